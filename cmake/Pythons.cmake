@@ -1,0 +1,67 @@
+# Finds the CPython interpreters to build for.
+#
+# VELMORA_PYTHONS, when set, is the list of interpreters to use (full paths);
+# otherwise every CPython 3 under pyenv and the system python3 are used.
+# For each interpreter found this sets, under a short tag such as py3.11.7:
+#   VELMORA_PY_<tag>_EXE, _INCLUDE, _SUFFIX (extension suffix), _VERSION
+# and appends the tag to VELMORA_PY_TAGS.
+
+set(VELMORA_PYTHONS "" CACHE STRING "Interpreters to build for (default: all found)")
+
+function(_velmora_probe_python exe)
+  execute_process(
+    COMMAND "${exe}" -c "import sys, sysconfig; print(';'.join([sysconfig.get_config_var('EXT_SUFFIX') or '', sysconfig.get_paths()['include'], '%d.%d.%d' % sys.version_info[:3], '%d%d' % sys.version_info[:2], sys.prefix]))"
+    OUTPUT_VARIABLE out RESULT_VARIABLE rc ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0 OR out STREQUAL "")
+    message(STATUS "Python ${exe}: cannot be probed, skipped")
+    return()
+  endif()
+  list(GET out 0 suffix)
+  list(GET out 1 include)
+  list(GET out 2 version)
+  list(GET out 3 short)
+  list(GET out 4 prefix)
+  if(short LESS 36)
+    message(STATUS "Python ${exe} (${version}): older than 3.6, skipped")
+    return()
+  endif()
+  if(NOT EXISTS "${include}/Python.h")
+    message(STATUS "Python ${exe} (${version}): no Python.h in ${include}, skipped")
+    return()
+  endif()
+  if(prefix MATCHES "^/usr/?$")
+    set(tag "py${version}-system")
+  else()
+    set(tag "py${version}")
+  endif()
+  if(tag IN_LIST VELMORA_PY_TAGS)
+    return()
+  endif()
+  set(VELMORA_PY_TAGS ${VELMORA_PY_TAGS} ${tag} PARENT_SCOPE)
+  set(VELMORA_PY_${tag}_EXE "${exe}" PARENT_SCOPE)
+  set(VELMORA_PY_${tag}_INCLUDE "${include}" PARENT_SCOPE)
+  set(VELMORA_PY_${tag}_SUFFIX "${suffix}" PARENT_SCOPE)
+  set(VELMORA_PY_${tag}_VERSION "${version}" PARENT_SCOPE)
+  message(STATUS "Python ${exe} (${version}) -> ${tag}")
+endfunction()
+
+set(VELMORA_PY_TAGS "")
+set(_candidates ${VELMORA_PYTHONS})
+if(NOT _candidates)
+  set(_pyenv_root "$ENV{PYENV_ROOT}")
+  if(NOT _pyenv_root)
+    set(_pyenv_root "$ENV{HOME}/.pyenv")
+  endif()
+  file(GLOB _pyenv_pythons "${_pyenv_root}/versions/3.*/bin/python3")
+  list(SORT _pyenv_pythons COMPARE NATURAL)
+  list(APPEND _candidates ${_pyenv_pythons})
+  if(EXISTS /usr/bin/python3)
+    list(APPEND _candidates /usr/bin/python3)
+  endif()
+endif()
+foreach(_exe IN LISTS _candidates)
+  _velmora_probe_python("${_exe}")
+endforeach()
+if(NOT VELMORA_PY_TAGS)
+  message(FATAL_ERROR "No CPython 3.6+ interpreter with headers found")
+endif()
