@@ -1,4 +1,9 @@
-# Sources of the host bridge that go into the extension module.
-list(APPEND VELMORA_MODULE_SOURCES
-  ${CMAKE_SOURCE_DIR}/host/module_entry.cpp
-)
+# Sources that go into the extension module: the host bridge, the runtime,
+# the generic wrappers and the bindings.  The platform layer is a library of
+# its own (host/platform).
+file(GLOB VELMORA_HOST_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/host/*.cpp
+  ${CMAKE_SOURCE_DIR}/runtime/*.cpp
+  ${CMAKE_SOURCE_DIR}/generic/*/*.cpp
+  ${CMAKE_SOURCE_DIR}/bindings/*/*.cpp)
+list(APPEND VELMORA_MODULE_SOURCES ${VELMORA_HOST_SOURCES})
