@@ -18,7 +18,9 @@ namespace velmora::platform {
 std::u16string executable_path();
 
 // The value of an environment variable; an unset variable and an empty
-// value both give nullopt.
+// value both give nullopt, and so does a name that no variable can have
+// (empty, or holding '=', a NUL or a lone surrogate).  Throws std::range_error
+// when the value is not valid UTF-8.
 std::optional<std::u16string> get_env(std::u16string_view name);
 
 struct DirEntry {
@@ -27,7 +29,10 @@ struct DirEntry {
 };
 
 // Lists the entries of a directory, "." and ".." included when the system
-// reports them, in the system's order.  nullopt when the listing cannot start.
+// reports them, in the system's order.  nullopt when the listing cannot start
+// or fails part way.  An entry's directory test follows symbolic links; an
+// entry whose name is not valid UTF-8 is left out, since no UTF-16 path can
+// name it.
 std::optional<std::vector<DirEntry>> list_directory(const std::u16string& directory);
 
 // True when a file or directory exists at the path.
@@ -38,7 +43,9 @@ char16_t path_separator();
 
 // Appends one path element with exactly one separator between the parts; an
 // empty base gives the element alone.  Nothing is cut; nullopt when the
-// result cannot be formed (an element with a NUL).
+// result cannot be formed (a part with a NUL or a lone surrogate).  Leading
+// separators of the element are dropped when the base is not empty; a base
+// that ends with a separator gets none added.
 std::optional<std::u16string> path_append(std::u16string_view base, std::u16string_view element);
 
 // The offset of the file name part: the character after the last separator,
@@ -61,12 +68,14 @@ void close_library(LibraryHandle library);
 // The address of an exported symbol, or nullptr.
 void* find_symbol(LibraryHandle library, const char* name);
 
-// The text of the last library error, for messages.
+// The text of the last failure of open_library, find_loaded_library or
+// find_symbol in this thread, for messages.
 std::string last_library_error();
 
 // This platform's file name for a library named by its Windows file name:
-// "velmora.embed.nimbrel.dll" -> "libvelmora.embed.nimbrel.so".  The one
-// place where the names of outside libraries are mapped.
+// "velmora.embed.nimbrel.dll" -> "libvelmora.embed.nimbrel.so" (a trailing
+// ".dll", in any letter case, is dropped, "lib" put before and ".so" after).
+// The one place where the names of outside libraries are mapped.
 std::u16string library_file_name(std::u16string_view windows_file_name);
 
 // UTF-16 <-> UTF-8.  to_utf8 throws std::range_error on an invalid UTF-16

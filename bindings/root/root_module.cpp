@@ -1,0 +1,63 @@
+// The package module.  The start-up (PyInit_terrik) adds _plexor, the
+// version type and the version objects to what this creates.
+#include "bindings/root/root_module.h"
+
+#include "host/errors.h"
+#include "host/hook_dirs.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char kRootName[] = "velmora.terrik";
+
+PyMethodDef root_methods[] = {
+    {"get_pyinstaller_hook_dirs", get_pyinstaller_hook_dirs, METH_NOARGS,
+     get_pyinstaller_hook_dirs_doc},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef root_definition = {
+    PyModuleDef_HEAD_INIT,
+    kRootName,
+    nullptr,  // no documentation
+    -1,       // no per-module state
+    root_methods,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+// Adds a new value to the module; -1022 when it cannot be made or added.
+// Takes over `value` (null when making it failed).
+int add_package_attribute(PyObject* module, const char* name, PyObject* value) {
+    if (value == nullptr || PyModule_AddObject(module, name, value) < 0) {
+        report_module_init_error(-1022, kRootName);
+        Py_XDECREF(value);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+PyModuleDef* root_module_definition() {
+    return &root_definition;
+}
+
+PyObject* init_root_module() {
+    PyObject* module = PyModule_Create(&root_definition);
+    if (module == nullptr) {
+        report_module_init_error(-1003, kRootName);
+        return nullptr;
+    }
+    if (add_package_attribute(module, "__package__", PyUnicode_FromString(kRootName)) < 0 ||
+        add_package_attribute(module, "__path__", PyList_New(0)) < 0) {
+        Py_DECREF(module);
+        return nullptr;
+    }
+    return module;
+}
+
+}  // namespace velmora

@@ -1,0 +1,31 @@
+#include "runtime/str_view.h"
+
+#include <cstdint>
+
+namespace velmora {
+
+int str_view_of(PyObject* text, StrView* view) {
+#if PY_VERSION_HEX < 0x030C0000
+    if (PyUnicode_READY(text) != 0) {
+        PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
+        return 0;
+    }
+#endif
+    const int kind = static_cast<int>(PyUnicode_KIND(text));
+    switch (kind) {
+        case 1:
+        case 2:
+        case 4:
+            break;
+        default:
+            PyErr_Format(PyExc_TypeError, "unknown unicode encoding '%i'", kind);
+            return 0;
+    }
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
+    view->length = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(length)));
+    view->kind = kind;
+    view->data = PyUnicode_DATA(text);
+    return 1;
+}
+
+}  // namespace velmora

@@ -1,0 +1,123 @@
+// Writing delegates of the stand-in interop assembly.
+//
+// A delegate is a plain function registered under its .NET type name and
+// method name; the runtime finds it through the assembly's one export,
+// standin_assembly_lookup.  Any source file of the assembly can add
+// delegates (the CMake target picks up every .cpp of this directory and its
+// subdirectories).  The usual form journals the call with its decoded
+// arguments and applies the raise rules before the body runs:
+//
+//     namespace object_host {
+//     constexpr const char* kType = "Velmora.Plexor.Interop.ObjectHost";
+//
+//     STANDIN_DELEGATE(kType, GetHashOfObj, std::int32_t, (ClrHandle handle), (handle)) {
+//         standin::ObjectRef object = standin::receiver(handle);
+//         return object ? standin::hash_of(*object) : 0;
+//     }
+//     }
+//
+// The macro defines `GetHashOfObj` (the registered entry) and the body
+// after it; the method name is the C++ identifier, so keep each .NET type's
+// delegates in a namespace of their own.  When a raise rule matches, the
+// entry returns the zero value of the result without running the body.
+//
+// STANDIN_REGISTER(type, "Method", function) registers a function written
+// by hand (it should call standin::enter itself).
+#pragma once
+
+#include "standin/runtime/standin_runtime.h"
+
+#include <string>
+#include <type_traits>
+
+namespace standin::interop {
+
+// Adds a delegate to the assembly's registry.  A second registration of
+// the same pair is reported on stderr and ignored.
+void register_delegate(const char* type_name, const char* method, void* function);
+
+struct Registrar {
+    Registrar(const char* type_name, const char* method, void* function) {
+        register_delegate(type_name, method, function);
+    }
+};
+
+template <class T>
+T zero_value() {
+    if constexpr (!std::is_void_v<T>) return T{};
+}
+
+inline std::string quote(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+// The journal text of one argument: integers in decimal, strings quoted,
+// a HandleArg as {kind,value}, a BufferSpan as {acquired,length}, function
+// pointers as fn, other pointers as ptr, null pointers as null.
+template <class T>
+std::string arg_text(const T& value) {
+    using V = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<V, bool>) {
+        return value ? "true" : "false";
+    } else if constexpr (std::is_integral_v<V>) {
+        return std::to_string(value);
+    } else if constexpr (std::is_floating_point_v<V>) {
+        return std::to_string(value);
+    } else if constexpr (std::is_same_v<V, std::nullptr_t>) {
+        return "null";
+    } else if constexpr (std::is_same_v<V, StrView>) {
+        std::optional<std::u16string> text = str_view_text(value);
+        return text ? quote(to_utf8(*text)) : "null";
+    } else if constexpr (std::is_same_v<V, HandleArg>) {
+        return "{" + std::to_string(value.kind) + "," + std::to_string(value.value) + "}";
+    } else if constexpr (std::is_same_v<V, BufferSpan>) {
+        return "{" + std::to_string(value.acquired) + "," + std::to_string(value.length) + "}";
+    } else if constexpr (std::is_pointer_v<V>) {
+        using P = std::remove_cv_t<std::remove_pointer_t<V>>;
+        if (value == nullptr) return "null";
+        if constexpr (std::is_same_v<P, StrView> || std::is_same_v<P, HandleArg> || std::is_same_v<P, BufferSpan>)
+            return arg_text(*value);
+        else if constexpr (std::is_same_v<P, char>)
+            return quote(value);
+        else if constexpr (std::is_function_v<P>)
+            return "fn";
+        else
+            return "ptr";
+    } else {
+        static_assert(std::is_pointer_v<V>, "no journal text for this argument type");
+        return {};
+    }
+}
+
+template <class... A>
+std::string format_args(const A&... args) {
+    std::string out;
+    ((out += (out.empty() ? "" : ", "), out += arg_text(args)), ...);
+    return out;
+}
+
+}  // namespace standin::interop
+
+#define STANDIN_CONCAT_(a, b) a##b
+#define STANDIN_CONCAT(a, b) STANDIN_CONCAT_(a, b)
+
+#define STANDIN_REGISTER(TYPE, METHOD, FUNCTION)                                      \
+    static const ::standin::interop::Registrar STANDIN_CONCAT(standin_registrar_, __COUNTER__)( \
+        TYPE, METHOD, reinterpret_cast<void*>(&(FUNCTION)))
+
+#define STANDIN_DELEGATE(TYPE, NAME, RESULT, PARAMS, ARGS)                                     \
+    static RESULT standin_body_##NAME PARAMS;                                                  \
+    static RESULT NAME PARAMS {                                                                \
+        if (::standin::enter(TYPE, #NAME, ::standin::interop::format_args ARGS))               \
+            return ::standin::interop::zero_value<RESULT>();                                   \
+        return standin_body_##NAME ARGS;                                                       \
+    }                                                                                          \
+    static const ::standin::interop::Registrar standin_registrar_##NAME(TYPE, #NAME,            \
+                                                                        reinterpret_cast<void*>(&NAME)); \
+    static RESULT standin_body_##NAME PARAMS

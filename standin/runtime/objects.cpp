@@ -1,0 +1,422 @@
+// The type lattice, objects, property bags, the handle table, ToString,
+// hashing, equality and casting.
+#include "standin/runtime/state.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace standin {
+
+using detail::state;
+
+// ---------------------------------------------------------------------------
+// Types
+
+namespace {
+
+TypeInfo* find_locked(detail::State& s, std::string_view name) {
+    auto found = s.types.find(name);
+    return found == s.types.end() ? nullptr : found->second.get();
+}
+
+TypeInfo* add_locked(detail::State& s, std::string_view name, const TypeInfo* base, bool is_value, bool is_interface) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::string(name);
+    info->token = s.next_token++;
+    info->base = base;
+    info->is_value_type = is_value;
+    info->is_interface = is_interface;
+    TypeInfo* raw = info.get();
+    s.types_by_token[raw->token] = raw;
+    s.types.emplace(raw->name, std::move(info));
+    return raw;
+}
+
+const TypeInfo* interface_locked(detail::State& s, std::string_view name) {
+    if (TypeInfo* found = find_locked(s, name)) return found;
+    return add_locked(s, name, nullptr, false, true);
+}
+
+}  // namespace
+
+const TypeInfo* find_type(std::string_view name) {
+    auto& s = state();
+    Lock lock(s.mutex);
+    return find_locked(s, name);
+}
+
+const TypeInfo* type_by_token(ClrTypeToken token) {
+    auto& s = state();
+    Lock lock(s.mutex);
+    auto found = s.types_by_token.find(token);
+    return found == s.types_by_token.end() ? nullptr : found->second;
+}
+
+const TypeInfo* define_type(std::string_view name, std::string_view base,
+                            const std::vector<std::string>& interfaces, bool is_value_type) {
+    if (name.empty()) return nullptr;
+    auto& s = state();
+    Lock lock(s.mutex);
+    if (TypeInfo* existing = find_locked(s, name)) return existing;
+    const TypeInfo* base_type = nullptr;
+    if (base.empty()) {
+        base_type = find_locked(s, is_value_type ? "System.ValueType" : "System.Object");
+    } else {
+        base_type = find_locked(s, base);
+        if (!base_type) base_type = add_locked(s, base, find_locked(s, "System.Object"), false, false);
+    }
+    TypeInfo* info = add_locked(s, name, base_type, is_value_type, false);
+    for (const auto& interface_name : interfaces)
+        if (!interface_name.empty()) info->interfaces.push_back(interface_locked(s, interface_name));
+    return info;
+}
+
+const TypeInfo* define_interface(std::string_view name, const std::vector<std::string>& bases) {
+    if (name.empty()) return nullptr;
+    auto& s = state();
+    Lock lock(s.mutex);
+    if (TypeInfo* existing = find_locked(s, name)) return existing;
+    TypeInfo* info = add_locked(s, name, nullptr, false, true);
+    for (const auto& base : bases)
+        if (!base.empty()) info->interfaces.push_back(interface_locked(s, base));
+    return info;
+}
+
+namespace {
+
+bool implements(const TypeInfo* type, const TypeInfo* target) {
+    for (const TypeInfo* i : type->interfaces)
+        if (i == target || implements(i, target)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool is_assignable(const TypeInfo* from, const TypeInfo* to) {
+    if (!from || !to) return false;
+    if (from == to || to->name == "System.Object") return true;
+    for (const TypeInfo* t = from; t; t = t->base) {
+        if (t == to) return true;
+        if (to->is_interface && implements(t, to)) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+Object::~Object() {
+    for (PyObjectRef held_object : held) py_decref(held_object);
+}
+
+namespace {
+
+ObjectRef make_locked(detail::State& s, const TypeInfo* type) {
+    auto object = std::make_shared<Object>();
+    object->type = type;
+    object->serial = s.next_serial++;
+    return object;
+}
+
+// Copies a value for storage: value-type objects by value, the rest as is.
+Value copy_for_store(const Value& value);
+
+void copy_fields(const Object& from, Object& to) {
+    to.text = from.text;
+    to.payload = copy_for_store(from.payload);
+    for (const auto& [name, value] : from.properties) to.properties.emplace(name, copy_for_store(value));
+    to.represents = from.represents;
+}
+
+Value copy_for_store(const Value& value) {
+    if (auto* object = std::get_if<ObjectRef>(&value)) {
+        if (*object && (*object)->type->is_value_type && !(*object)->boxed) {
+            auto& s = state();
+            ObjectRef copy = make_locked(s, (*object)->type);
+            copy_fields(**object, *copy);
+            return copy;
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
+ObjectRef new_object(const TypeInfo* type) {
+    if (!type) return nullptr;
+    auto& s = state();
+    Lock lock(s.mutex);
+    return make_locked(s, type);
+}
+
+ObjectRef new_string(std::u16string text) {
+    auto& s = state();
+    Lock lock(s.mutex);
+    ObjectRef object = make_locked(s, find_locked(s, "System.String"));
+    object->payload = std::move(text);
+    return object;
+}
+
+ObjectRef copy_value(const Object& value) {
+    auto& s = state();
+    Lock lock(s.mutex);
+    ObjectRef copy = make_locked(s, value.type);
+    copy_fields(value, *copy);
+    return copy;
+}
+
+ObjectRef box_value(const Object& value) {
+    auto& s = state();
+    Lock lock(s.mutex);
+    ObjectRef boxed = make_locked(s, value.type);
+    copy_fields(value, *boxed);
+    boxed->boxed = true;
+    return boxed;
+}
+
+ObjectRef type_object(const TypeInfo* type) {
+    if (!type) return nullptr;
+    auto& s = state();
+    Lock lock(s.mutex);
+    ObjectRef& slot = s.type_objects[type];
+    if (!slot) {
+        slot = make_locked(s, find_locked(s, "System.RuntimeType"));
+        slot->represents = type;
+    }
+    return slot;
+}
+
+void set_property(const ObjectRef& object, std::string_view name, Value value) {
+    if (!object) return;
+    Value old;  // released after the lock, since it may hold Python references
+    {
+        auto& s = state();
+        Lock lock(s.mutex);
+        Value stored = copy_for_store(value);
+        auto found = object->properties.find(name);
+        if (found == object->properties.end()) {
+            object->properties.emplace(std::string(name), std::move(stored));
+        } else {
+            old = std::move(found->second);
+            found->second = std::move(stored);
+        }
+    }
+}
+
+std::optional<Value> get_property(const ObjectRef& object, std::string_view name) {
+    if (!object) return std::nullopt;
+    auto& s = state();
+    Lock lock(s.mutex);
+    auto found = object->properties.find(name);
+    if (found == object->properties.end()) return std::nullopt;
+    return copy_for_store(found->second);
+}
+
+bool hold_python(const ObjectRef& object, PyObjectRef python_object) {
+    if (!object || !python_object) return false;
+    const ObjectApiCallbacks* api = callbacks().object_api;
+    if (!api || !api->incref_object || !api->decref_object) return false;
+    api->incref_object(python_object);
+    auto& s = state();
+    Lock lock(s.mutex);
+    object->held.push_back(python_object);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// ToString, hash, equality
+
+namespace {
+
+std::u16string ascii16(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+std::u16string payload_text(const Value& value, bool& has_text) {
+    has_text = true;
+    if (auto* text = std::get_if<std::u16string>(&value)) return *text;
+    if (auto* b = std::get_if<bool>(&value)) return *b ? u"True" : u"False";
+    if (auto* i = std::get_if<std::int64_t>(&value)) return ascii16(std::to_string(*i));
+    if (auto* d = std::get_if<double>(&value)) {
+        if (std::isnan(*d)) return u"NaN";
+        if (std::isinf(*d)) return *d > 0 ? u"Infinity" : u"-Infinity";
+        char buffer[64];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *d);
+        return ec == std::errc() ? ascii16(std::string_view(buffer, end - buffer)) : u"";
+    }
+    has_text = false;
+    return {};
+}
+
+bool is_string_object(const Object& object) {
+    return object.type && object.type->name == "System.String" && std::holds_alternative<std::u16string>(object.payload);
+}
+
+std::uint32_t fnv(std::uint32_t hash, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+std::uint32_t identity_hash(std::uint64_t serial) {
+    std::uint64_t z = serial + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<std::uint32_t>(z ^ (z >> 31));
+}
+
+std::uint32_t value_hash(const Value& value, std::uint32_t hash);
+
+std::uint32_t object_hash(const Object& object) {
+    if (is_string_object(object)) {
+        const auto& text = std::get<std::u16string>(object.payload);
+        return fnv(2166136261u, text.data(), text.size() * sizeof(char16_t));
+    }
+    if (!object.type->is_value_type) return identity_hash(object.serial);
+    std::uint32_t hash = fnv(2166136261u, object.type->name.data(), object.type->name.size());
+    hash = value_hash(object.payload, hash);
+    for (const auto& [name, value] : object.properties) {
+        hash = fnv(hash, name.data(), name.size());
+        hash = value_hash(value, hash);
+    }
+    return hash;
+}
+
+std::uint32_t value_hash(const Value& value, std::uint32_t hash) {
+    auto index = static_cast<unsigned char>(value.index());
+    hash = fnv(hash, &index, 1);
+    if (auto* b = std::get_if<bool>(&value)) {
+        unsigned char byte = *b ? 1 : 0;
+        return fnv(hash, &byte, 1);
+    }
+    if (auto* i = std::get_if<std::int64_t>(&value)) return fnv(hash, i, sizeof *i);
+    if (auto* d = std::get_if<double>(&value)) {
+        double canonical = std::isnan(*d) ? std::nan("") : (*d == 0.0 ? 0.0 : *d);
+        std::uint64_t bits;
+        std::memcpy(&bits, &canonical, sizeof bits);
+        return fnv(hash, &bits, sizeof bits);
+    }
+    if (auto* text = std::get_if<std::u16string>(&value)) return fnv(hash, text->data(), text->size() * sizeof(char16_t));
+    if (auto* object = std::get_if<ObjectRef>(&value)) {
+        std::uint32_t inner = *object ? object_hash(**object) : 0;
+        return fnv(hash, &inner, sizeof inner);
+    }
+    return hash;
+}
+
+bool equal_locked(const Object* a, const Object* b);
+
+bool value_equal_locked(const Value& a, const Value& b) {
+    if (a.index() != b.index()) return false;
+    if (auto* d = std::get_if<double>(&a)) {
+        double other = std::get<double>(b);
+        return *d == other || (std::isnan(*d) && std::isnan(other));
+    }
+    if (auto* object = std::get_if<ObjectRef>(&a)) return equal_locked(object->get(), std::get<ObjectRef>(b).get());
+    return a == b;
+}
+
+bool equal_locked(const Object* a, const Object* b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    if (is_string_object(*a) && is_string_object(*b)) return a->payload == b->payload;
+    if (!a->type->is_value_type || a->type != b->type) return false;
+    if (!value_equal_locked(a->payload, b->payload)) return false;
+    if (a->properties.size() != b->properties.size()) return false;
+    for (auto ia = a->properties.begin(), ib = b->properties.begin(); ia != a->properties.end(); ++ia, ++ib)
+        if (ia->first != ib->first || !value_equal_locked(ia->second, ib->second)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::u16string text_of(const Object& object) {
+    auto& s = state();
+    Lock lock(s.mutex);
+    if (object.text) return *object.text;
+    if (object.represents) return from_utf8(object.represents->name);
+    bool has_text = false;
+    std::u16string text = payload_text(object.payload, has_text);
+    if (has_text) return text;
+    return from_utf8(object.type->name);
+}
+
+std::int32_t hash_of(const Object& object) {
+    auto& s = state();
+    Lock lock(s.mutex);
+    return static_cast<std::int32_t>(object_hash(object));
+}
+
+bool objects_equal(const ObjectRef& a, const ObjectRef& b) {
+    auto& s = state();
+    Lock lock(s.mutex);
+    return equal_locked(a.get(), b.get());
+}
+
+bool values_equal(const Value& a, const Value& b) {
+    auto& s = state();
+    Lock lock(s.mutex);
+    return value_equal_locked(a, b);
+}
+
+// ---------------------------------------------------------------------------
+// Casting
+
+bool is_instance_of(const ObjectRef& object, const TypeInfo* target) {
+    return object && is_assignable(object->type, target);
+}
+
+ObjectRef cast_object(const ObjectRef& object, const TypeInfo* target) {
+    if (!is_instance_of(object, target)) return nullptr;
+    if (!object->type->is_value_type) return object;
+    if (target->is_value_type) return copy_value(*object);
+    return object->boxed ? object : box_value(*object);
+}
+
+// ---------------------------------------------------------------------------
+// Handles
+
+ClrHandle new_handle(ObjectRef object) {
+    if (!object) return 0;
+    auto& s = state();
+    Lock lock(s.mutex);
+    ClrHandle handle = s.next_handle++;
+    s.handles.emplace(handle, std::move(object));
+    return handle;
+}
+
+ObjectRef object_of(ClrHandle handle) {
+    auto& s = state();
+    Lock lock(s.mutex);
+    auto found = s.handles.find(handle);
+    return found == s.handles.end() ? nullptr : found->second;
+}
+
+bool release_handle(ClrHandle handle) {
+    ObjectRef released;  // dropped after the lock: the object may release Python references
+    {
+        auto& s = state();
+        Lock lock(s.mutex);
+        auto found = s.handles.find(handle);
+        if (found == s.handles.end()) {
+            ++s.stale_frees;
+            return false;
+        }
+        released = std::move(found->second);
+        s.handles.erase(found);
+    }
+    return true;
+}
+
+std::int64_t live_handle_count() {
+    auto& s = state();
+    Lock lock(s.mutex);
+    return static_cast<std::int64_t>(s.handles.size());
+}
+
+std::int64_t stale_free_count() {
+    auto& s = state();
+    Lock lock(s.mutex);
+    return s.stale_frees;
+}
+
+}  // namespace standin

@@ -1,0 +1,291 @@
+// The object model of the stand-in runtime, as the interop assembly sees it.
+//
+// libcoreclr.so (the stand-in runtime) defines everything declared here and
+// exports it; the interop assembly calls it through undefined symbols that
+// the dynamic linker resolves from the runtime, which the host library loads
+// with RTLD_GLOBAL.  Nothing of the extension module includes this header.
+//
+// Model:
+//  - Types live in a lattice (base class, interfaces) and never go away, so
+//    `const TypeInfo*` stays valid for the life of the process.  Each type
+//    has a runtime type token (never 0).
+//  - Objects are shared (`ObjectRef`); a handle owns one reference to one
+//    object.  Handles are int64, start at 1 and are never reused.
+//  - A value-type object behind a value-type handle is that handle's own
+//    copy; boxing makes a new object (`boxed` set) holding a copy.
+//  - A .NET exception is raised through the exception callback that the
+//    module registered; without one it is kept in the last-exception slot.
+//
+// Locking: the functions below lock the runtime's mutex themselves.  Code
+// that reads or writes an Object's fields directly holds `Lock`.  Nothing
+// calls back into Python while holding the mutex.
+#pragma once
+
+#include <velmora/clr_abi.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#define STANDIN_API __attribute__((visibility("default")))
+
+namespace standin {
+
+// ---------------------------------------------------------------------------
+// Types
+
+struct TypeInfo {
+    std::string name;  // full name, e.g. "System.String"
+    ClrTypeToken token = 0;
+    const TypeInfo* base = nullptr;  // null for System.Object and for interfaces
+    std::vector<const TypeInfo*> interfaces;  // directly implemented (or, for an interface, inherited)
+    bool is_value_type = false;
+    bool is_interface = false;
+};
+
+// The type of that full name, or null.
+STANDIN_API const TypeInfo* find_type(std::string_view name);
+// The type of a runtime type token, or null.
+STANDIN_API const TypeInfo* type_by_token(ClrTypeToken token);
+// Adds a class or value type.  An empty base means System.Object (System.ValueType
+// for a value type); an unknown base or interface name is defined on the fly
+// (a class deriving from System.Object, an interface).  A name that is
+// already defined keeps its first definition, which is returned.
+STANDIN_API const TypeInfo* define_type(std::string_view name, std::string_view base,
+                                        const std::vector<std::string>& interfaces,
+                                        bool is_value_type);
+// Adds an interface; `bases` are the interfaces it inherits.
+STANDIN_API const TypeInfo* define_interface(std::string_view name,
+                                             const std::vector<std::string>& bases = {});
+
+// True when a value of `from` can be stored in a variable of `to`: the same
+// type, a base class, an implemented interface (through bases and inherited
+// interfaces), and System.Object for everything.
+STANDIN_API bool is_assignable(const TypeInfo* from, const TypeInfo* to);
+
+// ---------------------------------------------------------------------------
+// Values and objects
+
+struct Object;
+using ObjectRef = std::shared_ptr<Object>;
+
+// A property value: null, bool, int64, double, string (UTF-16) or an object.
+using Value = std::variant<std::monostate, bool, std::int64_t, double, std::u16string, ObjectRef>;
+
+struct Object {
+    const TypeInfo* type = nullptr;
+    std::uint64_t serial = 0;  // creation order; the identity hash is made from it
+    bool boxed = false;  // a boxed value type: referenced by identity, compared by value
+    bool disposed = false;
+    std::optional<std::u16string> text;  // what ToString answers, when set
+    Value payload;  // the value of a string or boxed primitive
+    std::map<std::string, Value, std::less<>> properties;
+    const TypeInfo* represents = nullptr;  // for System.Type objects: the type they stand for
+    std::vector<PyObjectRef> held;  // Python references kept for the object's life
+
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    ~Object();  // releases `held` through the decref callback
+};
+
+// The runtime's mutex, for direct access to Object fields.
+STANDIN_API std::recursive_mutex& runtime_mutex();
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// A new object of the type (a value type gives an unboxed value object).
+STANDIN_API ObjectRef new_object(const TypeInfo* type);
+// A System.String object holding the text.
+STANDIN_API ObjectRef new_string(std::u16string text);
+// An unboxed copy of a value (payload, properties and text copied).
+STANDIN_API ObjectRef copy_value(const Object& value);
+// A boxed copy of a value.
+STANDIN_API ObjectRef box_value(const Object& value);
+// The one System.RuntimeType object of a type.
+STANDIN_API ObjectRef type_object(const TypeInfo* type);
+
+// Property bag.  A value-type object is copied in on set and out on get, so
+// a property behaves like a field of a struct.  get_property gives nullopt
+// for a property never set.
+STANDIN_API void set_property(const ObjectRef& object, std::string_view name, Value value);
+STANDIN_API std::optional<Value> get_property(const ObjectRef& object, std::string_view name);
+
+// ToString: the text set for the object; else, for a System.Type object,
+// the full name of the type it stands for; else a string payload itself,
+// a bool payload as True/False, a number in decimal (doubles shortest
+// round-trip); else the full name of the object's type.
+STANDIN_API std::u16string text_of(const Object& object);
+// GetHashCode: stable per object for reference types, by value for value
+// types (boxed or not).
+STANDIN_API std::int32_t hash_of(const Object& object);
+// Equals: identity for reference types; for value types the same type and
+// equal payloads and properties.
+STANDIN_API bool objects_equal(const ObjectRef& a, const ObjectRef& b);
+STANDIN_API bool values_equal(const Value& a, const Value& b);
+
+// Keeps a Python object alive (one new reference, taken through the incref
+// callback) until the object goes.  False when no object callbacks are set.
+STANDIN_API bool hold_python(const ObjectRef& object, PyObjectRef python_object);
+
+// Casting.  The object seen as `target`: the same object for reference
+// targets of a reference object; a boxed copy for a reference or interface
+// target of an unboxed value; an unboxed copy for a value-type target.
+// Null when the object's type is not assignable to the target.
+STANDIN_API ObjectRef cast_object(const ObjectRef& object, const TypeInfo* target);
+STANDIN_API bool is_instance_of(const ObjectRef& object, const TypeInfo* target);
+
+// ---------------------------------------------------------------------------
+// Handles
+
+// A new handle owning one reference to the object (which must not be null).
+STANDIN_API ClrHandle new_handle(ObjectRef object);
+// The object of a live handle, or null (0, unknown or freed).
+STANDIN_API ObjectRef object_of(ClrHandle handle);
+// Drops the handle's reference.  False for 0, an unknown or a freed handle:
+// such a call is counted (stale_free_count) and otherwise ignored.
+STANDIN_API bool release_handle(ClrHandle handle);
+STANDIN_API std::int64_t live_handle_count();
+STANDIN_API std::int64_t stale_free_count();
+
+// ---------------------------------------------------------------------------
+// Callbacks registered by the module
+
+struct Callbacks {
+    RaiseProxyErrorFn exception = nullptr;
+    FormatPendingErrorFn catch_and_clear = nullptr;
+    BuildU16StringFn u16_string = nullptr;
+    BuildPyStrFn py_str = nullptr;
+    BuildPyStrFn py_str_unraisable = nullptr;
+    BuildPyBytesFn py_bytes = nullptr;
+    const ObjectApiCallbacks* object_api = nullptr;
+    const void* static_table = nullptr;
+    const void* const* generic_table = nullptr;
+};
+
+STANDIN_API Callbacks callbacks();
+STANDIN_API void set_exception_callback(RaiseProxyErrorFn fn);
+STANDIN_API void set_catch_and_clear_callback(FormatPendingErrorFn fn);
+STANDIN_API void set_u16_string_builder(BuildU16StringFn fn);
+STANDIN_API void set_py_str_builder(BuildPyStrFn fn);
+STANDIN_API void set_py_str_unraisable_builder(BuildPyStrFn fn);
+STANDIN_API void set_py_bytes_builder(BuildPyBytesFn fn);
+STANDIN_API void set_object_api(const ObjectApiCallbacks* table);
+STANDIN_API void set_static_table(const void* table);
+STANDIN_API void set_generic_table(const void* const* table);
+STANDIN_API void mark_services_initialized();
+STANDIN_API bool services_initialized();
+
+// Python values made through the registered builders; null when the
+// builder is not registered or fails (then the builder's error is pending).
+STANDIN_API PyObjectRef build_py_str(std::u16string_view text);
+STANDIN_API PyObjectRef build_py_str_unraisable(std::u16string_view text);
+STANDIN_API PyObjectRef build_py_bytes(const std::uint8_t* data, std::int32_t length);
+STANDIN_API void* build_u16_string(std::u16string_view text);
+// Reference operations through the object callbacks; no-ops without them.
+STANDIN_API void py_incref(PyObjectRef object);
+STANDIN_API void py_decref(PyObjectRef object);
+STANDIN_API PyObjectRef py_none();
+
+// ---------------------------------------------------------------------------
+// .NET exceptions
+
+// Raises a .NET exception: both texts become str objects through the str
+// builder (null texts stay null) and go to the exception callback, which
+// takes them over.  Without a callback the exception only lands in the
+// last-exception slot (which every raise updates).
+STANDIN_API void raise(std::string_view exception_type, std::string_view message);
+STANDIN_API void raise_nullable(const char* exception_type, const char* message);
+// System.NullReferenceException, for a null receiver.
+STANDIN_API void raise_null_reference();
+// System.InvalidOperationException, for a handle that is not live.
+STANDIN_API void raise_invalid_handle(ClrHandle handle);
+
+struct LastException {
+    bool any = false;
+    bool delivered = false;  // went to a registered exception callback
+    std::optional<std::string> type;
+    std::optional<std::string> message;
+};
+STANDIN_API LastException last_exception();
+STANDIN_API void clear_last_exception();
+
+// The receiver of a delegate: the live object of the handle, or null after
+// raising NullReferenceException (handle 0) or InvalidOperationException
+// (unknown or freed handle).
+STANDIN_API ObjectRef receiver(ClrHandle handle);
+
+// ---------------------------------------------------------------------------
+// Journal and rules
+
+// Appends "type::method(args)" to the call journal; when a raise rule names
+// the pair, raises its exception and returns true (the delegate then returns
+// the zero value of its result).
+STANDIN_API bool enter(std::string_view type, std::string_view method, std::string_view args);
+STANDIN_API void journal(std::string entry);
+STANDIN_API std::vector<std::string> journal_entries();
+STANDIN_API bool is_missing(std::string_view type, std::string_view method);
+
+// ---------------------------------------------------------------------------
+// Text helpers
+
+STANDIN_API std::string to_utf8(std::u16string_view text);  // lone surrogates become U+FFFD
+STANDIN_API std::u16string from_utf8(std::string_view text);  // invalid bytes become U+FFFD
+// The UTF-16 text of a StrView (kinds 1, 2 and 4); nullopt for length -1,
+// a null data pointer with a positive length, or an unknown kind.
+STANDIN_API std::optional<std::u16string> str_view_text(const StrView& view);
+
+}  // namespace standin
+
+// ---------------------------------------------------------------------------
+// Entry points the host library resolves with dlsym, and the test-control
+// API (standin/CONTROL.md).  All extern "C".
+extern "C" {
+STANDIN_API std::int32_t standin_runtime_attach(void);
+STANDIN_API std::int32_t standin_runtime_initialize(const char* exe_path, const char* domain_name,
+                                                    std::int32_t property_count, const char** keys,
+                                                    const char** values);
+STANDIN_API std::int32_t standin_runtime_create_delegate(const char* assembly, const char* type_name,
+                                                         const char* method, void** delegate);
+STANDIN_API std::int32_t standin_runtime_shutdown(void);
+STANDIN_API std::int32_t standin_domain_ready(void);
+
+STANDIN_API std::int64_t standin_live_handles(void);
+STANDIN_API void standin_journal_clear(void);
+STANDIN_API std::int32_t standin_journal_size(void);
+STANDIN_API const char* standin_journal_entry(std::int32_t index);
+STANDIN_API void standin_set_missing(const char* type, const char* method, std::int32_t missing);
+STANDIN_API void standin_set_raise(const char* type, const char* method, const char* exception_type,
+                                   const char* message);
+STANDIN_API void standin_reset_rules(void);
+STANDIN_API void standin_define_type(const char* name, const char* base, const char* interfaces,
+                                     std::int32_t is_value_type);
+STANDIN_API std::int64_t standin_type_token(const char* name);
+STANDIN_API std::int64_t standin_new_object(const char* type_name);
+STANDIN_API void standin_set_text(std::int64_t handle, const char* text);
+STANDIN_API void standin_raise(const char* exception_type, const char* message);
+STANDIN_API std::int32_t standin_format_pending(char* buffer, std::int32_t capacity);
+STANDIN_API void* standin_build_str(const char16_t* data, std::int32_t length);
+STANDIN_API void* standin_build_str_unraisable(const char16_t* data, std::int32_t length);
+STANDIN_API void* standin_build_bytes(const std::uint8_t* data, std::int32_t length);
+// Releases a handle as FreeInstance does (for the sibling modules' objects);
+// not journaled.
+STANDIN_API void standin_free_handle(std::int64_t handle);
+
+// Additions beyond the contract, for tests that look deeper.
+STANDIN_API std::int64_t standin_stale_frees(void);
+STANDIN_API const char* standin_last_exception_type(void);  // null when none, or raised with a null type
+STANDIN_API const char* standin_last_exception_message(void);
+STANDIN_API std::int32_t standin_last_exception_delivered(void);  // -1 none, 0 kept in the slot, 1 delivered
+STANDIN_API void standin_clear_last_exception(void);
+STANDIN_API std::int32_t standin_is_disposed(std::int64_t handle);  // -1 not a live handle
+STANDIN_API const char* standin_type_name_of(std::int64_t handle);  // null when not a live handle
+STANDIN_API std::int32_t standin_is_assignable(const char* from, const char* to);  // -1 unknown type
+STANDIN_API void standin_set_property_int(std::int64_t handle, const char* name, std::int64_t value);
+STANDIN_API void standin_set_property_str(std::int64_t handle, const char* name, const char* value);
+}

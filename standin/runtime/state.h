@@ -1,0 +1,76 @@
+// The stand-in runtime's process-wide state (private to libcoreclr.so).
+#pragma once
+
+#include "standin/runtime/standin_runtime.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace standin::detail {
+
+using AssemblyLookupFn = void* (*)(const char* type_name, const char* method, std::int32_t* type_known);
+
+struct Assembly {
+    void* library = nullptr;
+    AssemblyLookupFn lookup = nullptr;
+    std::string path;
+};
+
+struct RaiseRule {
+    std::optional<std::string> exception_type;
+    std::optional<std::string> message;
+};
+
+struct State {
+    std::recursive_mutex mutex;
+
+    // type lattice
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types;
+    std::unordered_map<ClrTypeToken, const TypeInfo*> types_by_token;
+    ClrTypeToken next_token = 0x02000001;
+    std::map<const TypeInfo*, ObjectRef> type_objects;
+
+    // handle table
+    std::unordered_map<ClrHandle, ObjectRef> handles;
+    ClrHandle next_handle = 1;
+    std::uint64_t next_serial = 1;
+    std::int64_t stale_frees = 0;
+
+    Callbacks callbacks;
+    bool services_initialized = false;
+
+    // journal and rules, keyed "Type::Method"
+    std::vector<std::string> journal;
+    std::set<std::string, std::less<>> missing;
+    std::map<std::string, RaiseRule, std::less<>> raises;
+    LastException last_exception;
+
+    // domain
+    bool attached = false;
+    bool domain_ready = false;
+    std::optional<std::int32_t> init_result;
+    std::string exe_path;
+    std::string domain_name;
+    std::vector<std::string> app_paths;
+    std::map<std::string, Assembly, std::less<>> assemblies;
+};
+
+// The state, made on first use and never destroyed: objects may hold Python
+// references, which must not be released by exit-time destructors after the
+// interpreter is gone.
+State& state();
+
+std::string rule_key(std::string_view type, std::string_view method);
+
+// Parses "decimal", "-decimal", "0xHEX" or "-0xHEX" into an int32 (hex
+// values above 0x7fffffff wrap to the negative numbers with the same bits).
+std::optional<std::int32_t> parse_int32(std::string_view text);
+
+// Reads the VELMORA_STANDIN_* variables of the runtime (once).
+void read_environment(State& s);
+
+}  // namespace standin::detail

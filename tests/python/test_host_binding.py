@@ -1,0 +1,151 @@
+"""Binding the delegates of the two host classes at start-up, and what a
+binding failure or a .NET error during the registration leaves.  Each
+scenario runs in a fresh interpreter."""
+import unittest
+
+import hostenv
+from hostenv import ASSEMBLY, EXCHANGE_HOST, OBJECT_HOST
+
+EXCHANGE_ORDER = [
+    "GetTypeName", "SetExceptionCallback", "SetCatchAndClearErrorCallback", "SetU16StrBuilderCallback",
+    "SetPyUnraisableStrBuilderCallback", "SetPyStrBuilderCallback", "SetPyBytesBuilderCallback",
+    "SetPyObjApiCallbacks", "SetPyStaticCallbacks", "SetPyGenericCallbacks", "FreePendingArgs",
+    "FreeInstance", "FreeInstance", "InitServices", "BoxStcTarget",
+]
+OBJECT_ORDER = [
+    "ToStringOfObj", "ToStringOfStc", "GetHashOfObj", "GetHashOfStc", "IsEqualsOfObj", "IsEqualsOfStc",
+    "IsTypeOf", "GetTypeName", "GetObjType", "GetStcType", "Dispose",
+]
+
+# Lets a fresh run change the stand-in's rules between import attempts.
+RUNTIME_API = '''
+import ctypes
+runtime = ctypes.PyDLL(os.environ["VELMORA_RUNTIME_LIBRARY"])
+'''
+
+TWO_ATTEMPTS = RUNTIME_API + '''
+report("FIRST", attempt_import())
+runtime.standin_set_missing(%(type)r.encode(), %(method)r.encode(), 0)
+report("SECOND", attempt_import())
+'''
+
+
+def binding_text(type_name, method, error):
+    return ("While initializing the host for the '%s (Assembly=%s)' type, an error occurred - Method '%s' "
+            "not found (error=%d)" % (type_name, ASSEMBLY, method, error))
+
+
+def methods(requests):
+    return [method for _, method, _ in requests]
+
+
+class SuccessfulBinding(unittest.TestCase):
+    def test_both_host_classes_bound_in_order_from_the_interop_assembly(self):
+        run = hostenv.run(trace=False)
+        self.assertEqual(run.outcome, {"ok": True}, run)
+        exchange = hostenv.delegate_requests(run.log, EXCHANGE_HOST)
+        objects = hostenv.delegate_requests(run.log, OBJECT_HOST)
+        self.assertEqual(methods(exchange), EXCHANGE_ORDER, run)
+        self.assertEqual(methods(objects), OBJECT_ORDER, run)
+        self.assertTrue(all(result == 0 for _, _, result in exchange + objects), run)
+        for line in hostenv.host_log_calls(run.log, "nimbrel_create_delegate"):
+            self.assertEqual(line.split(" ")[1], ASSEMBLY)
+        # ExchangeHost comes first.
+        all_types = [t for t, _, _ in hostenv.delegate_requests(run.log)]
+        self.assertEqual(all_types[:len(EXCHANGE_ORDER)], [EXCHANGE_HOST] * len(EXCHANGE_ORDER))
+
+    def test_a_later_start_rebinds_exchange_host_only(self):
+        # The start-up fails after the host step (a test hook of the entry
+        # point), so the next import runs the entry point again.
+        body = '''
+report("FIRST", attempt_import())
+del os.environ["VELMORA_TEST_FAIL_STEP"]
+report("SECOND", attempt_import())
+'''
+        run = hostenv.run(body, env={"VELMORA_TEST_FAIL_STEP": "-1006"}, trace=False)
+        self.assertEqual(run.report("FIRST")["chain"][0], ["ImportError", hostenv.STARTUP_ERROR % -1006], run)
+        self.assertEqual(run.report("SECOND"), {"ok": True}, run)
+        self.assertEqual(methods(hostenv.delegate_requests(run.log, EXCHANGE_HOST)), EXCHANGE_ORDER * 2, run)
+        self.assertEqual(methods(hostenv.delegate_requests(run.log, OBJECT_HOST)), OBJECT_ORDER, run)
+        self.assertEqual(len(hostenv.host_log_calls(run.log, "nimbrel_load")), 1, run)
+        self.assertEqual(len(hostenv.host_log_calls(run.log, "nimbrel_initialize")), 1, run)
+
+
+class ExchangeHostFailure(unittest.TestCase):
+    def test_first_missing_method_is_named_and_binding_stops(self):
+        for method in ("SetPyStrBuilderCallback", "GetTypeName", "FreePendingArgs", "FreeInstance", "BoxStcTarget"):
+            with self.subTest(method):
+                run = hostenv.run(env={"VELMORA_STANDIN_MISSING": "%s::%s" % (EXCHANGE_HOST, method)}, trace=False)
+                requests = hostenv.delegate_requests(run.log, EXCHANGE_HOST)
+                position = EXCHANGE_ORDER.index(method)
+                self.assertEqual(methods(requests), EXCHANGE_ORDER[:position + 1], run)
+                self.assertTrue(all(result == 0 for _, _, result in requests[:-1]), run)
+                error = requests[-1][2]
+                self.assertNotEqual(error, 0)
+                self.assertEqual(run.outcome["chain"], hostenv.startup_chain(
+                    -1007, "TypeError", binding_text(EXCHANGE_HOST, method, error)), run)
+                self.assertEqual(hostenv.delegate_requests(run.log, OBJECT_HOST), [], run)
+
+    def test_unraisable_builder_is_bound_before_the_plain_one(self):
+        run = hostenv.run(env={"VELMORA_STANDIN_MISSING": "%s::SetPyStrBuilderCallback" % EXCHANGE_HOST},
+                          trace=False)
+        requests = hostenv.delegate_requests(run.log, EXCHANGE_HOST)
+        self.assertEqual(requests[-2][1:], ("SetPyUnraisableStrBuilderCallback", 0), run)
+        self.assertEqual(requests[-1][1], "SetPyStrBuilderCallback", run)
+
+    def test_next_import_rebinds_without_reloading(self):
+        method = "SetPyStaticCallbacks"
+        run = hostenv.run(TWO_ATTEMPTS % {"type": EXCHANGE_HOST, "method": method},
+                          env={"VELMORA_STANDIN_MISSING": "%s::%s" % (EXCHANGE_HOST, method)}, trace=False)
+        first = run.report("FIRST")
+        self.assertEqual(first["chain"][1][0], "TypeError", run)
+        self.assertIn("Method '%s' not found" % method, first["chain"][1][1])
+        self.assertEqual(run.report("SECOND"), {"ok": True}, run)
+        position = EXCHANGE_ORDER.index(method)
+        self.assertEqual(methods(hostenv.delegate_requests(run.log, EXCHANGE_HOST)),
+                         EXCHANGE_ORDER[:position + 1] + EXCHANGE_ORDER, run)
+        self.assertEqual(methods(hostenv.delegate_requests(run.log, OBJECT_HOST)), OBJECT_ORDER, run)
+        self.assertEqual(len(hostenv.host_log_calls(run.log, "nimbrel_load")), 1, run)
+        self.assertEqual(len(hostenv.host_log_calls(run.log, "nimbrel_initialize")), 1, run)
+
+
+class ObjectHostFailure(unittest.TestCase):
+    def test_missing_method_fails_the_start_up(self):
+        for method in ("IsTypeOf", "ToStringOfObj", "Dispose"):
+            with self.subTest(method):
+                run = hostenv.run(env={"VELMORA_STANDIN_MISSING": "%s::%s" % (OBJECT_HOST, method)}, trace=False)
+                requests = hostenv.delegate_requests(run.log, OBJECT_HOST)
+                self.assertEqual(methods(requests), OBJECT_ORDER[:OBJECT_ORDER.index(method) + 1], run)
+                self.assertEqual(run.outcome["chain"], hostenv.startup_chain(
+                    -1007, "TypeError", binding_text(OBJECT_HOST, method, requests[-1][2])), run)
+
+    def test_failure_stays_for_every_later_import(self):
+        method = "IsTypeOf"
+        run = hostenv.run(TWO_ATTEMPTS % {"type": OBJECT_HOST, "method": method},
+                          env={"VELMORA_STANDIN_MISSING": "%s::%s" % (OBJECT_HOST, method)}, trace=False)
+        first, second = run.report("FIRST"), run.report("SECOND")
+        self.assertFalse(first["ok"], run)
+        self.assertEqual(second, first, run)
+        # The ObjectHost delegates were asked for once; ExchangeHost twice.
+        self.assertEqual(methods(hostenv.delegate_requests(run.log, OBJECT_HOST)),
+                         OBJECT_ORDER[:OBJECT_ORDER.index(method) + 1], run)
+        self.assertEqual(methods(hostenv.delegate_requests(run.log, EXCHANGE_HOST)), EXCHANGE_ORDER * 2, run)
+
+
+class ErrorsRaisedWhileRegistering(unittest.TestCase):
+    def test_error_raised_by_the_net_side_fails_the_start(self):
+        for method in ("InitServices", "SetPyStaticCallbacks"):
+            with self.subTest(method):
+                rule = "%s::%s=System.InvalidOperationException:services are down" % (EXCHANGE_HOST, method)
+                run = hostenv.run(env={"VELMORA_STANDIN_RAISE": rule}, trace=False)
+                chain = run.outcome["chain"]
+                self.assertEqual(chain[0], ["ImportError", hostenv.STARTUP_ERROR % -1007], run)
+                self.assertEqual(chain[1][0], "RuntimeError", run)
+                self.assertTrue(chain[1][1].startswith("Proxy error("), run)
+                self.assertIn("services are down", chain[1][1])
+                # Nothing after the failing call: ObjectHost is not bound.
+                self.assertEqual(hostenv.delegate_requests(run.log, OBJECT_HOST), [], run)
+
+
+if __name__ == "__main__":
+    unittest.main()
