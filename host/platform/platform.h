@@ -69,7 +69,7 @@ void close_library(LibraryHandle library);
 void* find_symbol(LibraryHandle library, const char* name);
 
 // The text of the last failure of open_library, find_loaded_library or
-// find_symbol in this thread, for messages.
+// find_symbol in the process, for messages.
 std::string last_library_error();
 
 // This platform's file name for a library named by its Windows file name:

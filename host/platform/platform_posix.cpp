@@ -18,18 +18,38 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace velmora::platform {
 
 namespace {
 
-// The text of the last failure of a library call made through this layer,
-// per thread like dlerror's own.
-thread_local std::string library_error;
+// The text of the last failure of a library call made through this layer.
+// One for the process, not one per thread: the leak checker of the sanitizer
+// build can crash at exit on the dynamic thread-local storage of a library
+// that was itself loaded with dlopen, as this layer is inside the module.
+// Never destroyed, so that exit-time code may still load libraries.
+struct LibraryError {
+    std::mutex lock;
+    std::string text;
+};
 
+LibraryError& library_error() {
+    static LibraryError* const slot = new LibraryError;
+    return *slot;
+}
+
+void set_library_error_text(const char* text) {
+    LibraryError& slot = library_error();
+    std::lock_guard<std::mutex> hold(slot.lock);
+    slot.text = text;
+}
+
+// Takes dlerror's text, which is per thread, right after the failing call.
 void set_library_error(const char* fallback) {
     const char* text = dlerror();
-    library_error = text != nullptr ? text : fallback;
+    set_library_error_text(text != nullptr ? text : fallback);
 }
 
 // The UTF-8 form of a string that is handed to the system as a C string:
@@ -207,7 +227,9 @@ std::optional<std::vector<DirEntry>> list_directory(const std::u16string& direct
     if (!path) {
         return std::nullopt;
     }
-    DIR* stream = opendir(path->c_str());
+    // Closed on every way out, an allocation failure included.
+    const std::unique_ptr<DIR, int (*)(DIR*)> owner(opendir(path->c_str()), closedir);
+    DIR* const stream = owner.get();
     if (stream == nullptr) {
         return std::nullopt;
     }
@@ -220,6 +242,13 @@ std::optional<std::vector<DirEntry>> list_directory(const std::u16string& direct
             failed = errno != 0;
             break;
         }
+        std::u16string name;
+        try {
+            name = from_utf8(entry->d_name);
+        } catch (const std::range_error&) {
+            // A name that is not UTF-8 cannot be named by a caller; leave it out.
+            continue;
+        }
         bool is_directory = false;
         if (entry->d_type == DT_DIR) {
             is_directory = true;
@@ -229,16 +258,8 @@ std::optional<std::vector<DirEntry>> list_directory(const std::u16string& direct
             struct stat info;
             is_directory = fstatat(dirfd(stream), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
         }
-        std::u16string name;
-        try {
-            name = from_utf8(entry->d_name);
-        } catch (const std::range_error&) {
-            // A name that is not UTF-8 cannot be named by a caller; leave it out.
-            continue;
-        }
         entries.push_back(DirEntry{std::move(name), is_directory});
     }
-    closedir(stream);
     if (failed) {
         return std::nullopt;
     }
@@ -290,7 +311,7 @@ std::size_t file_name_offset(std::u16string_view path) {
 LibraryHandle open_library(const std::u16string& path) {
     const std::optional<std::string> narrow = to_system_string(path);
     if (!narrow) {
-        library_error = "open_library: the path cannot be passed to the system";
+        set_library_error_text("open_library: the path cannot be passed to the system");
         return nullptr;
     }
     dlerror();
@@ -327,7 +348,7 @@ int collect_matching_object(dl_phdr_info* info, std::size_t, void* data) {
 LibraryHandle find_loaded_library(std::u16string_view file_name) {
     const std::optional<std::string> narrow = to_system_string(file_name);
     if (!narrow || narrow->empty() || narrow->find('/') != std::string::npos) {
-        library_error = "find_loaded_library: not a file name";
+        set_library_error_text("find_loaded_library: not a file name");
         return nullptr;
     }
     // The loader's list is walked first and the references taken after, so
@@ -342,7 +363,7 @@ LibraryHandle find_loaded_library(std::u16string_view file_name) {
             return handle;
         }
     }
-    library_error = "find_loaded_library: no loaded library of that name";
+    set_library_error_text("find_loaded_library: no loaded library of that name");
     return nullptr;
 }
 
@@ -355,7 +376,7 @@ void close_library(LibraryHandle library) {
 void* find_symbol(LibraryHandle library, const char* name) {
     // A null handle would make dlsym search the whole process.
     if (library == nullptr || name == nullptr) {
-        library_error = "find_symbol: no library or no name";
+        set_library_error_text("find_symbol: no library or no name");
         return nullptr;
     }
     dlerror();
@@ -366,7 +387,11 @@ void* find_symbol(LibraryHandle library, const char* name) {
     return address;
 }
 
-std::string last_library_error() { return library_error; }
+std::string last_library_error() {
+    LibraryError& slot = library_error();
+    std::lock_guard<std::mutex> hold(slot.lock);
+    return slot.text;
+}
 
 std::u16string library_file_name(std::u16string_view windows_file_name) {
     std::u16string_view stem = windows_file_name;

@@ -117,4 +117,129 @@ using ObjectDisposeFn = void (*)(ClrHandle handle);
 using ObjectIsTypeOfFn = std::uint8_t (*)(ClrHandle handle, ClrHandle type_handle);
 using ObjectGetTypeNameFn = PyObjectRef (*)(ClrHandle handle);
 
+// ---------------------------------------------------------------------------
+// Type operations at the end of every class, interface, enumeration and
+// interop table.  Every out value starts at 0.
+
+// 0 on failure (error pending), else *out_type holds a System.Type handle.
+using BtpTypeOfFn = std::int32_t (*)(ClrHandle* out_type);
+// Cast status: -1 failure (error pending), 0 not castable, else castable
+// with the converted handle in *out.  Operand as a HandleArg...
+using BtpCastArgFn = std::int32_t (*)(const HandleArg* operand, ClrHandle* out);
+// ... or as the bare handle of a reference-type wrapper.
+using BtpCastHandleFn = std::int32_t (*)(ClrHandle operand, ClrHandle* out);
+// Enumerations: the same with an int32 out value.
+using BtpCastArgEnumFn = std::int32_t (*)(const HandleArg* operand, std::int32_t* out);
+using BtpCastHandleEnumFn = std::int32_t (*)(ClrHandle operand, std::int32_t* out);
+// One-byte truth value: assignable.
+using BtpIsAssignableArgFn = std::uint8_t (*)(const HandleArg* operand);
+using BtpIsAssignableHandleFn = std::uint8_t (*)(ClrHandle operand);
+// 0 on failure, else *out holds the reinterpreted object's handle.
+using BtpReInterpretObjFn = std::int32_t (*)(ClrHandle object, ClrHandle* out);
+using BtpReInterpretObjEnumFn = std::int32_t (*)(ClrHandle object, std::int32_t* out);
+// Enumerations: a value to a boxed System.Enum handle, or to its System.Type.
+using BtpAsUniEnumFn = std::int32_t (*)(std::int32_t value, ClrHandle* out);
+using BtpGetTypeFn = std::int32_t (*)(std::int32_t value, ClrHandle* out);
+
+// ---------------------------------------------------------------------------
+// Interop tables (Velmora.Plexor.Interop.SiApi<Kind>): the collection,
+// enumeration and stream operations.  Every delegate takes the handle of
+// the .NET object it works on first.  Indexes and counts are int32.  Every
+// failure is a Python error left set by the delegate; every out value
+// starts at 0.  The type operations at the end of these tables take
+// HandleArg operands: btp_CastTo and btp_CastAs are BtpCastArgFn,
+// btp_IsAssignable is BtpIsAssignableArgFn, btp_ReInterpretObj is
+// BtpReInterpretObjFn and btp_TypeOf is BtpTypeOfFn.
+
+// An object-typed argument.  kind 0: None; 1: reference-type wrapper and
+// 2: value-type wrapper, `value` being the wrapper's handle; any other kind:
+// `value` is the Python object itself, borrowed from the caller.
+struct VariantArg {
+    std::int32_t kind;
+    std::int64_t value;
+};
+
+// An element coming back is a new Python reference built by .NET through
+// the value builders; the receiver owns it.
+
+// The length; negative with an error set on failure.
+using SqLengthFn = std::int32_t (*)(ClrHandle self);
+// 0: the element in *out; 2: index out of range; other: error set.
+using SqGetItemFn = std::int32_t (*)(ClrHandle self, std::int32_t index, PyObjectRef* out);
+// The element, or null with an error set.
+using SqGetItemNoCheckFn = PyObjectRef (*)(ClrHandle self, std::int32_t index);
+// 0: done; 2: index out of range; other: error set.
+using SqSetItemFn = std::int32_t (*)(ClrHandle self, std::int32_t index, const VariantArg* value);
+// Bound as "SqSetItemNoCheck" (SiApiCntList) or "SqSetItemNoChek" (SiApiArray,
+// SiApiArrayList).  Failure is an error set.
+using SqSetItemNoCheckFn = void (*)(ClrHandle self, std::int32_t index, const VariantArg* value);
+// As SqSetItemFn.
+using RemoveAtFn = std::int32_t (*)(ClrHandle self, std::int32_t index);
+using AddFn = void (*)(ClrHandle self, const VariantArg* value);
+using InsertFn = void (*)(ClrHandle self, std::int32_t index, const VariantArg* value);
+using ClearFn = void (*)(ClrHandle self);
+using ReverseFn = void (*)(ClrHandle self);
+// Nonzero: removed; 0: absent.
+using RemoveFn = std::int32_t (*)(ClrHandle self, const VariantArg* value);
+// 0: the element in *out; 1: empty; 2: index out of range; other: error set.
+using PopFn = std::int32_t (*)(ClrHandle self, std::int32_t has_index, std::int32_t index,
+                               PyObjectRef* out);
+using SortFn = void (*)(ClrHandle self, std::int32_t reverse);
+// The position, or negative when absent.
+using IndexByFn = std::int32_t (*)(ClrHandle self, std::int32_t has_start, std::int32_t start,
+                                   std::int32_t has_stop, std::int32_t stop,
+                                   const VariantArg* value);
+// 1: contained; 0: not.
+using SqContainsFn = std::int32_t (*)(ClrHandle self, const VariantArg* value);
+// The number of equal elements.
+using CountOfFn = std::int32_t (*)(ClrHandle self, const VariantArg* value);
+// 1 when .NET appended the other wrapper's elements itself; else not handled.
+using SqInplaceConcatFn = std::int32_t (*)(ClrHandle self, const HandleArg* other);
+using SqInplaceRepeatFn = void (*)(ClrHandle self, std::int32_t count);
+// 1 when .NET assigned the slice itself; else not handled.
+using MpSetItemsFn = std::int32_t (*)(ClrHandle self, const HandleArg* source, std::int32_t start,
+                                      std::int32_t count, std::int32_t step);
+// Removes count elements from start on, step apart (step negative).
+using MpRemoveItemsFn = void (*)(ClrHandle self, std::int32_t start, std::int32_t count,
+                                 std::int32_t step);
+// SiApiArrayList: room for count more elements.
+using EnsureCapacityFn = void (*)(ClrHandle self, std::int32_t count);
+// Bound but not called by the module: a new .NET collection from a Python
+// list, sequence or iterable (borrowed); 0 on failure, else *out holds it.
+using CreateInstanceFromPyFn = std::int32_t (*)(PyObjectRef source, ClrHandle* out);
+
+// SiApiEnumerable: negative on error; else the record holds a new enumerator
+// handle (0 when there is none) and its runtime type token, owned by the
+// caller.
+using GetEnumeratorFn = std::int32_t (*)(ClrHandle self, ResultRecord* out);
+// SiApiEnumerator: 0: the next element in *out; 1: the end; other: error set.
+using MoveNextFn = std::int32_t (*)(ClrHandle self, PyObjectRef* out);
+
+// SiApiStream.
+using StreamCanFn = std::uint8_t (*)(ClrHandle self);  // CanRead, CanSeek, CanWrite
+using StreamLengthFn = std::int64_t (*)(ClrHandle self);
+using StreamPositionFn = std::int64_t (*)(ClrHandle self);
+using StreamCloseFn = void (*)(ClrHandle self);
+using StreamFlushFn = void (*)(ClrHandle self);
+// Bytes read, 0 at the end.
+using StreamReadFn = std::int32_t (*)(ClrHandle self, void* data, std::int32_t count);
+// whence 0 start, 1 current, 2 end; the new position.
+using StreamSeekFn = std::int64_t (*)(ClrHandle self, std::int64_t offset, std::int32_t whence);
+// flag 1: cut at the current position (size ignored); the new length.
+using StreamSetLengthFn = std::int64_t (*)(ClrHandle self, std::int32_t at_position,
+                                           std::int64_t size);
+using StreamWriteFn = void (*)(ClrHandle self, const void* data, std::int32_t count);
+
+// Generic enumerator and enumerable tables (Velmora.Plexor.Generic.*).
+// GetEnumerator fills a handle/token pair; MoveNext writes the element in
+// the form of the element kind (int32, int64, double, a new Python
+// reference, a handle, a handle/token pair or a ResultRecord).
+struct HandleTokenPair {
+    ClrHandle handle;
+    ClrTypeToken type_token;
+};
+using GenericGetEnumeratorFn = std::int32_t (*)(ClrHandle self, HandleTokenPair* out);
+using GenericMoveNextFn = std::int32_t (*)(ClrHandle self, void* out_value);
+using GenericIsAssignableFn = std::int32_t (*)(const HandleArg* operand);
+
 }  // extern "C"

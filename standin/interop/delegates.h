@@ -58,7 +58,8 @@ inline std::string quote(std::string_view text) {
 }
 
 // The journal text of one argument: integers in decimal, strings quoted,
-// a HandleArg as {kind,value}, a BufferSpan as {acquired,length}, function
+// a HandleArg as {kind,value}, a VariantArg as {kind,handle} or {kind,obj}
+// ({0,None} for None), a BufferSpan as {acquired,length}, function
 // pointers as fn, other pointers as ptr, null pointers as null.
 template <class T>
 std::string arg_text(const T& value) {
@@ -76,12 +77,18 @@ std::string arg_text(const T& value) {
         return text ? quote(to_utf8(*text)) : "null";
     } else if constexpr (std::is_same_v<V, HandleArg>) {
         return "{" + std::to_string(value.kind) + "," + std::to_string(value.value) + "}";
+    } else if constexpr (std::is_same_v<V, VariantArg>) {
+        // Kinds 1 and 2 carry a handle; the others a Python object.
+        if (value.kind == 1 || value.kind == 2)
+            return "{" + std::to_string(value.kind) + "," + std::to_string(value.value) + "}";
+        return "{" + std::to_string(value.kind) + (value.kind == 0 ? ",None}" : ",obj}");
     } else if constexpr (std::is_same_v<V, BufferSpan>) {
         return "{" + std::to_string(value.acquired) + "," + std::to_string(value.length) + "}";
     } else if constexpr (std::is_pointer_v<V>) {
         using P = std::remove_cv_t<std::remove_pointer_t<V>>;
         if (value == nullptr) return "null";
-        if constexpr (std::is_same_v<P, StrView> || std::is_same_v<P, HandleArg> || std::is_same_v<P, BufferSpan>)
+        if constexpr (std::is_same_v<P, StrView> || std::is_same_v<P, HandleArg> || std::is_same_v<P, BufferSpan> ||
+                      std::is_same_v<P, VariantArg>)
             return arg_text(*value);
         else if constexpr (std::is_same_v<P, char>)
             return quote(value);

@@ -89,6 +89,20 @@ struct Object {
     const TypeInfo* represents = nullptr;  // for System.Type objects: the type they stand for
     std::vector<PyObjectRef> held;  // Python references kept for the object's life
 
+    // Collections (types assignable to System.Collections.ICollection).
+    std::vector<Value> items;
+    std::uint64_t version = 0;  // bumped by every change of `items`
+    // Enumerators (System.Collections.CollectionEnumerator).
+    ObjectRef source;
+    std::size_t cursor = 0;
+    std::uint64_t source_version = 0;
+    // Streams (types assignable to System.IO.Stream).
+    std::vector<std::uint8_t> bytes;
+    std::int64_t position = 0;
+    std::uint32_t stream_caps = 0;  // kStreamRead | kStreamSeek | kStreamWrite
+    std::int32_t read_chunk = 0;  // most bytes one Read delivers; 0: no limit
+    bool closed = false;
+
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -139,6 +153,42 @@ STANDIN_API bool hold_python(const ObjectRef& object, PyObjectRef python_object)
 // Null when the object's type is not assignable to the target.
 STANDIN_API ObjectRef cast_object(const ObjectRef& object, const TypeInfo* target);
 STANDIN_API bool is_instance_of(const ObjectRef& object, const TypeInfo* target);
+
+// ---------------------------------------------------------------------------
+// Collections, enumerators and streams (collections.cpp)
+
+inline constexpr std::uint32_t kStreamRead = 1;
+inline constexpr std::uint32_t kStreamSeek = 2;
+inline constexpr std::uint32_t kStreamWrite = 4;
+
+// A Velmora.Standin.PythonValue object holding one reference to a Python
+// object (an element handed over as a Python object); null after raising
+// when no object callbacks are registered.
+STANDIN_API ObjectRef python_value(PyObjectRef python_object);
+// The Python object of a PythonValue, or null.
+STANDIN_API PyObjectRef python_of(const ObjectRef& object);
+// A new collection of a type assignable to ICollection (System.Array and
+// ReadOnlyCollectionBase types are fixed-size).
+STANDIN_API ObjectRef new_collection(const TypeInfo* type, std::vector<Value> items = {});
+// True for objects whose collection has a fixed size (arrays and read-only
+// collections).
+STANDIN_API bool is_fixed_size(const Object& object);
+// A new enumerator over a collection, positioned before the first element.
+STANDIN_API ObjectRef new_enumerator(const ObjectRef& collection);
+// A new stream of a type assignable to System.IO.Stream.
+STANDIN_API ObjectRef new_stream(const TypeInfo* type, std::vector<std::uint8_t> bytes, std::uint32_t caps);
+// Element equality: PythonValues by the identity of their Python object,
+// everything else as values_equal (strings and string objects alike).
+STANDIN_API bool elements_equal(const Value& a, const Value& b);
+// An element for .NET from a VariantArg: kind 0 null, kinds 1 and 2 the
+// handle's object (value types boxed), str/bool/int/float through the
+// module's value readers when it registered them, else the Python object
+// itself (a PythonValue).  False after raising.
+STANDIN_API bool element_from_variant(const VariantArg* arg, Value& out);
+// A new Python reference for an element, or null (error pending): None, a
+// PythonValue's own object, strings through the str builder, numbers,
+// booleans and .NET objects through the module's value builders.
+STANDIN_API PyObjectRef element_to_python(const Value& element);
 
 // ---------------------------------------------------------------------------
 // Handles
@@ -288,4 +338,20 @@ STANDIN_API const char* standin_type_name_of(std::int64_t handle);  // null when
 STANDIN_API std::int32_t standin_is_assignable(const char* from, const char* to);  // -1 unknown type
 STANDIN_API void standin_set_property_int(std::int64_t handle, const char* name, std::int64_t value);
 STANDIN_API void standin_set_property_str(std::int64_t handle, const char* name, const char* value);
+
+// Collections and streams (standin/README.md, "Interop tables").
+STANDIN_API std::int64_t standin_new_collection(const char* type_name);
+STANDIN_API void standin_collection_add_int(std::int64_t handle, std::int64_t value);
+STANDIN_API void standin_collection_add_str(std::int64_t handle, const char* value);
+STANDIN_API void standin_collection_add_object(std::int64_t handle, std::int64_t element_handle);
+STANDIN_API std::int32_t standin_collection_length(std::int64_t handle);  // -1 not a collection
+// The element's text (ToString of numbers, strings, objects; "null" for
+// null; "<python>" for a Python object); null when out of range.
+STANDIN_API const char* standin_collection_item_text(std::int64_t handle, std::int32_t index);
+STANDIN_API std::int64_t standin_new_stream(const char* type_name, const std::uint8_t* data, std::int32_t length,
+                                            std::int32_t caps);
+STANDIN_API void standin_stream_set_chunk(std::int64_t handle, std::int32_t chunk);
+STANDIN_API std::int32_t standin_stream_contents(std::int64_t handle, std::uint8_t* buffer, std::int32_t capacity);
+STANDIN_API std::int64_t standin_stream_position(std::int64_t handle);
+STANDIN_API std::int32_t standin_stream_closed(std::int64_t handle);
 }

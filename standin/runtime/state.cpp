@@ -31,8 +31,6 @@ void add_builtin_types(State& s) {
     TypeInfo* cloneable = add("System.ICloneable", nullptr, false, true);
     TypeInfo* enumerable = add("System.Collections.IEnumerable", nullptr, false, true);
     TypeInfo* enumerator = add("System.Collections.IEnumerator", nullptr, false, true);
-    (void)disposable;
-    (void)enumerator;
     add("System.Enum", value_type, false, false);
     TypeInfo* string = add("System.String", object, false, false);
     string->interfaces = {comparable, cloneable, enumerable};
@@ -62,6 +60,26 @@ void add_builtin_types(State& s) {
     TypeInfo* io = add("System.IO.IOException", system, false, false);
     add("System.IO.FileNotFoundException", io, false, false);
     add("System.Collections.Generic.KeyNotFoundException", system, false, false);
+
+    // Collections, enumerators and streams (collections.cpp).
+    TypeInfo* collection = add("System.Collections.ICollection", nullptr, false, true);
+    collection->interfaces = {enumerable};
+    TypeInfo* list = add("System.Collections.IList", nullptr, false, true);
+    list->interfaces = {collection, enumerable};
+    TypeInfo* array = add("System.Array", object, false, false);
+    array->interfaces = {cloneable, list};
+    TypeInfo* array_list = add("System.Collections.ArrayList", object, false, false);
+    array_list->interfaces = {list, cloneable};
+    TypeInfo* collection_base = add("System.Collections.CollectionBase", object, false, false);
+    collection_base->interfaces = {list};
+    TypeInfo* read_only_base = add("System.Collections.ReadOnlyCollectionBase", object, false, false);
+    read_only_base->interfaces = {collection};
+    TypeInfo* collection_enumerator = add("System.Collections.CollectionEnumerator", object, false, false);
+    collection_enumerator->interfaces = {enumerator, cloneable};
+    TypeInfo* stream = add("System.IO.Stream", object, false, false);
+    stream->interfaces = {disposable};
+    add("System.IO.MemoryStream", stream, false, false);
+    add("Velmora.Standin.PythonValue", object, false, false);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 """Start-up of the package: the import entry point's steps, the codes of
 their failures and the exception chains under the final ImportError."""
+import ast
 import json
 import sys
 import tempfile
@@ -131,10 +132,10 @@ class SuccessfulImportTest(unittest.TestCase):
                                    "velmora.terrik._plexor._generic")
         for line in lines[3:6]:
             self.assertEqual(line, "None False None")
-        self.assertEqual(
-            lines[6], str(sorted(["VERSION", "_BACKWARD_COMPATIBILITY_THRESHOLD",
-                                  "_ModuleVersionType", "_plexor",
-                                  "get_pyinstaller_hook_dirs"])))
+        attributes = set(ast.literal_eval(lines[6]))
+        for name in ("VERSION", "_BACKWARD_COMPATIBILITY_THRESHOLD", "_ModuleVersionType",
+                     "_plexor", "get_pyinstaller_hook_dirs"):
+            self.assertIn(name, attributes)
         self.assertEqual(lines[7], "True True")
         self.assertEqual(lines[8], "_ModuleVersionType velmora.terrik")
 

@@ -245,6 +245,21 @@ TEST(ListDirectory, WhatCannotBeListedGivesNothing) {
     EXPECT_FALSE(vp::list_directory(root + u"/" + lone_high).has_value());
 }
 
+TEST(ListDirectory, LeavesNoDescriptorOpen) {
+    TempDir tmp;
+    fs::create_directory(tmp.path() / "sub");
+    write_file(tmp.path() / "file");
+    const auto open_descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto before = open_descriptors();
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(vp::list_directory(tmp.u16()).has_value());
+        ASSERT_FALSE(vp::list_directory(tmp.u16() + u"/file").has_value());
+    }
+    EXPECT_EQ(open_descriptors(), before);
+}
+
 namespace {
 
 // Run in a child process: drops root's right to read every directory when

@@ -1,0 +1,139 @@
+// The casting members every wrapper type carries: `_type_of`, `_cast_to`,
+// `_cast_as`, `_is_assignable` and `_reinterpret_obj` (static methods), and
+// for enumerations `_as_uni_enum` and `get_type` on members.
+//
+// One set of functions serves every type.  A type describes itself with a
+// CastingType: its type object, its status check, a getter for its type
+// operations (the btp_ delegates, fetched after the check has bound them)
+// and the operand forms its kind uses.  The method-table entries are made
+// by CastingMethods<descriptor>:
+//
+//     const CastingType kPointCasting = {&Point_Type, Point_check, Point_casting_delegates,
+//                                        CastOperand::class_handle,
+//                                        CastOperand::class_handle, true};
+//     PyMethodDef Point_methods[] = {..., VELMORA_CASTING_METHODS(kPointCasting), {}};
+//
+// After every delegate call a pending Python error fails the member; a
+// failure status with no error pending raises SystemError naming the
+// member; a handle the member does not hand on is released.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstdint>
+
+#include "velmora/clr_abi.h"
+
+namespace velmora {
+
+// How an operand is read and handed to a delegate.
+enum class CastOperand {
+    // A HandleArg of any wrapper; None is the null handle.
+    handle_arg_or_none,
+    // A HandleArg of any wrapper; None and everything else is refused.
+    handle_arg,
+    // The bare handle of a reference-type wrapper; everything else refused.
+    class_handle,
+};
+
+// The type operations of a type, typed for the operand forms: the member
+// of the form the type's descriptor names is used, the other stays null.
+struct CastingDelegates {
+    BtpTypeOfFn type_of = nullptr;
+    BtpCastArgFn cast_to = nullptr;
+    BtpCastArgFn cast_as_arg = nullptr;
+    BtpCastHandleFn cast_as_handle = nullptr;
+    BtpIsAssignableArgFn is_assignable_arg = nullptr;
+    BtpIsAssignableHandleFn is_assignable_handle = nullptr;
+    BtpReInterpretObjFn reinterpret_obj = nullptr;
+};
+
+struct CastingType {
+    PyTypeObject* type;
+    // The status check: true when the type is unusable (its TypeError raised).
+    bool (*check)();
+    CastingDelegates (*delegates)();
+    CastOperand cast_as_operand;      // `_cast_to` always reads handle_arg_or_none
+    CastOperand assignable_operand;
+    // False for interfaces and static classes: `_reinterpret_obj` always
+    // raises "cannot convert from ..." without a status check.
+    bool reinterprets;
+};
+
+PyObject* casting_type_of(const CastingType& type);
+PyObject* casting_cast_to(const CastingType& type, PyObject* object);
+PyObject* casting_cast_as(const CastingType& type, PyObject* object);
+PyObject* casting_is_assignable(const CastingType& type, PyObject* object);
+PyObject* casting_reinterpret_obj(const CastingType& type, PyObject* object);
+
+// The `_reinterpret_obj` of interfaces, static classes and the generic
+// iterator and iterable types: TypeError "cannot convert from  '<type of
+// object>' to '<target>'".
+PyObject* reinterpret_not_supported(PyTypeObject* target, PyObject* object);
+
+// The cast result "not castable": status 0, no object.
+PyObject* not_castable_result();
+
+template <const CastingType& T>
+struct CastingMethods {
+    static PyObject* type_of(PyObject*, PyObject*) { return casting_type_of(T); }
+    static PyObject* cast_to(PyObject*, PyObject* object) { return casting_cast_to(T, object); }
+    static PyObject* cast_as(PyObject*, PyObject* object) { return casting_cast_as(T, object); }
+    static PyObject* is_assignable(PyObject*, PyObject* object) {
+        return casting_is_assignable(T, object);
+    }
+    static PyObject* reinterpret_obj(PyObject*, PyObject* object) {
+        return casting_reinterpret_obj(T, object);
+    }
+};
+
+// The five static-method entries of a method table.
+#define VELMORA_CASTING_METHODS(descriptor)                                                  \
+    {"_type_of", ::velmora::CastingMethods<descriptor>::type_of, METH_NOARGS | METH_STATIC, \
+     nullptr},                                                                               \
+        {"_cast_to", ::velmora::CastingMethods<descriptor>::cast_to, METH_O | METH_STATIC,   \
+         nullptr},                                                                           \
+        {"_reinterpret_obj", ::velmora::CastingMethods<descriptor>::reinterpret_obj,         \
+         METH_O | METH_STATIC, nullptr},                                                     \
+        {"_cast_as", ::velmora::CastingMethods<descriptor>::cast_as, METH_O | METH_STATIC,   \
+         nullptr},                                                                           \
+        {"_is_assignable", ::velmora::CastingMethods<descriptor>::is_assignable,             \
+         METH_O | METH_STATIC, nullptr}
+
+// ---------------------------------------------------------------------------
+// Enumerations.  The cast delegates fill an int32 that the enumeration's
+// int-to-member function turns into a member; `_reinterpret_obj` calls the
+// enumeration class with the int32.  `_cast_as` and `_is_assignable` take
+// the bare handle of a reference-type wrapper.
+
+struct EnumCastingDelegates {
+    BtpTypeOfFn type_of = nullptr;
+    BtpCastArgEnumFn cast_to = nullptr;
+    BtpCastHandleEnumFn cast_as = nullptr;
+    BtpIsAssignableHandleFn is_assignable = nullptr;
+    BtpReInterpretObjEnumFn reinterpret_obj = nullptr;
+    BtpAsUniEnumFn as_uni_enum = nullptr;
+    BtpGetTypeFn get_type = nullptr;
+};
+
+struct EnumCastingType {
+    const char* name;  // the enumeration's name, for messages
+    bool (*check)();
+    EnumCastingDelegates (*delegates)();
+    // The member for a value: a new reference, or null with an error pending.
+    PyObject* (*wrap)(std::int32_t value);
+    // The enumeration class (borrowed), or null when it is not built.
+    PyObject* (*enum_class)();
+};
+
+PyObject* enum_casting_type_of(const EnumCastingType& type);
+PyObject* enum_casting_cast_to(const EnumCastingType& type, PyObject* object);
+PyObject* enum_casting_cast_as(const EnumCastingType& type, PyObject* object);
+PyObject* enum_casting_is_assignable(const EnumCastingType& type, PyObject* object);
+PyObject* enum_casting_reinterpret_obj(const EnumCastingType& type, PyObject* object);
+// On members: the boxed System.Enum of the member's value, and its System.Type.
+PyObject* enum_casting_as_uni_enum(const EnumCastingType& type, PyObject* member);
+PyObject* enum_casting_get_type(const EnumCastingType& type, PyObject* member);
+
+}  // namespace velmora

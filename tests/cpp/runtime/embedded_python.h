@@ -1,0 +1,34 @@
+// The embedded interpreter shared by the runtime tests: started once by
+// main() with the package started against the stand-in platform.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstdint>
+#include <string>
+
+namespace runtime_test {
+
+// The package module (velmora.terrik), started by main().
+PyObject* package();
+
+// Runs Python statements in a fresh namespace that holds `names` (borrowed
+// objects, by name) and the package as `terrik`; returns "" on success or the
+// formatted exception.
+std::string run(const std::string& code,
+                std::initializer_list<std::pair<const char*, PyObject*>> names = {});
+
+// A stand-in runtime function looked up in the process.
+void* standin_symbol(const char* name);
+
+std::int64_t live_handles();
+std::int64_t new_object(const char* type_name);
+void journal_clear();
+// All journal entries, one per line.
+std::string journal();
+void set_missing(const char* type, const char* method, bool missing);
+void set_raise(const char* type, const char* method, const char* exception_type, const char* message);
+void reset_rules();
+
+}  // namespace runtime_test
