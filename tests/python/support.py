@@ -16,6 +16,9 @@ RUNTIME_LIBRARY = os.environ.get("VELMORA_RUNTIME_LIBRARY", "")
 HOST_LIBRARY = os.environ.get("VELMORA_HOST_LIBRARY", "")
 
 
+SANITIZER_MARKERS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
+
+
 class Result(object):
     def __init__(self, returncode, stdout, stderr):
         self.returncode = returncode
@@ -43,8 +46,13 @@ def run_fresh(code, env=None, unset=(), timeout=300, cwd=None):
         [sys.executable, "-c", textwrap.dedent(code)],
         stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=child_env, cwd=cwd)
     out, err = proc.communicate(timeout=timeout)
-    return Result(proc.returncode, out.decode("utf-8", "replace"),
-                  err.decode("utf-8", "replace"))
+    result = Result(proc.returncode, out.decode("utf-8", "replace"),
+                    err.decode("utf-8", "replace"))
+    # Under the sanitizer build a child's report fails the test that ran it,
+    # whatever the test expects of the child's exit.
+    if any(marker in result.stderr for marker in SANITIZER_MARKERS):
+        raise AssertionError("sanitizer report in a fresh interpreter: %r" % result)
+    return result
 
 
 def standin_runtime():
