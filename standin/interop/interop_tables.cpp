@@ -33,12 +33,27 @@ void raise_null(const char* parameter) {
 
 void raise_fixed_size() { standin::raise("System.NotSupportedException", "Collection was of a fixed size."); }
 
-void raise_out_of_range(const char* parameter) {
-    standin::raise("System.ArgumentOutOfRangeException",
-                   std::string("Index was out of range. Must be non-negative and less than the size of the "
-                               "collection. (Parameter '") +
-                       parameter + "')");
-}
+// A .NET exception raised once the runtime's lock is released: declare it
+// before the Lock, so that it goes out of scope after it (the exception
+// callback is Python code).
+struct PendingRaise {
+    std::string type;
+    std::string message;
+    bool any = false;
+    void set(std::string exception_type, std::string text) {
+        type = std::move(exception_type);
+        message = std::move(text);
+        any = true;
+    }
+    PendingRaise() = default;
+    PendingRaise(const PendingRaise&) = delete;
+    ~PendingRaise() {
+        if (any) standin::raise(type, message);
+    }
+};
+
+const char* const kOutOfRange =
+    "Index was out of range. Must be non-negative and less than the size of the collection. (Parameter 'index')";
 
 // The receiver as an object of the table's type, or null after raising.
 ObjectRef self_as(ClrHandle handle, const char* target) {
@@ -264,6 +279,7 @@ std::int32_t pop(ClrHandle self, const char* target, std::int32_t has_index, std
 void sort(ClrHandle self, const char* target, std::int32_t descending) {
     ObjectRef object = self_as(self, target);
     if (!object) return;
+    PendingRaise pending;
     Lock lock(standin::runtime_mutex());
     enum Kind { kNull, kNumber, kString, kOther };
     auto kind_of = [](const Value& v) {
@@ -280,7 +296,7 @@ void sort(ClrHandle self, const char* target, std::int32_t descending) {
         Kind k = kind_of(v);
         if (k == kNull) continue;
         if (k == kOther || (seen != kNull && seen != k)) {
-            standin::raise("System.InvalidOperationException", "Failed to compare two elements in the array.");
+            pending.set("System.InvalidOperationException", "Failed to compare two elements in the array.");
             return;
         }
         seen = k;
@@ -383,10 +399,11 @@ std::int32_t mp_set_items(ClrHandle self, const char* target, const HandleArg* s
     if (failed) return -1;
     if (!source) return 0;
     std::vector<Value> dropped;
+    PendingRaise pending;
     Lock lock(standin::runtime_mutex());
     std::vector<Value> copy = source->items;
     if (count < 0 || copy.size() != static_cast<std::size_t>(count)) {
-        standin::raise("System.ArgumentException", "The source has " + std::to_string(copy.size()) +
+        pending.set("System.ArgumentException", "The source has " + std::to_string(copy.size()) +
                                                        " elements, not " + std::to_string(count) + ".");
         return -1;
     }
@@ -394,7 +411,7 @@ std::int32_t mp_set_items(ClrHandle self, const char* target, const HandleArg* s
     for (std::int32_t i = 0; i < count; ++i) {
         std::int64_t at = start + static_cast<std::int64_t>(i) * step;
         if (at < 0 || at >= size) {
-            raise_out_of_range("index");
+            pending.set("System.ArgumentOutOfRangeException", kOutOfRange);
             return -1;
         }
     }
@@ -416,13 +433,14 @@ void mp_remove_items(ClrHandle self, const char* target, std::int32_t start, std
         return;
     }
     std::vector<Value> dropped;
+    PendingRaise pending;
     Lock lock(standin::runtime_mutex());
     auto size = static_cast<std::int64_t>(object->items.size());
     std::vector<std::int64_t> positions;
     for (std::int32_t i = 0; i < count; ++i) {
         std::int64_t at = start + static_cast<std::int64_t>(i) * step;
         if (at < 0 || at >= size) {
-            raise_out_of_range("index");
+            pending.set("System.ArgumentOutOfRangeException", kOutOfRange);
             return;
         }
         positions.push_back(at);
@@ -478,11 +496,12 @@ std::int32_t move_next(ClrHandle self, const char* target, PyObjectRef* out) {
     if (!out) return raise_null("item"), -1;
     Value item;
     {
+        PendingRaise pending;
         Lock lock(standin::runtime_mutex());
         ObjectRef source = object->source;
         if (!source) return 1;  // an enumerator over nothing
         if (source->version != object->source_version) {
-            standin::raise("System.InvalidOperationException",
+            pending.set("System.InvalidOperationException",
                            "Collection was modified; enumeration operation may not execute.");
             return -1;
         }
@@ -505,9 +524,10 @@ constexpr const char* kStream = "System.IO.Stream";
 ObjectRef open_stream(ClrHandle self, std::uint32_t needs = 0) {
     ObjectRef stream = self_as(self, kStream);
     if (!stream) return nullptr;
+    PendingRaise pending;
     Lock lock(standin::runtime_mutex());
     if (stream->closed || stream->disposed) {
-        standin::raise("System.ObjectDisposedException", "Cannot access a closed Stream.");
+        pending.set("System.ObjectDisposedException", "Cannot access a closed Stream.");
         return nullptr;
     }
     const char* refusal = nullptr;
@@ -518,7 +538,7 @@ ObjectRef open_stream(ClrHandle self, std::uint32_t needs = 0) {
     else if ((needs & standin::kStreamWrite) && !(stream->stream_caps & standin::kStreamWrite))
         refusal = "Stream does not support writing.";
     if (refusal) {
-        standin::raise("System.NotSupportedException", refusal);
+        pending.set("System.NotSupportedException", refusal);
         return nullptr;
     }
     return stream;
@@ -568,6 +588,7 @@ std::int32_t stream_read(ClrHandle self, void* data, std::int32_t count) {
 std::int64_t stream_seek(ClrHandle self, std::int64_t offset, std::int32_t whence) {
     ObjectRef stream = open_stream(self, standin::kStreamSeek);
     if (!stream) return -1;
+    PendingRaise pending;
     Lock lock(standin::runtime_mutex());
     std::int64_t origin = 0;
     if (whence == 1)
@@ -575,12 +596,12 @@ std::int64_t stream_seek(ClrHandle self, std::int64_t offset, std::int32_t whenc
     else if (whence == 2)
         origin = static_cast<std::int64_t>(stream->bytes.size());
     else if (whence != 0) {
-        standin::raise("System.ArgumentException", "Invalid seek origin. (Parameter 'origin')");
+        pending.set("System.ArgumentException", "Invalid seek origin. (Parameter 'origin')");
         return -1;
     }
     std::int64_t target = origin + offset;
     if (target < 0) {
-        standin::raise("System.IO.IOException", "An attempt was made to move the position before the beginning of the stream.");
+        pending.set("System.IO.IOException", "An attempt was made to move the position before the beginning of the stream.");
         return -1;
     }
     stream->position = target;
@@ -590,10 +611,11 @@ std::int64_t stream_seek(ClrHandle self, std::int64_t offset, std::int32_t whenc
 std::int64_t stream_set_length(ClrHandle self, std::int32_t at_position, std::int64_t size) {
     ObjectRef stream = open_stream(self, standin::kStreamSeek | standin::kStreamWrite);
     if (!stream) return -1;
+    PendingRaise pending;
     Lock lock(standin::runtime_mutex());
     if (at_position) size = stream->position;
     if (size < 0 || size > 0x7fffffff) {
-        standin::raise("System.ArgumentOutOfRangeException", "Stream length must be non-negative and less than 2^31 - 1 - origin. (Parameter 'value')");
+        pending.set("System.ArgumentOutOfRangeException", "Stream length must be non-negative and less than 2^31 - 1 - origin. (Parameter 'value')");
         return -1;
     }
     stream->bytes.resize(static_cast<std::size_t>(size));

@@ -20,22 +20,10 @@ TypeInfo* find_locked(detail::State& s, std::string_view name) {
     return found == s.types.end() ? nullptr : found->second.get();
 }
 
-TypeInfo* add_locked(detail::State& s, std::string_view name, const TypeInfo* base, bool is_value, bool is_interface) {
-    auto info = std::make_unique<TypeInfo>();
-    info->name = std::string(name);
-    info->token = s.next_token++;
-    info->base = base;
-    info->is_value_type = is_value;
-    info->is_interface = is_interface;
-    TypeInfo* raw = info.get();
-    s.types_by_token[raw->token] = raw;
-    s.types.emplace(raw->name, std::move(info));
-    return raw;
-}
 
 const TypeInfo* interface_locked(detail::State& s, std::string_view name) {
     if (TypeInfo* found = find_locked(s, name)) return found;
-    return add_locked(s, name, nullptr, false, true);
+    return detail::add_type_locked(s, name, nullptr, false, true);
 }
 
 }  // namespace
@@ -64,9 +52,9 @@ const TypeInfo* define_type(std::string_view name, std::string_view base,
         base_type = find_locked(s, is_value_type ? "System.ValueType" : "System.Object");
     } else {
         base_type = find_locked(s, base);
-        if (!base_type) base_type = add_locked(s, base, find_locked(s, "System.Object"), false, false);
+        if (!base_type) base_type = detail::add_type_locked(s, base, find_locked(s, "System.Object"), false, false);
     }
-    TypeInfo* info = add_locked(s, name, base_type, is_value_type, false);
+    TypeInfo* info = detail::add_type_locked(s, name, base_type, is_value_type, false);
     for (const auto& interface_name : interfaces)
         if (!interface_name.empty()) info->interfaces.push_back(interface_locked(s, interface_name));
     return info;
@@ -77,7 +65,7 @@ const TypeInfo* define_interface(std::string_view name, const std::vector<std::s
     auto& s = state();
     Lock lock(s.mutex);
     if (TypeInfo* existing = find_locked(s, name)) return existing;
-    TypeInfo* info = add_locked(s, name, nullptr, false, true);
+    TypeInfo* info = detail::add_type_locked(s, name, nullptr, false, true);
     for (const auto& base : bases)
         if (!base.empty()) info->interfaces.push_back(interface_locked(s, base));
     return info;

@@ -8,21 +8,26 @@
 namespace standin {
 namespace detail {
 
+TypeInfo* add_type_locked(State& s, std::string_view name, const TypeInfo* base, bool is_value,
+                          bool is_interface) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::string(name);
+    info->token = s.next_token++;
+    info->base = base;
+    info->is_value_type = is_value;
+    info->is_interface = is_interface;
+    TypeInfo* raw = info.get();
+    s.types_by_token[raw->token] = raw;
+    s.types.emplace(raw->name, std::move(info));
+    return raw;
+}
+
 namespace {
 
 void add_builtin_types(State& s) {
-    // Defined directly: define_type would lock and look up System.Object.
+    // Added directly: define_type would lock and look up System.Object.
     auto add = [&s](const char* name, const TypeInfo* base, bool is_value, bool is_interface) {
-        auto info = std::make_unique<TypeInfo>();
-        info->name = name;
-        info->token = s.next_token++;
-        info->base = base;
-        info->is_value_type = is_value;
-        info->is_interface = is_interface;
-        TypeInfo* raw = info.get();
-        s.types_by_token[raw->token] = raw;
-        s.types.emplace(raw->name, std::move(info));
-        return raw;
+        return add_type_locked(s, name, base, is_value, is_interface);
     };
     TypeInfo* object = add("System.Object", nullptr, false, false);
     TypeInfo* value_type = add("System.ValueType", object, false, false);

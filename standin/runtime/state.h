@@ -66,6 +66,10 @@ State& state();
 
 std::string rule_key(std::string_view type, std::string_view method);
 
+// Adds a type to the lattice with the next token; the caller holds the lock.
+TypeInfo* add_type_locked(State& s, std::string_view name, const TypeInfo* base, bool is_value,
+                          bool is_interface);
+
 // Parses "decimal", "-decimal", "0xHEX" or "-0xHEX" into an int32 (hex
 // values above 0x7fffffff wrap to the negative numbers with the same bits).
 std::optional<std::int32_t> parse_int32(std::string_view text);

@@ -46,7 +46,11 @@ std::string run(const std::string& code, std::initializer_list<std::pair<const c
         PyErr_Clear();
     }
     Py_XDECREF(result);
+    // Functions defined by the code refer to the namespace: break the cycle
+    // so that the objects it named die now.
+    PyDict_Clear(globals);
     Py_DECREF(globals);
+    PyGC_Collect();
     return failure;
 }
 
