@@ -4,6 +4,7 @@
 
 #include "host/errors.h"
 #include "host/hook_dirs.h"
+#include "runtime/descriptors.h"
 
 namespace velmora {
 
@@ -54,6 +55,13 @@ PyObject* init_root_module() {
     }
     if (add_package_attribute(module, "__package__", PyUnicode_FromString(kRootName)) < 0 ||
         add_package_attribute(module, "__path__", PyList_New(0)) < 0) {
+        Py_DECREF(module);
+        return nullptr;
+    }
+    // The descriptor types come first: the submodules' initialisations make
+    // descriptor objects of them.
+    if (add_type_to_module(module, &FieldDescrType, "_FieldDescrType") < 0 ||
+        add_type_to_module(module, &MixMethodDescrType, "_MixMethodDescrType") < 0) {
         Py_DECREF(module);
         return nullptr;
     }

@@ -123,6 +123,8 @@ class SuccessfulImportTest(unittest.TestCase):
             print(type(t.VERSION) is t._ModuleVersionType,
                   type(t._BACKWARD_COMPATIBILITY_THRESHOLD) is t._ModuleVersionType)
             print(t._ModuleVersionType.__name__, t._ModuleVersionType.__module__)
+            print(type(t._FieldDescrType).__name__, type(t._MixMethodDescrType).__name__,
+                  repr(t._FieldDescrType), repr(t._MixMethodDescrType))
         """)
         self.assertEqual(result.returncode, 0, result)
         lines = result.stdout.splitlines()
@@ -134,10 +136,14 @@ class SuccessfulImportTest(unittest.TestCase):
             self.assertEqual(line, "None False None")
         attributes = set(ast.literal_eval(lines[6]))
         for name in ("VERSION", "_BACKWARD_COMPATIBILITY_THRESHOLD", "_ModuleVersionType",
-                     "_plexor", "get_pyinstaller_hook_dirs"):
+                     "_plexor", "get_pyinstaller_hook_dirs", "_FieldDescrType",
+                     "_MixMethodDescrType"):
             self.assertIn(name, attributes)
         self.assertEqual(lines[7], "True True")
         self.assertEqual(lines[8], "_ModuleVersionType velmora.terrik")
+        # The descriptor types are the package's own, under their full names.
+        self.assertEqual(lines[9], "type type <class 'velmora.terrik._FieldDescrType'> "
+                                   "<class 'velmora.terrik._MixMethodDescrType'>")
 
 
 class SiblingStepTest(ChainChecks, unittest.TestCase):
