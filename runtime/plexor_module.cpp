@@ -6,6 +6,7 @@
 #include "generic/enumerable/generic_module.h"
 #include "host/errors.h"
 #include "runtime/casting.h"
+#include "runtime/collections.h"
 #include "runtime/interop_tables.h"
 #include "runtime/type_marks.h"
 #include "runtime/wrapper.h"
@@ -67,16 +68,6 @@ PyObject* interop_wrapper_new(PyTypeObject* type, PyObject* args, PyObject* kwar
     return object;
 }
 
-PyObject* stream_wrapper_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    if (StreamWrapper_check()) return nullptr;
-    PyObject* object = PyType_GenericNew(type, args, kwargs);
-    if (object == nullptr) return nullptr;
-    auto* stream = reinterpret_cast<StreamWrapperObject*>(object);
-    stream->base.handle = 0;
-    stream->closed = 0;
-    return object;
-}
-
 #define VELMORA_INTEROP_CASTING(Name, Table, reinterprets)                                        \
     CastingDelegates Name##_casting_delegates() {                                                 \
         return casting_delegates_of(Table##_type_ops());                                          \
@@ -97,7 +88,6 @@ VELMORA_INTEROP_CASTING(RoColBaseWrapper, SiApiReadOnlyCollectionBase, true)
 VELMORA_INTEROP_CASTING(ColBaseWrapper, SiApiCollectionBase, true)
 VELMORA_INTEROP_CASTING(ArrayWrapper, SiApiArray, true)
 VELMORA_INTEROP_CASTING(ArrListWrapper, SiApiArrayList, true)
-VELMORA_INTEROP_CASTING(StreamWrapper, SiApiStream, true)
 
 #undef VELMORA_INTEROP_CASTING
 
@@ -120,15 +110,50 @@ PyMethodDef IDisposableWrapper_methods[] = {
 
 VELMORA_PLAIN_METHODS(IterWrapper)
 VELMORA_PLAIN_METHODS(IterableWrapper)
-VELMORA_PLAIN_METHODS(IColWrapper)
-VELMORA_PLAIN_METHODS(IListWrapper)
-VELMORA_PLAIN_METHODS(RoColBaseWrapper)
-VELMORA_PLAIN_METHODS(ColBaseWrapper)
-VELMORA_PLAIN_METHODS(ArrayWrapper)
-VELMORA_PLAIN_METHODS(ArrListWrapper)
-VELMORA_PLAIN_METHODS(StreamWrapper)
 
 #undef VELMORA_PLAIN_METHODS
+
+// The collection types: the methods of their kind of collection, then
+// get_type and the casting members.
+#define VELMORA_COLLECTION_TYPE_METHODS(Name, kind_methods) \
+    PyMethodDef Name##_methods[] = {                        \
+        kind_methods,                                       \
+        VELMORA_GET_TYPE_METHOD,                            \
+        VELMORA_CASTING_METHODS(k##Name##Casting),          \
+        {nullptr, nullptr, 0, nullptr},                     \
+    };
+
+VELMORA_COLLECTION_TYPE_METHODS(IColWrapper, VELMORA_COLLECTION_COMMON_METHODS(kInteropCollectionOps))
+VELMORA_COLLECTION_TYPE_METHODS(IListWrapper, VELMORA_LIST_METHODS(kInteropListOps))
+VELMORA_COLLECTION_TYPE_METHODS(RoColBaseWrapper,
+                                VELMORA_COLLECTION_COMMON_METHODS(kInteropCollectionOps))
+VELMORA_COLLECTION_TYPE_METHODS(ColBaseWrapper, VELMORA_LIST_METHODS(kInteropListOps))
+VELMORA_COLLECTION_TYPE_METHODS(ArrayWrapper, VELMORA_ARRAY_METHODS(kInteropArrayOps))
+VELMORA_COLLECTION_TYPE_METHODS(ArrListWrapper, VELMORA_LIST_METHODS(kInteropArrayListOps))
+
+#undef VELMORA_COLLECTION_TYPE_METHODS
+
+// Sequence and mapping slots and the `length` property of each kind:
+// lists (with the in-place forms), arrays (without), and collections that
+// are only counted, searched and enumerated.
+PySequenceMethods list_sequence = VELMORA_LIST_SEQUENCE_SLOTS(kInteropListOps);
+PyMappingMethods list_mapping = VELMORA_INDEXED_MAPPING_SLOTS(kInteropListOps);
+PyGetSetDef list_getset[] = {VELMORA_COLLECTION_LENGTH_GETSET(kInteropListOps),
+                             {nullptr, nullptr, nullptr, nullptr, nullptr}};
+
+PySequenceMethods array_list_sequence = VELMORA_LIST_SEQUENCE_SLOTS(kInteropArrayListOps);
+PyMappingMethods array_list_mapping = VELMORA_INDEXED_MAPPING_SLOTS(kInteropArrayListOps);
+PyGetSetDef array_list_getset[] = {VELMORA_COLLECTION_LENGTH_GETSET(kInteropArrayListOps),
+                                   {nullptr, nullptr, nullptr, nullptr, nullptr}};
+
+PySequenceMethods array_sequence = VELMORA_ARRAY_SEQUENCE_SLOTS(kInteropArrayOps);
+PyMappingMethods array_mapping = VELMORA_INDEXED_MAPPING_SLOTS(kInteropArrayOps);
+PyGetSetDef array_getset[] = {VELMORA_COLLECTION_LENGTH_GETSET(kInteropArrayOps),
+                              {nullptr, nullptr, nullptr, nullptr, nullptr}};
+
+PySequenceMethods collection_sequence = VELMORA_COLLECTION_SEQUENCE_SLOTS(kInteropCollectionOps);
+PyGetSetDef collection_getset[] = {VELMORA_COLLECTION_LENGTH_GETSET(kInteropCollectionOps),
+                                   {nullptr, nullptr, nullptr, nullptr, nullptr}};
 #undef VELMORA_GET_TYPE_METHOD
 
 PyTypeObject make_wrapper_type(const char* name, Py_ssize_t size, PyMethodDef* methods,
@@ -152,28 +177,28 @@ PyTypeObject make_iter_wrapper_type() {
                                           sizeof(WrapperObject), IterWrapper_methods,
                                           interop_wrapper_new<IterWrapper_check>);
     type.tp_iter = return_self_iter;
+    type.tp_iternext = interop_iter_next;
     return type;
 }
 
-void shl_buffer_view_dealloc(PyObject* self) { Py_TYPE(self)->tp_free(self); }
-
-int shl_buffer_view_getbuffer(PyObject* self, Py_buffer* view, int flags) {
-    auto* buffer = reinterpret_cast<ShlBufferViewObject*>(self);
-    return PyBuffer_FillInfo(view, self, buffer->data, static_cast<Py_ssize_t>(buffer->length),
-                             buffer->read_only, flags);
+PyTypeObject make_iterable_wrapper_type() {
+    PyTypeObject type = make_wrapper_type("velmora.terrik._plexor._interop._IterableWrapper",
+                                          sizeof(WrapperObject), IterableWrapper_methods,
+                                          interop_wrapper_new<IterableWrapper_check>);
+    type.tp_iter = interop_collection_iter;
+    return type;
 }
 
-PyBufferProcs shl_buffer_view_buffer = {shl_buffer_view_getbuffer, nullptr};
-
-PyTypeObject make_shl_buffer_view_type() {
-    PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
-    type.tp_name = "velmora.terrik._plexor._interop._ShlBufferView";
-    type.tp_basicsize = sizeof(ShlBufferViewObject);
-    type.tp_itemsize = 0;
-    type.tp_dealloc = shl_buffer_view_dealloc;
-    type.tp_as_buffer = &shl_buffer_view_buffer;
-    type.tp_flags = Py_TPFLAGS_DEFAULT;
-    // No tp_new: Python code cannot create views.
+// A collection type: its slots (mapping null for the collections without
+// indexing), the `length` property and iteration.
+PyTypeObject make_collection_type(const char* name, PyMethodDef* methods, newfunc new_function,
+                                  PySequenceMethods* sequence, PyMappingMethods* mapping,
+                                  PyGetSetDef* getset) {
+    PyTypeObject type = make_wrapper_type(name, sizeof(WrapperObject), methods, new_function);
+    type.tp_as_sequence = sequence;
+    type.tp_as_mapping = mapping;
+    type.tp_getset = getset;
+    type.tp_iter = interop_collection_iter;
     return type;
 }
 
@@ -183,46 +208,27 @@ PyTypeObject IDisposableWrapper_Type =
     make_wrapper_type("velmora.terrik._plexor._interop._IDisposableWrapper", sizeof(WrapperObject),
                       IDisposableWrapper_methods, interop_wrapper_new<IDisposableWrapper_check>);
 PyTypeObject IterWrapper_Type = make_iter_wrapper_type();
-PyTypeObject IterableWrapper_Type =
-    make_wrapper_type("velmora.terrik._plexor._interop._IterableWrapper", sizeof(WrapperObject),
-                      IterableWrapper_methods, interop_wrapper_new<IterableWrapper_check>);
-PyTypeObject IColWrapper_Type =
-    make_wrapper_type("velmora.terrik._plexor._interop._IColWrapper", sizeof(WrapperObject),
-                      IColWrapper_methods, interop_wrapper_new<IColWrapper_check>);
-PyTypeObject IListWrapper_Type =
-    make_wrapper_type("velmora.terrik._plexor._interop._IListWrapper", sizeof(WrapperObject),
-                      IListWrapper_methods, interop_wrapper_new<IListWrapper_check>);
-PyTypeObject RoColBaseWrapper_Type =
-    make_wrapper_type("velmora.terrik._plexor._interop._RoColBaseWrapper", sizeof(WrapperObject),
-                      RoColBaseWrapper_methods, interop_wrapper_new<RoColBaseWrapper_check>);
-PyTypeObject ColBaseWrapper_Type =
-    make_wrapper_type("velmora.terrik._plexor._interop._ColBaseWrapper", sizeof(WrapperObject),
-                      ColBaseWrapper_methods, interop_wrapper_new<ColBaseWrapper_check>);
-PyTypeObject ArrayWrapper_Type =
-    make_wrapper_type("velmora.terrik._plexor._interop._ArrayWrapper", sizeof(WrapperObject),
-                      ArrayWrapper_methods, interop_wrapper_new<ArrayWrapper_check>);
-PyTypeObject ArrListWrapper_Type =
-    make_wrapper_type("velmora.terrik._plexor._interop._ArrListWrapper", sizeof(WrapperObject),
-                      ArrListWrapper_methods, interop_wrapper_new<ArrListWrapper_check>);
-PyTypeObject ShlBufferView_Type = make_shl_buffer_view_type();
-PyTypeObject StreamWrapper_Type =
-    make_wrapper_type("velmora.terrik._plexor._interop._StreamWrapper", sizeof(StreamWrapperObject),
-                      StreamWrapper_methods, stream_wrapper_new);
-
-PyObject* new_shl_buffer_view(void* data, std::int64_t length, bool read_only) {
-    if (length < 0) {
-        PyErr_SetString(PyExc_ValueError, "negative buffer length");
-        return nullptr;
-    }
-    if (PyType_Ready(&ShlBufferView_Type) < 0) return nullptr;
-    PyObject* object = PyType_GenericAlloc(&ShlBufferView_Type, 0);
-    if (object == nullptr) return nullptr;
-    auto* view = reinterpret_cast<ShlBufferViewObject*>(object);
-    view->data = data;
-    view->length = length;
-    view->read_only = read_only ? 1 : 0;
-    return object;
-}
+PyTypeObject IterableWrapper_Type = make_iterable_wrapper_type();
+PyTypeObject IColWrapper_Type = make_collection_type(
+    "velmora.terrik._plexor._interop._IColWrapper", IColWrapper_methods,
+    interop_wrapper_new<IColWrapper_check>, &collection_sequence, nullptr, collection_getset);
+PyTypeObject IListWrapper_Type = make_collection_type(
+    "velmora.terrik._plexor._interop._IListWrapper", IListWrapper_methods,
+    interop_wrapper_new<IListWrapper_check>, &list_sequence, &list_mapping, list_getset);
+PyTypeObject RoColBaseWrapper_Type = make_collection_type(
+    "velmora.terrik._plexor._interop._RoColBaseWrapper", RoColBaseWrapper_methods,
+    interop_wrapper_new<RoColBaseWrapper_check>, &collection_sequence, nullptr,
+    collection_getset);
+PyTypeObject ColBaseWrapper_Type = make_collection_type(
+    "velmora.terrik._plexor._interop._ColBaseWrapper", ColBaseWrapper_methods,
+    interop_wrapper_new<ColBaseWrapper_check>, &list_sequence, &list_mapping, list_getset);
+PyTypeObject ArrayWrapper_Type = make_collection_type(
+    "velmora.terrik._plexor._interop._ArrayWrapper", ArrayWrapper_methods,
+    interop_wrapper_new<ArrayWrapper_check>, &array_sequence, &array_mapping, array_getset);
+PyTypeObject ArrListWrapper_Type = make_collection_type(
+    "velmora.terrik._plexor._interop._ArrListWrapper", ArrListWrapper_methods,
+    interop_wrapper_new<ArrListWrapper_check>, &array_list_sequence, &array_list_mapping,
+    array_list_getset);
 
 namespace {
 

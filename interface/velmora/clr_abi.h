@@ -242,4 +242,236 @@ using GenericGetEnumeratorFn = std::int32_t (*)(ClrHandle self, HandleTokenPair*
 using GenericMoveNextFn = std::int32_t (*)(ClrHandle self, void* out_value);
 using GenericIsAssignableFn = std::int32_t (*)(const HandleArg* operand);
 
+// ---------------------------------------------------------------------------
+// The static callback table, handed to .NET once through
+// ExchangeHost.SetPyStaticCallbacks: nine pointers to sub-tables of plain
+// function pointers, then a null pointer.  .NET addresses an entry by
+// sub-table index and entry index, so both orders below are fixed.  Every
+// entry runs with the interpreter lock held, on the thread of the .NET call
+// that Python made.  Unless said otherwise an object argument is borrowed;
+// an "item" argument of the list and sequence entries is consumed (its
+// reference is released on every path); a returned object is new.  A
+// failure leaves the Python error pending for the catch-and-clear callback.
+
+// Records of the value readers and builders.
+// .NET decimal: 96-bit mantissa in three words, then sign (bit 31) and
+// scale (bits 16-23).
+struct DecimalWords {
+    std::uint32_t low;
+    std::uint32_t middle;
+    std::uint32_t high;
+    std::uint32_t flags;
+};
+// A DateTime in binary form (ticks, kind in the top two bits) and, for
+// kinds other than 0 and 1, its offset from UTC in ticks.
+struct DateTimeResult {
+    std::int64_t binary;
+    std::int64_t offset_ticks;
+};
+// A DateTimeOffset: wall-clock ticks (kind 0), then the offset in ticks.
+struct DateTimeOffsetPair {
+    std::int64_t clock_ticks;
+    std::int64_t offset_ticks;
+};
+// The interpreter's buffer record is opaque here: .NET allocates
+// BufferRecordSize() bytes for it.
+using PyBufferRef = void*;
+
+enum StaticCallbackSubTable : std::int32_t {
+    kStaticValueReaders = 0,
+    kStaticValueBuilders = 1,
+    kStaticBufferOps = 2,
+    kStaticRuntimeTypeOps = 3,
+    kStaticIteratorOps = 4,
+    kStaticCollectionQueries = 5,
+    kStaticListOps = 6,
+    kStaticSequenceOps = 7,
+    kStaticStreamOps = 8,
+    kStaticSubTableCount = 9
+};
+
+// Sub-table 0, ValueReaders: a Python value read into a .NET form.
+enum StaticValueReader : std::int32_t {
+    kReadStrView = 0,    // ReadStrViewFn
+    kReadTruth,          // ReadTruthFn
+    kReadInteger,        // ReadIntegerFn
+    kReadDouble,         // ReadDoubleFn
+    kReadDecimal,        // ReadDecimalFn (checks the type)
+    kReadDecimalTuple,   // ReadDecimalFn (no type test)
+    kReadDateTime,       // ReadTicksPairFn: 1 naive, 2 aware (DateTimeOffset), 0 error
+    kReadDate,           // ReadTicksFn
+    kReadTime,           // ReadTicksPairFn: 1 naive, 2 aware, 0 error
+    kReadTimeDelta,      // ReadTicksFn
+    kReadUuid,           // ReadUuidFn
+    kValueReaderCount
+};
+using ReadStrViewFn = std::int32_t (*)(PyObjectRef text, StrView* view);  // 1/0
+using ReadTruthFn = std::uint8_t (*)(PyObjectRef object);
+// 1: fits int32 (stored sign-extended); 2: fits int64; 3: fits only uint64; 0: error.
+using ReadIntegerFn = std::int32_t (*)(PyObjectRef object, std::int64_t* out);
+using ReadDoubleFn = std::int32_t (*)(PyObjectRef object, double* out);
+using ReadDecimalFn = std::int32_t (*)(PyObjectRef object, DecimalWords* out);
+using ReadTicksFn = std::int32_t (*)(PyObjectRef object, std::int64_t* out);
+using ReadTicksPairFn = std::int32_t (*)(PyObjectRef object, std::int64_t* out_pair);
+// 1 with the 16 bytes of bytes_le copied; 0 on error.
+using ReadUuidFn = std::int32_t (*)(PyObjectRef object, std::uint8_t* out16);
+
+// Sub-table 1, ValueBuilders: a new Python value, or null with an error.
+enum StaticValueBuilder : std::int32_t {
+    kBuildByRuntimeType = 0,  // BuildByRuntimeTypeFn
+    kBuildBool,               // BuildBoolFn
+    kBuildInt32,              // BuildInt32Fn
+    kBuildUInt32,             // BuildUInt32Fn
+    kBuildInt64,              // BuildInt64Fn
+    kBuildUInt64,             // BuildUInt64Fn
+    kBuildDouble,             // BuildDoubleFn
+    kBuildDecimal,            // BuildDecimalFn
+    kBuildDateTime,           // BuildDateTimeFn
+    kBuildDateTimeOffset,     // BuildDateTimeOffsetFn
+    kBuildTimeDelta,          // BuildTimeDeltaFn
+    kBuildTimeZone,           // BuildTimeZoneFn
+    kBuildUuid,               // BuildUuidFn
+    kBuildChar,               // BuildCharFn
+    kValueBuilderCount
+};
+// Takes the handle over (released on every failure).
+using BuildByRuntimeTypeFn = PyObjectRef (*)(ClrHandle handle, ClrTypeToken token);
+using BuildBoolFn = PyObjectRef (*)(std::uint8_t value);
+using BuildInt32Fn = PyObjectRef (*)(std::int32_t value);
+using BuildUInt32Fn = PyObjectRef (*)(std::uint32_t value);
+using BuildInt64Fn = PyObjectRef (*)(std::int64_t value);
+using BuildUInt64Fn = PyObjectRef (*)(std::uint64_t value);
+using BuildDoubleFn = PyObjectRef (*)(double value);
+using BuildDecimalFn = PyObjectRef (*)(const DecimalWords* value);
+using BuildDateTimeFn = PyObjectRef (*)(const DateTimeResult* value);
+using BuildDateTimeOffsetFn = PyObjectRef (*)(const DateTimeOffsetPair* value);
+using BuildTimeDeltaFn = PyObjectRef (*)(std::int64_t ticks);
+// name_length -1: no name; else name_length UTF-16 code units.
+using BuildTimeZoneFn = PyObjectRef (*)(const char16_t* name, std::int32_t name_length,
+                                        std::int64_t offset_ticks);
+using BuildUuidFn = PyObjectRef (*)(const std::uint8_t* bytes16);
+using BuildCharFn = PyObjectRef (*)(std::uint16_t code_unit);
+
+// Sub-table 2, BufferOps.
+enum StaticBufferOp : std::int32_t {
+    kBufferRecordSize = 0,  // BufferRecordSizeFn
+    kBufferRecordClear,     // BufferRecordClearFn
+    kBufferAcquire,         // BufferAcquireFn
+    kBufferRelease,         // BufferReleaseFn (exactly when span.acquired is 1)
+    kBufferOpCount
+};
+using BufferRecordSizeFn = std::int32_t (*)();
+using BufferRecordClearFn = void (*)(PyBufferRef record);
+using BufferAcquireFn = std::int32_t (*)(PyObjectRef object, PyBufferRef record, BufferSpan* span);
+using BufferReleaseFn = void (*)(PyBufferRef record);
+
+// Sub-table 3, RuntimeTypeOps.
+enum StaticRuntimeTypeOp : std::int32_t { kWrapByRuntimeType = 0, kRuntimeTypeOpCount };
+// 1: *out holds a new wrapper; 0: no Python type registered (handle
+// released, no error); -1: error (handle released).
+using WrapByRuntimeTypeFn = std::int32_t (*)(ClrHandle handle, ClrTypeToken token, PyObjectRef* out);
+
+// Sub-table 4, IteratorOps.
+enum StaticIteratorOp : std::int32_t { kIteratorStep = 0, kIteratorOpCount };
+// 0: a new item in *out, classified into *arg; 1: exhausted, no error; 2: error.
+using IteratorStepFn = std::int32_t (*)(PyObjectRef iterator, PyObjectRef* out, VariantArg* arg);
+
+// Sub-table 5, CollectionQueries.
+enum StaticCollectionQuery : std::int32_t {
+    kListLength32 = 0,   // Length32Fn
+    kListLength64,       // Length64Fn
+    kListPop,            // ListPopFn: 0; -2 IndexError; -1 other error
+    kListClear,          // ListClearFn: 0/-1
+    kSequenceLength32,   // Length32Fn
+    kSequenceLength64,   // Length64Fn
+    kGetIterator,        // GetIteratorFn
+    kObjectLength32,     // Length32Fn
+    kNewList32,          // NewList32Fn
+    kNewList64,          // NewList64Fn
+    kStrAsUtf16,         // StrAsUtf16Fn
+    kCollectionQueryCount
+};
+// -1 with an error on failure (OverflowError above the int32 range).
+using Length32Fn = std::int32_t (*)(PyObjectRef object);
+using Length64Fn = std::int64_t (*)(PyObjectRef object);
+using ListPopFn = std::int32_t (*)(PyObjectRef list, std::int32_t index);
+using ListClearFn = std::int32_t (*)(PyObjectRef list);
+// A new iterator, or null with an error.
+using GetIteratorFn = PyObjectRef (*)(PyObjectRef object);
+// A new list of n empty slots in *out (null on failure); the result is the
+// address of its item array, whose every slot must be filled through
+// ListOps kListStoreNewItem before the list reaches Python code.
+using NewList32Fn = PyObjectRef* (*)(std::int32_t count, PyObjectRef* out);
+using NewList64Fn = PyObjectRef* (*)(std::int64_t count, PyObjectRef* out);
+// 1: *holder owns the UTF-16 text, *count units at *data (after the mark); 0: error.
+using StrAsUtf16Fn = std::int32_t (*)(PyObjectRef object, PyObjectRef* holder, std::int32_t* count,
+                                      const char16_t** data);
+
+// Sub-table 6, ListOps.
+enum StaticListOp : std::int32_t {
+    kListGetItem = 0,     // ListGetItemFn: 0; -2 out of range; -1 error
+    kListSetItem,         // ListSetItemFn: 0; -2 out of range; -1 error
+    kListAppend,          // ListItemFn: the new length; -1 error
+    kListInsert,          // ListSetItemFn: 0; -1 error
+    kListRemove,          // ListItemFn: 0; -1 error (absent included)
+    kListContains,        // ListItemFn: 1 found; 0 not; -1 error
+    kListIndexOf,         // ListItemFn: the position; -1 not found; -2 error
+    kListStoreNewItem,    // ListStoreNewItemFn
+    kListWrapIList,       // WrapListHandleFn
+    kListWrapArrList,     // WrapListHandleFn
+    kListWrapArray,       // WrapListHandleFn
+    kListOpCount
+};
+// The element borrowed from the list, classified into *arg.
+using ListGetItemFn = std::int32_t (*)(PyObjectRef list, std::int32_t index, VariantArg* arg);
+using ListSetItemFn = std::int32_t (*)(PyObjectRef list, std::int32_t index, PyObjectRef item);
+using ListItemFn = std::int32_t (*)(PyObjectRef list, PyObjectRef item);
+// Stores the item (consumed) into slot index of a list made by kNewList32/64.
+using ListStoreNewItemFn = std::int32_t (*)(PyObjectRef* items, std::int32_t index, PyObjectRef item);
+// A new wrapper that takes the handle over, or null (handle released).
+using WrapListHandleFn = PyObjectRef (*)(ClrHandle handle);
+
+// Sub-table 7, SequenceOps (tuples).
+enum StaticSequenceOp : std::int32_t {
+    kSequenceGetItem = 0,  // SequenceGetItemFn: 0; -2 IndexError; -1 error
+    kSequenceContains,     // ListItemFn: 1/0; -1 error
+    kSequenceIndexOf,      // ListItemFn: position; -1 not found; -2 error
+    kSequenceOpCount
+};
+// The element classified into *arg; the sequence keeps it alive.
+using SequenceGetItemFn = std::int32_t (*)(PyObjectRef sequence, std::int32_t index, VariantArg* arg);
+
+// Sub-table 8, StreamOps; the first argument is the Python stream (borrowed).
+enum StaticStreamOp : std::int32_t {
+    kStreamOpWrite = 0,    // StreamDataFn: count written; -1 error
+    kStreamOpWriteByte,    // StreamWriteByteFn
+    kStreamOpReadInto,     // StreamDataFn: count read; -1 error
+    kStreamOpReadByte,     // StreamNoArgFn: 0..255; -1 end; -2 error
+    kStreamOpSeek,         // StreamSeekOpFn: new position; -1 error
+    kStreamOpSetLength,    // StreamSetLengthOpFn: 0; -1 error
+    kStreamOpFlush,        // StreamNoArgFn: 0; -1 error
+    kStreamOpClose,        // StreamCloseOpFn
+    kStreamOpCanRead,      // StreamNoArgFn: 1/0; -1 error
+    kStreamOpCanWrite,     // StreamNoArgFn
+    kStreamOpCanSeek,      // StreamNoArgFn
+    kStreamOpTell,         // StreamTellOpFn: position; -1 error
+    kStreamOpLength,       // StreamTellOpFn: length; -1 error; -2 unseekable; -3 closed
+    kStreamOpCount
+};
+using StreamDataFn = std::int32_t (*)(PyObjectRef stream, void* data, std::int32_t length);
+using StreamWriteByteFn = std::int32_t (*)(PyObjectRef stream, std::int32_t value);
+using StreamNoArgFn = std::int32_t (*)(PyObjectRef stream);
+using StreamSeekOpFn = std::int64_t (*)(PyObjectRef stream, std::int64_t offset, std::int32_t whence);
+using StreamSetLengthOpFn = std::int32_t (*)(PyObjectRef stream, std::int64_t length);
+using StreamCloseOpFn = void (*)(PyObjectRef stream);
+using StreamTellOpFn = std::int64_t (*)(PyObjectRef stream);
+
+// The table itself: sub-table i is an array of the entries of enum i, each
+// stored as a plain function pointer of the form named beside it.
+using StaticCallbackEntry = void (*)();
+struct StaticCallbackTable {
+    const StaticCallbackEntry* sub_tables[kStaticSubTableCount];
+    const void* terminator;  // null
+};
+
 }  // extern "C"

@@ -7,6 +7,7 @@
 // the result conventions of clr_abi.h; a failure raises a .NET exception
 // through the exception callback, which leaves the Python error set.
 #include "standin/interop/delegates.h"
+#include "standin/runtime/python_streams.h"
 
 #include <algorithm>
 #include <cstring>
@@ -521,6 +522,15 @@ std::int32_t move_next(ClrHandle self, const char* target, PyObjectRef* out) {
 
 constexpr const char* kStream = "System.IO.Stream";
 
+// The Python stream of a PythonStream receiver (python_streams.cpp), which
+// answers every stream operation itself; null for the stand-in's own
+// streams and for a receiver that is no stream (whose error the stand-in's
+// own path raises).
+PyObjectRef python_stream(ClrHandle self) {
+    ObjectRef object = standin::object_of(self);
+    return object ? standin::python_stream_of(object) : nullptr;
+}
+
 ObjectRef open_stream(ClrHandle self, std::uint32_t needs = 0) {
     ObjectRef stream = self_as(self, kStream);
     if (!stream) return nullptr;
@@ -548,12 +558,14 @@ ObjectRef open_stream(ClrHandle self, std::uint32_t needs = 0) {
 std::uint8_t stream_can(ClrHandle self, std::uint32_t capability) {
     ObjectRef stream = self_as(self, kStream);
     if (!stream) return 0;
+    if (PyObjectRef python = standin::python_stream_of(stream)) return standin::python_stream_can(python, capability);
     Lock lock(standin::runtime_mutex());
     if (stream->closed || stream->disposed) return 0;
     return (stream->stream_caps & capability) ? 1 : 0;
 }
 
 std::int64_t stream_length(ClrHandle self) {
+    if (PyObjectRef python = python_stream(self)) return standin::python_stream_length(python);
     ObjectRef stream = open_stream(self, standin::kStreamSeek);
     if (!stream) return -1;
     Lock lock(standin::runtime_mutex());
@@ -561,6 +573,7 @@ std::int64_t stream_length(ClrHandle self) {
 }
 
 std::int64_t stream_position(ClrHandle self) {
+    if (PyObjectRef python = python_stream(self)) return standin::python_stream_position(python);
     ObjectRef stream = open_stream(self, standin::kStreamSeek);
     if (!stream) return -1;
     Lock lock(standin::runtime_mutex());
@@ -568,6 +581,7 @@ std::int64_t stream_position(ClrHandle self) {
 }
 
 std::int32_t stream_read(ClrHandle self, void* data, std::int32_t count) {
+    if (PyObjectRef python = python_stream(self)) return standin::python_stream_read(python, data, count);
     ObjectRef stream = open_stream(self, standin::kStreamRead);
     if (!stream) return 0;
     if (count < 0) {
@@ -586,6 +600,7 @@ std::int32_t stream_read(ClrHandle self, void* data, std::int32_t count) {
 }
 
 std::int64_t stream_seek(ClrHandle self, std::int64_t offset, std::int32_t whence) {
+    if (PyObjectRef python = python_stream(self)) return standin::python_stream_seek(python, offset, whence);
     ObjectRef stream = open_stream(self, standin::kStreamSeek);
     if (!stream) return -1;
     PendingRaise pending;
@@ -609,6 +624,7 @@ std::int64_t stream_seek(ClrHandle self, std::int64_t offset, std::int32_t whenc
 }
 
 std::int64_t stream_set_length(ClrHandle self, std::int32_t at_position, std::int64_t size) {
+    if (PyObjectRef python = python_stream(self)) return standin::python_stream_set_length(python, at_position, size);
     ObjectRef stream = open_stream(self, standin::kStreamSeek | standin::kStreamWrite);
     if (!stream) return -1;
     PendingRaise pending;
@@ -624,6 +640,7 @@ std::int64_t stream_set_length(ClrHandle self, std::int32_t at_position, std::in
 }
 
 void stream_write(ClrHandle self, const void* data, std::int32_t count) {
+    if (PyObjectRef python = python_stream(self)) return standin::python_stream_write(python, data, count);
     ObjectRef stream = open_stream(self, standin::kStreamWrite);
     if (!stream) return;
     if (count < 0) {
@@ -641,11 +658,15 @@ void stream_write(ClrHandle self, const void* data, std::int32_t count) {
 void stream_close(ClrHandle self) {
     ObjectRef stream = self_as(self, kStream);
     if (!stream) return;
+    if (PyObjectRef python = standin::python_stream_of(stream)) return standin::python_stream_close(python);
     Lock lock(standin::runtime_mutex());
     stream->closed = true;
 }
 
-void stream_flush(ClrHandle self) { (void)open_stream(self); }
+void stream_flush(ClrHandle self) {
+    if (PyObjectRef python = python_stream(self)) return standin::python_stream_flush(python);
+    (void)open_stream(self);
+}
 
 // ---------------------------------------------------------------------------
 // Type operations of a table's .NET type

@@ -1,0 +1,264 @@
+// The Python sequence and container protocol of the wrappers of .NET
+// collections: indexing, slicing, slice assignment and deletion,
+// concatenation, repetition, the list methods and iteration.
+//
+// The algorithms are written once, over a CollectionOps descriptor: the
+// primitive operations of one kind of .NET collection, already in Python
+// terms (an element goes in as a Python object and comes back as a new
+// reference).  Each kind of wrapper (the `_interop` types here, the generic
+// list, read-only and array types elsewhere) supplies its descriptor, whose
+// primitives call its own delegates and convert its own element type; the
+// slot and method templates below turn a descriptor into the functions a
+// type object holds.
+//
+// Every primitive leaves a Python error pending when it fails; a delegate
+// that reports failure with no error set becomes SystemError naming the
+// operation, and an error left set by a delegate that reports success fails
+// the operation as well.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstdint>
+
+#include "velmora/clr_abi.h"
+
+namespace velmora {
+
+struct CollectionOps {
+    // The collection answers indexing without a length: the length is taken
+    // as 2147483647 and never read.  Negative indexes and open slice bounds
+    // that need the real length raise IndexError; open-ended reads use the
+    // checked read until it reports the end.
+    bool unknown_length = false;
+    // Deletion by index or slice raises ValueError "elements removing not
+    // supported" (arrays).
+    bool no_removal = false;
+
+    // >= 0, or -1 with an error pending.
+    Py_ssize_t (*length)(PyObject* self) = nullptr;
+    // 0: *out holds the element (new reference); 2: index out of range (no
+    // error); -1: error.
+    int (*get_item)(PyObject* self, std::int32_t index, PyObject** out) = nullptr;
+    // The element at a position known to be in range, or null with an error.
+    // Null in the descriptor: the elements are read by enumeration (iter(x)).
+    PyObject* (*get_item_no_check)(PyObject* self, std::int32_t index) = nullptr;
+    // 0 done; 2 index out of range; -1 error (a failed conversion included).
+    int (*set_item)(PyObject* self, std::int32_t index, PyObject* value) = nullptr;
+    // 0 / -1.
+    int (*set_item_no_check)(PyObject* self, std::int32_t index, PyObject* value) = nullptr;
+    // 0 / 2 / -1 as set_item.
+    int (*remove_at)(PyObject* self, std::int32_t index) = nullptr;
+    // 0 / -1.
+    int (*add)(PyObject* self, PyObject* value) = nullptr;
+    int (*insert)(PyObject* self, std::int32_t index, PyObject* value) = nullptr;
+    // 1 removed; 0 absent; -1 error.
+    int (*remove)(PyObject* self, PyObject* value) = nullptr;
+    // 0: *out holds the element; 1 empty; 2 index out of range; -1 error.
+    int (*pop)(PyObject* self, std::int32_t has_index, std::int32_t index, PyObject** out) = nullptr;
+    // 0 / -1.
+    int (*clear)(PyObject* self) = nullptr;
+    int (*reverse)(PyObject* self) = nullptr;
+    int (*sort)(PyObject* self, std::int32_t reverse) = nullptr;
+    // 0 with *position (negative: absent) / -1.
+    int (*index_by)(PyObject* self, std::int32_t has_start, std::int32_t start,
+                    std::int32_t has_stop, std::int32_t stop, PyObject* value,
+                    std::int32_t* position) = nullptr;
+    // 1 contained; 0 not; -1 error.
+    int (*contains)(PyObject* self, PyObject* value) = nullptr;
+    // 0 with *count / -1.
+    int (*count_of)(PyObject* self, PyObject* value, std::int32_t* count) = nullptr;
+    // 1 done by .NET; 0 not handled; -1 error.
+    int (*inplace_concat)(PyObject* self, const HandleArg* other) = nullptr;
+    // 0 / -1.
+    int (*inplace_repeat)(PyObject* self, std::int32_t count) = nullptr;
+    // 1 done by .NET; 0 not handled; -1 error.
+    int (*set_items)(PyObject* self, const HandleArg* source, std::int32_t start,
+                     std::int32_t count, std::int32_t step) = nullptr;
+    // 0 / -1.
+    int (*remove_items)(PyObject* self, std::int32_t start, std::int32_t count,
+                        std::int32_t step) = nullptr;
+    // Null: not offered.  0 / -1.
+    int (*ensure_capacity)(PyObject* self, std::int32_t count) = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// The protocol over a descriptor.  Slot forms: null / -1 with an error.
+
+Py_ssize_t collection_length(const CollectionOps& ops, PyObject* self);
+PyObject* collection_subscript(const CollectionOps& ops, PyObject* self, PyObject* key);
+int collection_ass_subscript(const CollectionOps& ops, PyObject* self, PyObject* key,
+                             PyObject* value);
+// The sequence slots, called with indexes the interpreter already adjusted.
+PyObject* collection_item(const CollectionOps& ops, PyObject* self, Py_ssize_t index);
+int collection_ass_item(const CollectionOps& ops, PyObject* self, Py_ssize_t index,
+                        PyObject* value);
+PyObject* collection_concat(const CollectionOps& ops, PyObject* self, PyObject* other);
+PyObject* collection_repeat(const CollectionOps& ops, PyObject* self, Py_ssize_t count);
+int collection_contains(const CollectionOps& ops, PyObject* self, PyObject* value);
+PyObject* collection_inplace_concat(const CollectionOps& ops, PyObject* self, PyObject* other);
+PyObject* collection_inplace_repeat(const CollectionOps& ops, PyObject* self, Py_ssize_t count);
+
+// Methods.
+PyObject* collection_append(const CollectionOps& ops, PyObject* self, PyObject* value);
+PyObject* collection_extend(const CollectionOps& ops, PyObject* self, PyObject* iterable);
+PyObject* collection_insert(const CollectionOps& ops, PyObject* self, PyObject* args);
+PyObject* collection_remove(const CollectionOps& ops, PyObject* self, PyObject* value);
+PyObject* collection_pop(const CollectionOps& ops, PyObject* self, PyObject* args);
+PyObject* collection_index(const CollectionOps& ops, PyObject* self, PyObject* args);
+PyObject* collection_count(const CollectionOps& ops, PyObject* self, PyObject* value);
+PyObject* collection_contains_method(const CollectionOps& ops, PyObject* self, PyObject* value);
+PyObject* collection_sort(const CollectionOps& ops, PyObject* self, PyObject* args,
+                          PyObject* kwargs);
+PyObject* collection_clear(const CollectionOps& ops, PyObject* self);
+PyObject* collection_reverse(const CollectionOps& ops, PyObject* self);
+PyObject* collection_copy(const CollectionOps& ops, PyObject* self);
+PyObject* collection_length_property(const CollectionOps& ops, PyObject* self);
+
+// ---------------------------------------------------------------------------
+// Iteration over the interop enumerable and enumerator tables.
+
+// tp_iter of every `_interop` collection and enumerable wrapper:
+// GetEnumerator, then a wrapper of the enumerator (the type registered for
+// its runtime type when that lists `_IterWrapper` among its implicit
+// interfaces, else `_IterWrapper`); None when .NET gives no enumerator.
+PyObject* interop_collection_iter(PyObject* self);
+// tp_iternext of `_IterWrapper`: MoveNext; StopIteration (set explicitly)
+// at the end, on every call once exhausted.
+PyObject* interop_iter_next(PyObject* self);
+
+// ---------------------------------------------------------------------------
+// The descriptors of the `_interop` collection wrappers.  Elements go to
+// .NET through to_variant and come back as the references .NET built.
+
+// `_IListWrapper` and `_ColBaseWrapper`: length from SiApiCntCollection,
+// the rest from SiApiCntList.
+extern const CollectionOps kInteropListOps;
+// `_ArrListWrapper`: SiApiArrayList.
+extern const CollectionOps kInteropArrayListOps;
+// `_ArrayWrapper`: SiApiArray (no removal, no resizing).
+extern const CollectionOps kInteropArrayOps;
+// `_IColWrapper` and `_RoColBaseWrapper`: SiApiCntCollection; elements by
+// enumeration.
+extern const CollectionOps kInteropCollectionOps;
+
+// ---------------------------------------------------------------------------
+// Slot and method forms of a descriptor, for type objects.
+
+template <const CollectionOps& Ops>
+struct CollectionSlots {
+    static Py_ssize_t length(PyObject* self) { return collection_length(Ops, self); }
+    static PyObject* subscript(PyObject* self, PyObject* key) {
+        return collection_subscript(Ops, self, key);
+    }
+    static int ass_subscript(PyObject* self, PyObject* key, PyObject* value) {
+        return collection_ass_subscript(Ops, self, key, value);
+    }
+    static PyObject* item(PyObject* self, Py_ssize_t index) {
+        return collection_item(Ops, self, index);
+    }
+    static int ass_item(PyObject* self, Py_ssize_t index, PyObject* value) {
+        return collection_ass_item(Ops, self, index, value);
+    }
+    static PyObject* concat(PyObject* self, PyObject* other) {
+        return collection_concat(Ops, self, other);
+    }
+    static PyObject* repeat(PyObject* self, Py_ssize_t count) {
+        return collection_repeat(Ops, self, count);
+    }
+    static int contains(PyObject* self, PyObject* value) {
+        return collection_contains(Ops, self, value);
+    }
+    static PyObject* inplace_concat(PyObject* self, PyObject* other) {
+        return collection_inplace_concat(Ops, self, other);
+    }
+    static PyObject* inplace_repeat(PyObject* self, Py_ssize_t count) {
+        return collection_inplace_repeat(Ops, self, count);
+    }
+
+    static PyObject* append(PyObject* self, PyObject* value) {
+        return collection_append(Ops, self, value);
+    }
+    static PyObject* extend(PyObject* self, PyObject* value) {
+        return collection_extend(Ops, self, value);
+    }
+    static PyObject* insert(PyObject* self, PyObject* args) {
+        return collection_insert(Ops, self, args);
+    }
+    static PyObject* remove(PyObject* self, PyObject* value) {
+        return collection_remove(Ops, self, value);
+    }
+    static PyObject* pop(PyObject* self, PyObject* args) { return collection_pop(Ops, self, args); }
+    static PyObject* index(PyObject* self, PyObject* args) {
+        return collection_index(Ops, self, args);
+    }
+    static PyObject* count(PyObject* self, PyObject* value) {
+        return collection_count(Ops, self, value);
+    }
+    static PyObject* contains_method(PyObject* self, PyObject* value) {
+        return collection_contains_method(Ops, self, value);
+    }
+    static PyObject* sort(PyObject* self, PyObject* args, PyObject* kwargs) {
+        return collection_sort(Ops, self, args, kwargs);
+    }
+    static PyObject* clear(PyObject* self, PyObject*) { return collection_clear(Ops, self); }
+    static PyObject* reverse(PyObject* self, PyObject*) { return collection_reverse(Ops, self); }
+    static PyObject* copy(PyObject* self, PyObject*) { return collection_copy(Ops, self); }
+    static PyObject* length_property(PyObject* self, void*) {
+        return collection_length_property(Ops, self);
+    }
+};
+
+// PySequenceMethods / PyMappingMethods initialisers.  LIST: every slot with
+// the in-place forms; ARRAY: without them; COLLECTION: length,
+// concatenation, repetition and containment only.
+#define VELMORA_LIST_SEQUENCE_SLOTS(ops)                                                   \
+    {::velmora::CollectionSlots<ops>::length,         ::velmora::CollectionSlots<ops>::concat, \
+     ::velmora::CollectionSlots<ops>::repeat,         ::velmora::CollectionSlots<ops>::item,   \
+     nullptr,                                         ::velmora::CollectionSlots<ops>::ass_item, \
+     nullptr,                                         ::velmora::CollectionSlots<ops>::contains, \
+     ::velmora::CollectionSlots<ops>::inplace_concat, ::velmora::CollectionSlots<ops>::inplace_repeat}
+#define VELMORA_ARRAY_SEQUENCE_SLOTS(ops)                                                  \
+    {::velmora::CollectionSlots<ops>::length,   ::velmora::CollectionSlots<ops>::concat,       \
+     ::velmora::CollectionSlots<ops>::repeat,   ::velmora::CollectionSlots<ops>::item,         \
+     nullptr,                                   ::velmora::CollectionSlots<ops>::ass_item,     \
+     nullptr,                                   ::velmora::CollectionSlots<ops>::contains,     \
+     nullptr,                                   nullptr}
+#define VELMORA_COLLECTION_SEQUENCE_SLOTS(ops)                                             \
+    {::velmora::CollectionSlots<ops>::length, ::velmora::CollectionSlots<ops>::concat,         \
+     ::velmora::CollectionSlots<ops>::repeat, nullptr,                                         \
+     nullptr,                                 nullptr,                                         \
+     nullptr,                                 ::velmora::CollectionSlots<ops>::contains,       \
+     nullptr,                                 nullptr}
+#define VELMORA_INDEXED_MAPPING_SLOTS(ops)                                                 \
+    {::velmora::CollectionSlots<ops>::length, ::velmora::CollectionSlots<ops>::subscript,      \
+     ::velmora::CollectionSlots<ops>::ass_subscript}
+
+// PyMethodDef entries (no terminator).
+#define VELMORA_COLLECTION_METHOD(name, function, flags) \
+    {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function)), flags, nullptr}
+#define VELMORA_COLLECTION_COMMON_METHODS(ops)                                                     \
+    VELMORA_COLLECTION_METHOD("count", ::velmora::CollectionSlots<ops>::count, METH_O),            \
+    VELMORA_COLLECTION_METHOD("copy", ::velmora::CollectionSlots<ops>::copy, METH_NOARGS),         \
+    VELMORA_COLLECTION_METHOD("contains", ::velmora::CollectionSlots<ops>::contains_method, METH_O)
+#define VELMORA_ARRAY_METHODS(ops)                                                                 \
+    VELMORA_COLLECTION_METHOD("index", ::velmora::CollectionSlots<ops>::index, METH_VARARGS),      \
+    VELMORA_COLLECTION_METHOD("sort", ::velmora::CollectionSlots<ops>::sort,                       \
+                              METH_VARARGS | METH_KEYWORDS),                                       \
+    VELMORA_COLLECTION_METHOD("reverse", ::velmora::CollectionSlots<ops>::reverse, METH_NOARGS),   \
+    VELMORA_COLLECTION_COMMON_METHODS(ops)
+#define VELMORA_LIST_METHODS(ops)                                                                  \
+    VELMORA_COLLECTION_METHOD("append", ::velmora::CollectionSlots<ops>::append, METH_O),          \
+    VELMORA_COLLECTION_METHOD("insert", ::velmora::CollectionSlots<ops>::insert, METH_VARARGS),    \
+    VELMORA_COLLECTION_METHOD("extend", ::velmora::CollectionSlots<ops>::extend, METH_O),          \
+    VELMORA_COLLECTION_METHOD("remove", ::velmora::CollectionSlots<ops>::remove, METH_O),          \
+    VELMORA_COLLECTION_METHOD("pop", ::velmora::CollectionSlots<ops>::pop, METH_VARARGS),          \
+    VELMORA_COLLECTION_METHOD("clear", ::velmora::CollectionSlots<ops>::clear, METH_NOARGS),       \
+    VELMORA_ARRAY_METHODS(ops)
+
+// PyGetSetDef entry for the `length` property (no terminator).
+#define VELMORA_COLLECTION_LENGTH_GETSET(ops) \
+    {const_cast<char*>("length"), ::velmora::CollectionSlots<ops>::length_property, nullptr, nullptr, nullptr}
+
+}  // namespace velmora
