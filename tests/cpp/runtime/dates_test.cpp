@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "embedded_python.h"
-
-#include <datetime.h>
 #include "runtime/dates.h"
 
 using namespace velmora;
@@ -87,6 +85,14 @@ std::string take_error() {
     if (equal == 1) return ::testing::AssertionSuccess();
     take_error();
     return ::testing::AssertionFailure() << text;
+}
+
+// An integer attribute of a Python object.
+long attribute(PyObject* object, const char* name) {
+    PyObject* value = PyObject_GetAttrString(object, name);
+    long result = value ? PyLong_AsLong(value) : -1;
+    Py_XDECREF(value);
+    return result;
 }
 
 class DatesTest : public ::testing::Test {
@@ -206,9 +212,9 @@ TEST_F(DatesTest, EveryDayOfTheRangeRoundTripsThroughTicks) {
         PyObject* date = eval("date.fromordinal(" + std::to_string(n + 1) + ")");
         ASSERT_NE(date, nullptr);
         DateParts parts = parts_from_ticks(n * kDay);
-        EXPECT_EQ(parts.year, PyDateTime_GET_YEAR(date)) << n;
-        EXPECT_EQ(parts.month, PyDateTime_GET_MONTH(date)) << n;
-        EXPECT_EQ(parts.day, PyDateTime_GET_DAY(date)) << n;
+        EXPECT_EQ(parts.year, attribute(date, "year")) << n;
+        EXPECT_EQ(parts.month, attribute(date, "month")) << n;
+        EXPECT_EQ(parts.day, attribute(date, "day")) << n;
         std::int64_t binary = -1;
         EXPECT_EQ(date_to_ticks(date, &binary), 1);
         EXPECT_EQ(binary, n * kDay) << n;
@@ -382,7 +388,7 @@ TEST_F(DatesTest, OffsetBuildersAndTimeZones) {
     EXPECT_TRUE(py_equal(datetime_offset_to_py(&pair), eval("dt(2000, 1, 1, 12, tzinfo=tz(-2))")));
     PyObject* built = datetime_offset_to_py(&pair);
     ASSERT_NE(built, nullptr) << take_error();
-    EXPECT_EQ(PyDateTime_DATE_GET_HOUR(built), 12) << "the wall-clock time is kept";
+    EXPECT_EQ(attribute(built, "hour"), 12) << "the wall-clock time is kept";
     EXPECT_TRUE(py_equal(PyObject_CallMethod(built, "utcoffset", nullptr), eval("timedelta(hours=-2)")));
     Py_DECREF(built);
 
