@@ -6,10 +6,12 @@ before import, or that fail an import, run in a fresh interpreter through
 run_fresh().
 """
 import ctypes
+import gc
 import os
 import subprocess
 import sys
 import textwrap
+import unittest
 
 PLATFORM_ROOT = os.environ.get("VELMORA_PLATFORM_ROOT", "")
 RUNTIME_LIBRARY = os.environ.get("VELMORA_RUNTIME_LIBRARY", "")
@@ -57,5 +59,38 @@ def run_fresh(code, env=None, unset=(), timeout=300, cwd=None):
 
 def standin_runtime():
     """The stand-in runtime's test API, with the interpreter lock held
-    during calls (its functions may call back into Python)."""
-    return ctypes.PyDLL(RUNTIME_LIBRARY)
+    during calls (its functions may call back into Python).  The handle
+    counters and the rule reset are declared; tests declare the rest."""
+    runtime = ctypes.PyDLL(RUNTIME_LIBRARY)
+    runtime.standin_live_handles.restype = ctypes.c_int64
+    runtime.standin_live_handles.argtypes = []
+    runtime.standin_stale_frees.restype = ctypes.c_int64
+    runtime.standin_stale_frees.argtypes = []
+    runtime.standin_reset_rules.restype = None
+    runtime.standin_reset_rules.argtypes = []
+    return runtime
+
+
+class HandleBalance(unittest.TestCase):
+    """A test class after which every handle its tests made has been
+    released exactly once (none left live, none freed twice).  The stand-in's
+    missing and raise rules are reset after each test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.standin = standin_runtime()
+        gc.collect()
+        cls.live_at_start = cls.standin.standin_live_handles()
+        cls.stale_at_start = cls.standin.standin_stale_frees()
+
+    @classmethod
+    def tearDownClass(cls):
+        gc.collect()
+        live = cls.standin.standin_live_handles()
+        stale = cls.standin.standin_stale_frees()
+        if live != cls.live_at_start or stale != cls.stale_at_start:
+            raise AssertionError("handles: %d live at start, %d at end; %d stale frees"
+                                 % (cls.live_at_start, live, stale - cls.stale_at_start))
+
+    def tearDown(self):
+        self.standin.standin_reset_rules()

@@ -8,7 +8,6 @@ the wrappers knowingly differ from lists (fixed-size slice assignment, the
 error texts of their own, pop(None)) have tests of their own.
 """
 import ctypes
-import gc
 import unittest
 
 import support
@@ -85,24 +84,7 @@ def ro_collection(items=()):
         new_collection("System.Collections.ReadOnlyCollectionBase", items))
 
 
-class HandleBalance(unittest.TestCase):
-    """Every handle the tests of a class make is released by its end."""
-
-    @classmethod
-    def setUpClass(cls):
-        gc.collect()
-        cls.live_at_start = runtime.standin_live_handles()
-
-    @classmethod
-    def tearDownClass(cls):
-        gc.collect()
-        live = runtime.standin_live_handles()
-        if live != cls.live_at_start:
-            raise AssertionError("handles: %d live at start, %d at end"
-                                 % (cls.live_at_start, live))
-
-    def tearDown(self):
-        runtime.standin_reset_rules()
+HandleBalance = support.HandleBalance
 
 
 def _setitem(key, value):

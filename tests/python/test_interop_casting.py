@@ -89,27 +89,7 @@ def wrapper_of(type_name, wrapper_type):
     return getattr(interop, wrapper_type)._reinterpret_obj(reflection_object(type_name))
 
 
-class HandleBalance(unittest.TestCase):
-    """Checks after the class that every handle made by its tests was
-    released exactly once."""
-
-    @classmethod
-    def setUpClass(cls):
-        gc.collect()
-        cls.live_at_start = runtime.standin_live_handles()
-        cls.stale_at_start = runtime.standin_stale_frees()
-
-    @classmethod
-    def tearDownClass(cls):
-        gc.collect()
-        live = runtime.standin_live_handles()
-        stale = runtime.standin_stale_frees()
-        if live != cls.live_at_start or stale != cls.stale_at_start:
-            raise AssertionError("handles: %d live at start, %d at end; %d stale frees"
-                                 % (cls.live_at_start, live, stale - cls.stale_at_start))
-
-    def tearDown(self):
-        runtime.standin_reset_rules()
+HandleBalance = support.HandleBalance
 
 
 class InteropModuleTest(unittest.TestCase):

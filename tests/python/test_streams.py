@@ -72,26 +72,8 @@ def stream_calls():
             for entry in entries if entry.startswith(STREAM)]
 
 
-class HandleBalance(unittest.TestCase):
+class HandleBalance(support.HandleBalance):
     """Every handle made by a class's tests is released exactly once."""
-
-    @classmethod
-    def setUpClass(cls):
-        gc.collect()
-        cls.live_at_start = runtime.standin_live_handles()
-        cls.stale_at_start = runtime.standin_stale_frees()
-
-    @classmethod
-    def tearDownClass(cls):
-        gc.collect()
-        live = runtime.standin_live_handles()
-        stale = runtime.standin_stale_frees()
-        if live != cls.live_at_start or stale != cls.stale_at_start:
-            raise AssertionError("handles: %d live at start, %d at end; %d stale frees"
-                                 % (cls.live_at_start, live, stale - cls.stale_at_start))
-
-    def tearDown(self):
-        runtime.standin_reset_rules()
 
     def dotnet_stream(self, data=b"", caps=READ | SEEK | WRITE, chunk=0):
         """A `_StreamWrapper` over a new stand-in MemoryStream, and its handle."""

@@ -84,7 +84,6 @@ const ThreeTable& own_table() {
     }();
     return table;
 }
-const ApiTableHeader& own_header() { return own_table(); }
 
 int status_builds = 0;
 const TypeStatus& own_status() {

@@ -50,21 +50,7 @@ PyObject* eval(const std::string& expression) {
     return value;
 }
 
-// "Type: text" of the pending error, which is cleared; "" when none.
-std::string take_error() {
-    if (!PyErr_Occurred()) return "";
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    PyObject* text = PyObject_Str(value);
-    std::string result = std::string(reinterpret_cast<PyTypeObject*>(type)->tp_name) + ": " +
-                         (text ? PyUnicode_AsUTF8(text) : "?");
-    Py_XDECREF(text);
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(traceback);
-    return result;
-}
+using runtime_test::take_error;
 
 // True when a == b in Python (both consumed); a null operand fails.
 ::testing::AssertionResult py_equal(PyObject* a, PyObject* b) {

@@ -62,6 +62,39 @@ void* standin_symbol(const char* name) {
     return symbol;
 }
 
+PyObject* eval_in(PyObject* namespace_dict, const std::string& expression) {
+    PyObject* value =
+        PyRun_String(expression.c_str(), Py_eval_input, namespace_dict, namespace_dict);
+    if (value == nullptr) {
+        PyErr_Print();
+        ADD_FAILURE() << "cannot evaluate " << expression;
+    }
+    return value;
+}
+
+std::string take_error(std::string* text) {
+    text->clear();
+    if (!PyErr_Occurred()) return "";
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    const std::string name = reinterpret_cast<PyTypeObject*>(type)->tp_name;
+    PyObject* str = value != nullptr ? PyObject_Str(value) : nullptr;
+    if (str != nullptr) *text = PyUnicode_AsUTF8(str);
+    Py_XDECREF(str);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    PyErr_Clear();
+    return name;
+}
+
+std::string take_error() {
+    std::string text;
+    const std::string name = take_error(&text);
+    return name.empty() ? name : name + ": " + text;
+}
+
 std::int64_t live_handles() {
     return reinterpret_cast<std::int64_t (*)()>(standin_symbol("standin_live_handles"))();
 }

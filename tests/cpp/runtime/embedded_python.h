@@ -19,6 +19,16 @@ PyObject* package();
 std::string run(const std::string& code,
                 std::initializer_list<std::pair<const char*, PyObject*>> names = {});
 
+// Evaluates an expression in a namespace dictionary; null (and a test
+// failure, with the error printed) when it raises.
+PyObject* eval_in(PyObject* namespace_dict, const std::string& expression);
+
+// Takes the pending error: its type name, with its text in *text; "" and an
+// empty text when none is pending.  Nothing is pending afterwards.
+std::string take_error(std::string* text);
+// The same as "Type: text"; "" when none is pending.
+std::string take_error();
+
 // A stand-in runtime function looked up in the process.
 void* standin_symbol(const char* name);
 

@@ -21,33 +21,10 @@ using Converter = int (*)(PyObject*, void*);
 PyObject* names = nullptr;
 
 PyObject* eval(const std::string& expression) {
-    PyObject* value = PyRun_String(expression.c_str(), Py_eval_input, names, names);
-    if (value == nullptr) {
-        PyErr_Print();
-        ADD_FAILURE() << "cannot evaluate " << expression;
-    }
-    return value;
+    return runtime_test::eval_in(names, expression);
 }
 
-// The pending exception's type name and text, cleared; "" when none.
-std::string take_error(std::string* text) {
-    if (!PyErr_Occurred()) {
-        text->clear();
-        return "";
-    }
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    const std::string name = reinterpret_cast<PyTypeObject*>(type)->tp_name;
-    PyObject* str = value ? PyObject_Str(value) : nullptr;
-    *text = str ? PyUnicode_AsUTF8(str) : "";
-    Py_XDECREF(str);
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(traceback);
-    PyErr_Clear();
-    return name;
-}
+using runtime_test::take_error;
 
 constexpr unsigned char kFill = 0xA5;
 

@@ -75,20 +75,7 @@ PyObject* eval(const std::string& expression) {
     return value;
 }
 
-std::string take_error() {
-    if (!PyErr_Occurred()) return "";
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    PyObject* text = PyObject_Str(value);
-    std::string result = std::string(reinterpret_cast<PyTypeObject*>(type)->tp_name) + ": " +
-                         (text ? PyUnicode_AsUTF8(text) : "?");
-    Py_XDECREF(text);
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(traceback);
-    return result;
-}
+using runtime_test::take_error;
 
 PyObject* wrap(PyTypeObject* type, std::int64_t handle) {
     PyObject* object = PyType_GenericNew(type, nullptr, nullptr);

@@ -361,10 +361,14 @@ TEST_F(WrapperTest, ReadersTakeOnlyMarkedWrappers) {
         }
         HandleArg other = {0, 99};
         EXPECT_EQ(read_handle_arg_or_none(c.object, &other), c.arg_or_none);
-        if (c.object == Py_None) EXPECT_EQ(other.value, 0);
+        if (c.object == Py_None) {
+            EXPECT_EQ(other.value, 0);
+        }
         ClrHandle handle = 77;
         EXPECT_EQ(read_class_handle(c.object, &handle), c.class_handle);
-        if (!c.class_handle) EXPECT_EQ(handle, 77);
+        if (!c.class_handle) {
+            EXPECT_EQ(handle, 77);
+        }
         EXPECT_FALSE(PyErr_Occurred());
     }
     std::int32_t kind = -1;
