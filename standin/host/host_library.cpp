@@ -4,6 +4,7 @@
 // Exactly the five exports below leave the library (hidden visibility and a
 // version script).  A variant build leaves one of them out: compiling with
 // STANDIN_OMIT_<export> drops that function.
+#include "standin/common/utf8.h"
 #include <velmora/clr_abi.h>
 
 #include "standin/runtime/error_codes.h"
@@ -72,33 +73,7 @@ std::string text(const char* value) { return value ? value : "null"; }
 
 // UTF-16 to UTF-8; nullopt for a lone surrogate.
 [[maybe_unused]] std::optional<std::string> utf8_of(const char16_t* path) {
-    std::string out;
-    for (std::size_t i = 0; path[i]; ++i) {
-        char32_t c = path[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (path[i + 1] < 0xDC00 || path[i + 1] > 0xDFFF) return std::nullopt;
-            c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return std::nullopt;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return standin::utf16_to_utf8(path, /*strict=*/true);
 }
 
 template <class F>
