@@ -14,12 +14,6 @@ int string_from_py(PyObject* value, void* target) {
         PyErr_Format(PyExc_TypeError, "can't build String from '%s'", Py_TYPE(value)->tp_name);
         return 0;
     }
-    // The view's length is 32 bits wide: a longer string would reach .NET
-    // cut to its low bits, so it is refused.
-    if (PyUnicode_GET_LENGTH(value) > INT32_MAX) {
-        PyErr_SetString(PyExc_OverflowError, "string is too long");
-        return 0;
-    }
     return str_view_of(value, view);
 }
 

@@ -1,6 +1,9 @@
 #include "runtime/numbers.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "host/errors.h"
 #include "host/interned.h"
@@ -98,12 +101,28 @@ int narrow_unsigned(PyObject* value, void* target, unsigned long high, const cha
 // integer as a signed 64-bit value, or, when that overflows, as an unsigned
 // one.  `Target` receives the nearest value of its own precision: an
 // integer goes straight to it, never through double first.
+// A double narrowed to `Target` the IEEE way: a magnitude that rounds past
+// the largest finite value becomes an infinity (a plain conversion of such a
+// value is undefined in C++).
+template <typename Target>
+Target narrow_double(double read) {
+    if constexpr (std::is_same_v<Target, float>) {
+        // The midpoint between FLT_MAX and the next power of two rounds up.
+        constexpr double kOverflowFrom = 0x1.ffffffp+127;
+        if (std::isfinite(read) && std::fabs(read) >= kOverflowFrom) {
+            const float infinity = std::numeric_limits<float>::infinity();
+            return read > 0 ? infinity : -infinity;
+        }
+    }
+    return static_cast<Target>(read);
+}
+
 template <typename Target>
 int floating_from_py(PyObject* value, void* target) {
     if (PyFloat_Check(value)) {
         const double read = PyFloat_AsDouble(value);
         if (read == -1.0 && PyErr_Occurred()) return 0;
-        *static_cast<Target*>(target) = static_cast<Target>(read);
+        *static_cast<Target*>(target) = narrow_double<Target>(read);
         return 1;
     }
     if (!accept_integer(value, kNumericExpected)) return 0;

@@ -91,7 +91,11 @@ VELMORA_INTEROP_CASTING(ArrListWrapper, SiApiArrayList, true)
 
 #undef VELMORA_INTEROP_CASTING
 
-#define VELMORA_GET_TYPE_METHOD {"get_type", class_get_type, METH_NOARGS, nullptr}
+// The instance members every wrapper type shares: get_type and the
+// not-castable _cast_from.
+#define VELMORA_GET_TYPE_METHOD                               \
+    {"get_type", class_get_type, METH_NOARGS, nullptr},       \
+        {"_cast_from", cast_from_not_castable, METH_O, nullptr}
 
 PyMethodDef IDisposableWrapper_methods[] = {
     {"__enter__", return_self, METH_NOARGS, nullptr},

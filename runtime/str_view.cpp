@@ -21,8 +21,14 @@ int str_view_of(PyObject* text, StrView* view) {
             PyErr_Format(PyExc_TypeError, "unknown unicode encoding '%i'", kind);
             return 0;
     }
+    // The view's length is 32 bits wide: a longer string would reach .NET
+    // cut to its low bits, so it is refused.
     const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
-    view->length = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(length)));
+    if (length > INT32_MAX) {
+        PyErr_SetString(PyExc_OverflowError, "string is too long");
+        return 0;
+    }
+    view->length = static_cast<std::int32_t>(length);
     view->kind = kind;
     view->data = PyUnicode_DATA(text);
     return 1;

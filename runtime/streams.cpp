@@ -268,6 +268,10 @@ int stream_from_py(PyObject* value, void* out) {
             arg->value = static_cast<std::intptr_t>(handle);
             return 1;
         }
+        // A wrapper of something that is not a stream is refused here; it
+        // is no Python stream either.
+        PyErr_Format(PyExc_TypeError, "can't build Stream from '%s'", Py_TYPE(value)->tp_name);
+        return 0;
     }
     PyObject* const names[] = {interned().RawIOBase, interned().BufferedIOBase,
                                interned().BytesAsStream};
@@ -632,6 +636,7 @@ PyMethodDef stream_wrapper_methods[] = {
     {"__enter__", return_self, METH_NOARGS, nullptr},
     {"__exit__", stream_exit, METH_VARARGS, nullptr},
     {"get_type", class_get_type, METH_NOARGS, nullptr},
+    {"_cast_from", cast_from_not_castable, METH_O, nullptr},
     VELMORA_CASTING_METHODS(kStreamWrapperCasting),
     {nullptr, nullptr, 0, nullptr},
 };
@@ -763,6 +768,17 @@ std::int32_t count_result(PyObject* result) {
     return static_cast<std::int32_t>(count);
 }
 
+// A count of `method` that does not fit the view it was given: .NET would
+// copy that many bytes from or past its buffer, so it is an error (-1).
+std::int32_t count_within_view(std::int32_t count, PyObject* method, std::int32_t length) {
+    if (count < -1 || count > length || (count == -1 && !PyErr_Occurred())) {
+        PyErr_Format(PyExc_OSError, "%U() returned invalid length %d (should have been between 0 and %d)",
+                     method, count, length);
+        return -1;
+    }
+    return count;
+}
+
 // Calls `method(view)` over the memory: the count, -1 on error.
 std::int32_t call_with_view(PyObject* stream, PyObject* method, void* data, std::int32_t length,
                             bool read_only) {
@@ -772,7 +788,9 @@ std::int32_t call_with_view(PyObject* stream, PyObject* method, void* data, std:
     }
     LentView view(data, length, read_only);
     if (view.object == nullptr) return -1;
-    return count_result(PyObject_CallMethodObjArgs(stream, method, view.object, nullptr));
+    const std::int32_t count =
+        count_result(PyObject_CallMethodObjArgs(stream, method, view.object, nullptr));
+    return count_within_view(count, method, length);
 }
 
 // An exact bool as 1/0; anything else raises "can't build bool from '%s'"
@@ -864,7 +882,7 @@ std::int32_t stream_op_read_byte(PyObject* stream) {
         PyErr_SetString(PyExc_OSError, "no bytes are available for reading");
         return -2;
     }
-    const std::int32_t count = count_result(result);
+    const std::int32_t count = count_within_view(count_result(result), interned().readinto, 1);
     if (count < 0) return -2;
     if (count == 0) return -1;
     return byte;

@@ -178,6 +178,17 @@ class InteropModuleTest(unittest.TestCase):
             self.assertIn("get_type", vars(cls))
             self.assertNotIn("__repr__", vars(cls), name)
 
+    def test_cast_from_is_an_instance_method_answering_not_castable(self):
+        for name in sorted(TYPES):
+            cls = getattr(interop, name)
+            self.assertIn("_cast_from", vars(cls), name)
+            self.assertNotIsInstance(vars(cls)["_cast_from"], staticmethod, name)
+            # A wrapper made by __new__ alone: the member never reaches .NET.
+            runtime.standin_journal_clear()
+            result = cls.__new__(cls)._cast_from(42)
+            self.assertEqual((result.status, result.value), (0, None), name)
+            self.assertEqual(calls_to(TYPES[name][0]), [], name)
+
 
 class TypeOfTest(HandleBalance):
 

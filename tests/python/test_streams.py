@@ -649,6 +649,42 @@ class PythonStreamOpsTest(HandleBalance):
                          (-1, "While calculating the length of the stream, an error occurred."))
         self.assertEqual(str(error.__cause__), "can't build bool from 'str'")
 
+    def test_counts_beyond_the_lent_view_are_refused(self):
+        # .NET trusts the count to copy that many bytes out of (or past) its
+        # own buffer: a count that does not fit the view must be an error.
+        class Boastful(io.RawIOBase):
+            def __init__(self, count):
+                super().__init__()
+                self.count = count
+
+            def readable(self):
+                return True
+
+            def writable(self):
+                return True
+
+            def readinto(self, view):
+                return self.count
+
+            def write(self, view):
+                return self.count
+
+        buffer = ctypes.create_string_buffer(4)
+        for op, count, size, code in ((OP_READINTO, 100, 4, -1), (OP_READINTO, -1, 4, -1),
+                                      (OP_WRITE, 5, 4, -1), (OP_WRITE, -3, 4, -1),
+                                      (OP_WRITE_BYTE, 2, 1, -1), (OP_READ_BYTE, 2, 1, -2),
+                                      (OP_READ_BYTE, -1, 1, -2)):
+            with self.subTest(op=op, count=count):
+                name = "write" if op in (OP_WRITE, OP_WRITE_BYTE) else "readinto"
+                args = (4, 0, buffer) if op in (OP_READINTO, OP_WRITE) else ()
+                result, error = self.failing_op(OSError, Boastful(count), op, *args)
+                self.assertEqual(result, code)
+                self.assertEqual(str(error), "%s() returned invalid length %d (should have been "
+                                             "between 0 and %d)" % (name, count, size))
+        stream = Boastful(4)
+        self.assertEqual(self.op(stream, OP_READINTO, 4, 0, buffer), 4)
+        self.assertEqual(self.op(stream, OP_WRITE, 4, 0, buffer), 4)
+
     def test_closed_attribute_that_is_not_a_bool(self):
         class Strange(io.BytesIO):
             closed = 0

@@ -252,6 +252,11 @@ const FloatingCase floating_cases[] = {
     {"1e300", true, 1e300, kInfF, "", nullptr},
     {"-1e300", true, -1e300, -kInfF, "", nullptr},
     {"3.4028234663852886e38", true, 3.4028234663852886e38, std::numeric_limits<float>::max(), "", nullptr},
+    // the single range ends at the midpoint past its largest value
+    {"float.fromhex('0x1.fffffefffffffp+127')", true, 0x1.fffffefffffffp+127,
+     std::numeric_limits<float>::max(), "", nullptr},
+    {"float.fromhex('0x1.ffffffp+127')", true, 0x1.ffffffp+127, kInfF, "", nullptr},
+    {"-float.fromhex('0x1.ffffffp+127')", true, -0x1.ffffffp+127, -kInfF, "", nullptr},
     {"float('inf')", true, kInf, kInfF, "", nullptr},
     {"float('-inf')", true, -kInf, -kInfF, "", nullptr},
     {"2**64", false, 0, 0, "OverflowError", nullptr},

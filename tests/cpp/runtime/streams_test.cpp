@@ -217,6 +217,12 @@ TEST_F(StreamArgumentTest, WithoutTheIoSiblingOnlyTheIoClassesAreRecognised) {
     EXPECT_EQ(arg.kind, 2);
     const std::string error = convert(number, &arg);
     EXPECT_EQ(error.rfind("ImportError", 0), 0u) << error;
+    // A wrapper that .NET says is no stream is refused as such: the io
+    // classes are never consulted for it.
+    PyObject* collection = plain_wrapper(new_collection_handle());
+    ASSERT_NE(collection, nullptr);
+    EXPECT_EQ(convert(collection, &arg), "TypeError: can't build Stream from 'streamtest.PlainWrapper'");
+    Py_DECREF(collection);
     Py_DECREF(bytes_io);
     Py_DECREF(number);
 
