@@ -2,9 +2,11 @@
 // version type and the version objects to what this creates.
 #include "bindings/root/root_module.h"
 
+#include "bindings/geometries/geometries_bindings.h"
 #include "host/errors.h"
 #include "host/hook_dirs.h"
 #include "runtime/descriptors.h"
+#include "runtime/module_init.h"
 
 namespace velmora {
 
@@ -30,6 +32,10 @@ PyModuleDef root_definition = {
     nullptr,
 };
 
+const ChildModule kSubmodules[] = {
+    {init_geometries_module, "geometries", "velmora.terrik.geometries"},
+};
+
 // Adds a new value to the module; -1022 when it cannot be made or added.
 // Takes over `value` (null when making it failed).
 int add_package_attribute(PyObject* module, const char* name, PyObject* value) {
@@ -53,15 +59,30 @@ PyObject* init_root_module() {
         report_module_init_error(-1003, kRootName);
         return nullptr;
     }
-    if (add_package_attribute(module, "__package__", PyUnicode_FromString(kRootName)) < 0 ||
-        add_package_attribute(module, "__path__", PyList_New(0)) < 0) {
-        Py_DECREF(module);
-        return nullptr;
-    }
     // The descriptor types come first: the submodules' initialisations make
     // descriptor objects of them.
     if (add_type_to_module(module, &FieldDescrType, "_FieldDescrType") < 0 ||
         add_type_to_module(module, &MixMethodDescrType, "_MixMethodDescrType") < 0) {
+        Py_DECREF(module);
+        return nullptr;
+    }
+    // The submodules, in the order of their .NET namespace names.  A child
+    // that returns null has reported its own error: the root adds none.
+    for (const ChildModule& child : kSubmodules) {
+        PyObject* submodule = child.init();
+        if (submodule == nullptr) {
+            Py_DECREF(module);
+            return nullptr;
+        }
+        if (PyModule_AddObject(module, child.attribute, submodule) < 0) {
+            report_module_init_error_pair(-1002, kRootName, child.full_name);
+            Py_DECREF(submodule);
+            Py_DECREF(module);
+            return nullptr;
+        }
+    }
+    if (add_package_attribute(module, "__package__", PyUnicode_FromString(kRootName)) < 0 ||
+        add_package_attribute(module, "__path__", PyList_New(0)) < 0) {
         Py_DECREF(module);
         return nullptr;
     }

@@ -1,0 +1,419 @@
+#!/usr/bin/env python3
+"""Generates the per-module bindings and the stand-in delegates from the
+module descriptions (bindings/<area>/<module>.bind).
+
+    bindgen.py --output-dir DIR DESCRIPTION.bind ...
+
+For a description bindings/<area>/<stem>.bind it writes
+
+    DIR/bindings/<area>/<stem>_bindings.h     declarations of the family
+    DIR/bindings/<area>/<stem>_bindings.cpp   the module side
+    DIR/standin/interop/<area>_<stem>_delegates.cpp   the stand-in delegates
+
+`--list` prints those paths (one a line) instead of writing anything.
+Standard library only; runs under Python 3.6 and later.
+"""
+import argparse
+import ast
+import os
+import re
+import sys
+
+
+class DescriptionError(Exception):
+    pass
+
+
+# ---------------------------------------------------------------------------
+# C forms of the delegates, shared by both sides.  Each form names the alias
+# of interface/velmora/clr_abi.h that both the module's table member and the
+# stand-in's function must have, with the result and parameters the stand-in
+# function is written with (the stand-in checks its function against the
+# alias at compile time).
+
+class CForm(object):
+    def __init__(self, alias, result, params):
+        self.alias = alias
+        self.result = result
+        self.params = params  # [(C type, name)]
+
+    def param_list(self):
+        return ", ".join("%s %s" % (t, n) for t, n in self.params)
+
+    def arg_list(self):
+        return ", ".join(n for _, n in self.params)
+
+
+C_FORMS = {
+    "BtpTypeOfFn": CForm("BtpTypeOfFn", "std::int32_t", [("ClrHandle*", "out_type")]),
+    "BtpCastArgEnumFn": CForm("BtpCastArgEnumFn", "std::int32_t",
+                              [("const HandleArg*", "operand"), ("std::int32_t*", "out")]),
+    "BtpReInterpretObjEnumFn": CForm("BtpReInterpretObjEnumFn", "std::int32_t",
+                                     [("ClrHandle", "object"), ("std::int32_t*", "out")]),
+    "BtpAsUniEnumFn": CForm("BtpAsUniEnumFn", "std::int32_t",
+                            [("std::int32_t", "value"), ("ClrHandle*", "out")]),
+    "BtpCastHandleEnumFn": CForm("BtpCastHandleEnumFn", "std::int32_t",
+                                 [("ClrHandle", "operand"), ("std::int32_t*", "out")]),
+    "BtpIsAssignableHandleFn": CForm("BtpIsAssignableHandleFn", "std::uint8_t",
+                                     [("ClrHandle", "operand")]),
+    "BtpGetTypeFn": CForm("BtpGetTypeFn", "std::int32_t",
+                          [("std::int32_t", "value"), ("ClrHandle*", "out")]),
+}
+
+# The delegates of an enumeration, in the one order its table binds them:
+# (delegate name, C form, EnumCastingDelegates member, stand-in helper).
+ENUM_DELEGATES = [
+    ("btp_TypeOf", "BtpTypeOfFn", "type_of", "enum_type_of"),
+    ("btp_CastTo", "BtpCastArgEnumFn", "cast_to", "enum_cast_to"),
+    ("btp_ReInterpretObj", "BtpReInterpretObjEnumFn", "reinterpret_obj", "enum_reinterpret_obj"),
+    ("btp_AsUniEnum", "BtpAsUniEnumFn", "as_uni_enum", "enum_as_uni_enum"),
+    ("btp_CastAs", "BtpCastHandleEnumFn", "cast_as", "enum_cast_as"),
+    ("btp_IsAssignable", "BtpIsAssignableHandleFn", "is_assignable", "enum_is_assignable"),
+    ("btp_GetType", "BtpGetTypeFn", "get_type", "enum_get_type"),
+]
+ENUM_DELEGATE_NAMES = [d[0] for d in ENUM_DELEGATES]
+
+ENUM_KINDS = {"IntEnum": "int_enum", "IntFlag": "int_flag"}
+MODULE_KINDS = {"leaf": "leaf", "package": "package"}
+
+IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+MEMBER_NAME = re.compile(r"^[A-Z_][A-Z0-9_]*$")
+DOTTED = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)*$")
+INTEROP_NAME = re.compile(r"^(PxrNs_[A-Za-z0-9_]+\.)+PxrCs_[A-Za-z0-9_]{1,8}_[0-9A-F]{8}$")
+INT32_MIN, INT32_MAX = -2 ** 31, 2 ** 31 - 1
+
+
+# ---------------------------------------------------------------------------
+# Reading and checking a description
+
+def _require(mapping, key, where, kind):
+    if key not in mapping:
+        raise DescriptionError("%s: missing %r" % (where, key))
+    value = mapping[key]
+    if not isinstance(value, kind):
+        raise DescriptionError("%s: %r must be %s" % (where, key, kind.__name__))
+    return value
+
+
+def _no_unknown_keys(mapping, allowed, where):
+    unknown = sorted(set(mapping) - set(allowed))
+    if unknown:
+        raise DescriptionError("%s: unknown keys %s" % (where, ", ".join(unknown)))
+
+
+class Enumeration(object):
+    def __init__(self, raw, where):
+        _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "members", "delegates",
+                               "converter"), where)
+        self.name = _require(raw, "name", where, str)
+        where = "%s (%s)" % (where, self.name)
+        if not IDENTIFIER.match(self.name):
+            raise DescriptionError("%s: the name is not an identifier" % where)
+        self.dotnet = _require(raw, "dotnet", where, str)
+        if not DOTTED.match(self.dotnet):
+            raise DescriptionError("%s: %r is not a .NET full name" % (where, self.dotnet))
+        self.interop = _require(raw, "interop", where, str)
+        if not INTEROP_NAME.match(self.interop):
+            raise DescriptionError("%s: %r is not an interop type name" % (where, self.interop))
+        kind = _require(raw, "kind", where, str)
+        if kind not in ENUM_KINDS:
+            raise DescriptionError("%s: kind must be IntEnum or IntFlag" % where)
+        self.kind = ENUM_KINDS[kind]
+        members = _require(raw, "members", where, list)
+        if not members:
+            raise DescriptionError("%s: no members" % where)
+        self.members = []
+        seen = set()
+        for member in members:
+            if (not isinstance(member, tuple) or len(member) != 2 or not isinstance(member[0], str)
+                    or not isinstance(member[1], int) or isinstance(member[1], bool)):
+                raise DescriptionError("%s: a member is not a (NAME, integer) pair: %r"
+                                       % (where, member))
+            name, value = member
+            if not MEMBER_NAME.match(name):
+                raise DescriptionError("%s: member %r is not upper snake case" % (where, name))
+            if name in seen:
+                raise DescriptionError("%s: member %s given twice" % (where, name))
+            if not INT32_MIN <= value <= INT32_MAX:
+                raise DescriptionError("%s: member %s is outside int32" % (where, name))
+            seen.add(name)
+            self.members.append((name, value))
+        delegates = _require(raw, "delegates", where, list)
+        if delegates != ENUM_DELEGATE_NAMES:
+            raise DescriptionError("%s: an enumeration binds exactly %s, in this order"
+                                   % (where, ", ".join(ENUM_DELEGATE_NAMES)))
+        self.delegates = list(delegates)
+        self.converter = raw.get("converter", True)
+        if not isinstance(self.converter, bool):
+            raise DescriptionError("%s: 'converter' must be True or False" % where)
+
+
+class Module(object):
+    def __init__(self, raw, path):
+        where = path
+        if not isinstance(raw, dict):
+            raise DescriptionError("%s: a description is one dict" % where)
+        _no_unknown_keys(raw, ("module", "enumerations", "classes"), where)
+        module = _require(raw, "module", where, dict)
+        _no_unknown_keys(module, ("name", "kind", "parent", "init"), where + ": module")
+        self.name = _require(module, "name", where + ": module", str)
+        if not DOTTED.match(self.name) or "." not in self.name:
+            raise DescriptionError("%s: module name %r is not a dotted submodule name"
+                                   % (where, self.name))
+        kind = _require(module, "kind", where + ": module", str)
+        if kind not in MODULE_KINDS:
+            raise DescriptionError("%s: module kind must be leaf or package" % where)
+        self.kind = MODULE_KINDS[kind]
+        self.parent = _require(module, "parent", where + ": module", str)
+        if self.name.rsplit(".", 1)[0] != self.parent:
+            raise DescriptionError("%s: %s is not a child of %s" % (where, self.name, self.parent))
+        self.init = _require(module, "init", where + ": module", str)
+        if not IDENTIFIER.match(self.init):
+            raise DescriptionError("%s: init %r is not an identifier" % (where, self.init))
+        self.enumerations = []
+        names = set()
+        for index, entry in enumerate(raw.get("enumerations", [])):
+            if not isinstance(entry, dict):
+                raise DescriptionError("%s: enumeration %d is not a dict" % (where, index))
+            enumeration = Enumeration(entry, "%s: enumeration %d" % (where, index))
+            if enumeration.name in names:
+                raise DescriptionError("%s: %s described twice" % (where, enumeration.name))
+            names.add(enumeration.name)
+            self.enumerations.append(enumeration)
+        classes = raw.get("classes", [])
+        if not isinstance(classes, list):
+            raise DescriptionError("%s: 'classes' must be a list" % where)
+        if classes:
+            raise DescriptionError("%s: classes are not generated yet" % where)
+
+
+def read_description(path):
+    with open(path, "r", encoding="utf-8") as handle:
+        text = handle.read()
+    try:
+        raw = ast.literal_eval(text)
+    except (ValueError, SyntaxError) as error:
+        raise DescriptionError("%s: not a literal description: %s" % (path, error))
+    return Module(raw, path)
+
+
+# ---------------------------------------------------------------------------
+# Output locations
+
+def outputs_for(path, output_dir):
+    """(header, module source, stand-in source) of a description."""
+    path = os.path.abspath(path)
+    area = os.path.basename(os.path.dirname(path))
+    stem = os.path.splitext(os.path.basename(path))[0]
+    module_dir = os.path.join(output_dir, "bindings", area)
+    return (os.path.join(module_dir, stem + "_bindings.h"),
+            os.path.join(module_dir, stem + "_bindings.cpp"),
+            os.path.join(output_dir, "standin", "interop", "%s_%s_delegates.cpp" % (area, stem)))
+
+
+def include_name(path, output_dir):
+    return os.path.relpath(path, output_dir).replace(os.sep, "/")
+
+
+def c_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def u16_string(text):
+    return "u" + c_string(text)
+
+
+def int32_literal(value):
+    # INT32_MIN has no literal of its own.
+    if value == INT32_MIN:
+        return "INT32_MIN"
+    return str(value)
+
+
+HEADER_NOTE = "// Generated by tools/bindgen from %s; do not edit.\n"
+
+
+# ---------------------------------------------------------------------------
+# The module side
+
+def generate_header(module, source_name):
+    out = [HEADER_NOTE % source_name]
+    out.append("#pragma once\n\n#define PY_SSIZE_T_CLEAN\n#include <Python.h>\n\n"
+               "#include <cstdint>\n#include <string>\n\n"
+               "#include \"runtime/api_table.h\"\n#include \"velmora/clr_abi.h\"\n\n"
+               "namespace velmora {\n\n")
+    out.append("// Creates %s; a new reference, or null with an ImportError pending.\n"
+               % module.name)
+    out.append("PyObject* %s();\n" % module.init)
+    for enum in module.enumerations:
+        n = enum.name
+        out.append("\n// %s (%s)\n" % (n, enum.dotnet))
+        out.append("struct %s_Table : ApiTableHeader {\n" % n)
+        for delegate, form, _, _ in ENUM_DELEGATES:
+            out.append("    %s %s = nullptr;\n" % (form, delegate))
+        out.append("};\n")
+        out.append("const %s_Table& %s_api();\n" % (n, n))
+        out.append("const TypeStatus& %s_status();\n" % n)
+        out.append("bool %s_status_failed(std::string& message);\n" % n)
+        out.append("bool %s_check();\n" % n)
+        out.append("PyObject* %s_build();\n" % n)
+        out.append("PyObject* %s_wrap(std::int32_t value);\n" % n)
+        if enum.converter:
+            out.append("// \"O&\" converter; `out` points to an int32.\n")
+            out.append("int %s_from_py(PyObject* object, void* out);\n" % n)
+    out.append("\n}  // namespace velmora\n")
+    return "".join(out)
+
+
+def generate_module_source(module, source_name, header_include):
+    out = [HEADER_NOTE % source_name]
+    out.append("#include %s\n\n#include <climits>\n\n"
+               "#include \"runtime/casting.h\"\n#include \"runtime/enum_builder.h\"\n"
+               "#include \"runtime/module_init.h\"\n\n"
+               "namespace velmora {\n\n" % c_string(header_include))
+    out.append("namespace {\n\nconstexpr const char kModuleName[] = %s;\n" % c_string(module.name))
+    for enum in module.enumerations:
+        n = enum.name
+        out.append("\n// ---- %s\n\n" % n)
+        out.append("constexpr const char k%s_name[] = %s;\n" % (n, c_string(n)))
+        out.append("constexpr const char k%s_interop[] = %s;\n" % (n, c_string(enum.interop)))
+        out.append("EnumClassSlot %s_slot;\n" % n)
+        out.append("using %s_values = EnumValueFunctions<%s_slot, k%s_name>;\n" % (n, n, n))
+        out.append("const EnumMember k%s_members[] = {\n" % n)
+        for name, value in enum.members:
+            out.append("    {%s, %s},\n" % (c_string(name), int32_literal(value)))
+        out.append("};\n\n")
+        out.append("EnumCastingDelegates %s_casting_delegates() {\n" % n)
+        out.append("    const %s_Table& table = %s_api();\n    EnumCastingDelegates delegates;\n"
+                   % (n, n))
+        for delegate, _, member, _ in ENUM_DELEGATES:
+            out.append("    delegates.%s = table.%s;\n" % (member, delegate))
+        out.append("    return delegates;\n}\n\n")
+        out.append("const EnumCastingType k%s_casting = {k%s_name, %s_check, %s_casting_delegates,\n"
+                   "                                      %s_values::wrap, %s_values::enum_class};\n"
+                   % (n, n, n, n, n, n))
+        out.append("PyMethodDef %s_casting_methods[] = {VELMORA_ENUM_CASTING_METHODS(k%s_casting),\n"
+                   "                                    {nullptr, nullptr, 0, nullptr}};\n"
+                   % (n, n))
+    out.append("\n}  // namespace\n")
+    for enum in module.enumerations:
+        n = enum.name
+        out.append("\n// ---- %s: its table, status and values\n\n" % n)
+        out.append("const %s_Table& %s_api() {\n" % (n, n))
+        out.append("    static const %s_Table table = [] {\n        %s_Table t;\n" % (n, n))
+        out.append("        bind_table(t, k%s_interop,\n                   {" % n)
+        out.append(",\n                    ".join('{%s, slot(t.%s)}' % (c_string(d), d)
+                                               for d in enum.delegates))
+        out.append("});\n        return t;\n    }();\n    return table;\n}\n\n")
+        out.append("const TypeStatus& %s_status() {\n" % n)
+        out.append("    // An enumeration references no other type.\n")
+        out.append("    static const TypeStatus status = compute_type_status(%s_api(), {});\n" % n)
+        out.append("    return status;\n}\n\n")
+        out.append("bool %s_status_failed(std::string& message) {\n"
+                   "    return type_status_failed(%s_status(), message);\n}\n\n" % (n, n))
+        out.append("bool %s_check() {\n    return check_type_status(%s_status());\n}\n\n" % (n, n))
+        out.append("PyObject* %s_wrap(std::int32_t value) {\n    return %s_values::wrap(value);\n}\n\n"
+                   % (n, n))
+        if enum.converter:
+            out.append("int %s_from_py(PyObject* object, void* out) {\n"
+                       "    return %s_values::from_py(object, out);\n}\n\n" % (n, n))
+    out.append("namespace {\n\n")
+    out.append("const EnumDescription k%s_enumerations[] = {\n" % module.init)
+    for enum in module.enumerations:
+        n = enum.name
+        out.append("    {k%s_name, EnumKind::%s, k%s_members, &%s_slot, %s_casting_methods},\n"
+                   % (n, enum.kind, n, n, n))
+    out.append("};\n\n")
+    out.append("PyModuleDef k%s_definition = {\n" % module.init)
+    out.append("    PyModuleDef_HEAD_INIT, kModuleName, nullptr, -1, nullptr,\n"
+               "    nullptr, nullptr, nullptr, nullptr,\n};\n\n")
+    out.append("const ModuleDescription k%s_module = {\n" % module.init)
+    out.append("    &k%s_definition,\n    ModuleKind::%s,\n" % (module.init, module.kind))
+    out.append("    {},  // children\n    {},  // ready first\n")
+    out.append("    k%s_enumerations,\n    {},  // types\n" % module.init)
+    if module.kind == "leaf":
+        out.append("    %s,\n" % c_string(module.parent))
+    else:
+        out.append("    nullptr,\n")
+    out.append("};\n\n}  // namespace\n\n")
+    for enum in module.enumerations:
+        n = enum.name
+        out.append("PyObject* %s_build() {\n    return build_enum(k%s_enumerations[%d], kModuleName);\n}\n\n"
+                   % (n, module.init, module.enumerations.index(enum)))
+    out.append("PyObject* %s() {\n    return init_module(k%s_module);\n}\n\n" % (module.init, module.init))
+    out.append("}  // namespace velmora\n")
+    return "".join(out)
+
+
+# ---------------------------------------------------------------------------
+# The stand-in side
+
+def generate_standin_source(module, source_name):
+    out = [HEADER_NOTE % source_name]
+    out.append("#include <type_traits>\n\n#include \"standin/interop/delegates.h\"\n"
+               "#include \"standin/interop/enum_delegates.h\"\n")
+    for enum in module.enumerations:
+        n = enum.name
+        out.append("\n// %s: a value type deriving System.Enum in the type lattice.\n" % enum.dotnet)
+        out.append("namespace enum_%s {\n" % enum.interop.rsplit(".", 1)[1])
+        out.append("constexpr const char* kType = %s;\n" % c_string(enum.interop))
+        out.append("constexpr const char* kEnum = %s;\n\n" % c_string(enum.dotnet))
+        for delegate, form_name, _, helper in ENUM_DELEGATES:
+            form = C_FORMS[form_name]
+            out.append("STANDIN_DELEGATE(kType, %s, %s, (%s), (%s)) {\n"
+                       "    return ::standin::interop::%s(kEnum, %s);\n}\n"
+                       % (delegate, form.result, form.param_list(), form.arg_list(), helper,
+                          form.arg_list()))
+            out.append("static_assert(std::is_same_v<decltype(&%s), %s>);\n" % (delegate, form.alias))
+        out.append("}  // namespace enum_%s\n" % enum.interop.rsplit(".", 1)[1])
+    return "".join(out)
+
+
+# ---------------------------------------------------------------------------
+
+def write_if_changed(path, text):
+    """Writes the file; an unchanged file keeps its contents but gets a new
+    time, so that the build sees its outputs as up to date."""
+    directory = os.path.dirname(path)
+    if directory and not os.path.isdir(directory):
+        os.makedirs(directory)
+    try:
+        with open(path, "r", encoding="utf-8") as handle:
+            if handle.read() == text:
+                os.utime(path, None)
+                return
+    except (IOError, OSError):
+        pass
+    with open(path, "w", encoding="utf-8") as handle:
+        handle.write(text)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--output-dir", required=True)
+    parser.add_argument("--list", action="store_true", help="print the output paths only")
+    parser.add_argument("descriptions", nargs="+")
+    options = parser.parse_args(argv)
+    output_dir = os.path.abspath(options.output_dir)
+    if options.list:
+        for path in options.descriptions:
+            for output in outputs_for(path, output_dir):
+                print(output)
+        return 0
+    try:
+        modules = [(path, read_description(path)) for path in options.descriptions]
+    except (DescriptionError, IOError, OSError) as error:
+        sys.stderr.write("bindgen: %s\n" % error)
+        return 1
+    for path, module in modules:
+        header, source, standin = outputs_for(path, output_dir)
+        source_name = os.path.basename(path)
+        write_if_changed(header, generate_header(module, source_name))
+        write_if_changed(source, generate_module_source(module, source_name,
+                                                        include_name(header, output_dir)))
+        write_if_changed(standin, generate_standin_source(module, source_name))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
