@@ -22,6 +22,14 @@ if plexor is not None:
     print("  private modules:", ", ".join(
         n for n in ("_interop", "_generic") if hasattr(plexor, n)))
 
+geometries = getattr(terrik, "geometries", None)
+if geometries is not None:
+    print("  velmora.terrik.geometries enumerations:")
+    for name in ("GeometryDimension", "GeometryType", "WkbVariant", "WktVariant"):
+        enum_class = getattr(geometries, name, None)
+        if enum_class is not None:
+            print("    %-18s %s" % (name, ", ".join(m.name for m in enum_class)))
+
 hook_dirs = getattr(terrik, "get_pyinstaller_hook_dirs", None)
 if hook_dirs is not None:
     print("  freezing-tool hook directories:")
