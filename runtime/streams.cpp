@@ -360,19 +360,29 @@ PyObject* stream_readlines(PyObject* self, PyObject* args) {
     return lines;
 }
 
+// Acquires a contiguous buffer of `object` with `flags`; false with a
+// TypeError naming the argument's kind (the two texts take its name).
+bool acquire_contiguous(PyObject* object, Py_buffer* view, int flags, const char* not_buffer_text,
+                        const char* not_contiguous_text) {
+    if (PyObject_GetBuffer(object, view, flags) < 0) {
+        PyErr_Clear();
+        PyErr_Format(PyExc_TypeError, not_buffer_text, buffer_argument_name(object));
+        return false;
+    }
+    if (!PyBuffer_IsContiguous(view, 'C')) {
+        PyBuffer_Release(view);
+        PyErr_Format(PyExc_TypeError, not_contiguous_text, buffer_argument_name(object));
+        return false;
+    }
+    return true;
+}
+
 PyObject* stream_readinto(PyObject* self, PyObject* target) {
     if (closed_check(self)) return nullptr;
     Py_buffer view;
-    if (PyObject_GetBuffer(target, &view, PyBUF_FULL) < 0) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "readinto argument must be read-write bytes-like object, not '%s'",
-                     buffer_argument_name(target));
-        return nullptr;
-    }
-    if (!PyBuffer_IsContiguous(&view, 'C')) {
-        PyBuffer_Release(&view);
-        PyErr_Format(PyExc_TypeError, "readinto argument must be read-write contiguous buffer, not '%s'",
-                     buffer_argument_name(target));
+    if (!acquire_contiguous(target, &view, PyBUF_FULL,
+                            "readinto argument must be read-write bytes-like object, not '%s'",
+                            "readinto argument must be read-write contiguous buffer, not '%s'")) {
         return nullptr;
     }
     const SiApiStream_Table* api = stream_api();
@@ -402,16 +412,9 @@ PyObject* stream_readinto(PyObject* self, PyObject* target) {
 // Writes one bytes-like object; its length, or null.
 PyObject* write_buffer(PyObject* self, PyObject* source) {
     Py_buffer view;
-    if (PyObject_GetBuffer(source, &view, PyBUF_FULL_RO) < 0) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "write argument must be bytes-like object, not '%s'",
-                     buffer_argument_name(source));
-        return nullptr;
-    }
-    if (!PyBuffer_IsContiguous(&view, 'C')) {
-        PyBuffer_Release(&view);
-        PyErr_Format(PyExc_TypeError, "write argument must be contiguous buffer, not '%s'",
-                     buffer_argument_name(source));
+    if (!acquire_contiguous(source, &view, PyBUF_FULL_RO,
+                            "write argument must be bytes-like object, not '%s'",
+                            "write argument must be contiguous buffer, not '%s'")) {
         return nullptr;
     }
     const SiApiStream_Table* api = stream_api();
