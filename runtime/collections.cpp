@@ -992,14 +992,12 @@ struct VariantDelegates {
     EnsureCapacityFn EnsureCapacity = nullptr;
 };
 
-VariantDelegates list_delegates() {
-    const SiApiCntList_Table& t = SiApiCntList_api();
-    VariantDelegates d;
-    d.SqLength = SiApiCntCollection_api().SqLength;
+// The members the list and the array-list tables share by name.
+template <class Table>
+void copy_list_members(VariantDelegates& d, const Table& t) {
     d.SqGetItem = t.SqGetItem;
     d.SqGetItemNoCheck = t.SqGetItemNoCheck;
     d.SqSetItem = t.SqSetItem;
-    d.SqSetItemNoCheck = t.SqSetItemNoCheck;
     d.RemoveAt = t.RemoveAt;
     d.Add = t.Add;
     d.Insert = t.Insert;
@@ -1015,6 +1013,14 @@ VariantDelegates list_delegates() {
     d.SqInplaceRepeat = t.SqInplaceRepeat;
     d.MpSetItems = t.MpSetItems;
     d.MpRemoveItems = t.MpRemoveItems;
+}
+
+VariantDelegates list_delegates() {
+    const SiApiCntList_Table& t = SiApiCntList_api();
+    VariantDelegates d;
+    d.SqLength = SiApiCntCollection_api().SqLength;
+    copy_list_members(d, t);
+    d.SqSetItemNoCheck = t.SqSetItemNoCheck;
     return d;
 }
 
@@ -1022,25 +1028,8 @@ VariantDelegates array_list_delegates() {
     const SiApiArrayList_Table& t = SiApiArrayList_api();
     VariantDelegates d;
     d.SqLength = t.SqLength;
-    d.SqGetItem = t.SqGetItem;
-    d.SqGetItemNoCheck = t.SqGetItemNoCheck;
-    d.SqSetItem = t.SqSetItem;
+    copy_list_members(d, t);
     d.SqSetItemNoCheck = t.SqSetItemNoChek;
-    d.RemoveAt = t.RemoveAt;
-    d.Add = t.Add;
-    d.Insert = t.Insert;
-    d.Remove = t.Remove;
-    d.Pop = t.Pop;
-    d.Clear = t.Clear;
-    d.Reverse = t.Reverse;
-    d.Sort = t.Sort;
-    d.IndexBy = t.IndexBy;
-    d.SqContains = t.SqContains;
-    d.CountOf = t.CountOf;
-    d.SqInplaceConcat = t.SqInplaceConcat;
-    d.SqInplaceRepeat = t.SqInplaceRepeat;
-    d.MpSetItems = t.MpSetItems;
-    d.MpRemoveItems = t.MpRemoveItems;
     d.EnsureCapacity = t.EnsureCapacity;
     return d;
 }
