@@ -443,8 +443,11 @@ PyObject* new_method_object(PyTypeObject* owner, PyMethodDef* definition, PyObje
     return reinterpret_cast<PyObject*>(method);
 }
 
-PyObject* new_field_descr(PyTypeObject* owner, PyGetSetDef* definition) {
-    FieldDescrObject* descr = allocate<FieldDescrObject>(&FieldDescrType);
+// A descriptor that holds its owner type (a strong reference) and a
+// definition it does not own.
+template <class Descr, class Definition>
+PyObject* new_owned_descr(PyTypeObject* type, PyTypeObject* owner, Definition* definition) {
+    Descr* descr = allocate<Descr>(type);
     if (descr == nullptr) return nullptr;
     Py_XINCREF(reinterpret_cast<PyObject*>(owner));
     descr->owner = owner;
@@ -453,14 +456,12 @@ PyObject* new_field_descr(PyTypeObject* owner, PyGetSetDef* definition) {
     return reinterpret_cast<PyObject*>(descr);
 }
 
+PyObject* new_field_descr(PyTypeObject* owner, PyGetSetDef* definition) {
+    return new_owned_descr<FieldDescrObject>(&FieldDescrType, owner, definition);
+}
+
 PyObject* new_instance_method_descr(PyTypeObject* owner, PyMethodDef* definition) {
-    InstanceMethodDescrObject* descr = allocate<InstanceMethodDescrObject>(&InstanceMethodDescrType);
-    if (descr == nullptr) return nullptr;
-    Py_XINCREF(reinterpret_cast<PyObject*>(owner));
-    descr->owner = owner;
-    descr->definition = definition;
-    PyObject_GC_Track(reinterpret_cast<PyObject*>(descr));
-    return reinterpret_cast<PyObject*>(descr);
+    return new_owned_descr<InstanceMethodDescrObject>(&InstanceMethodDescrType, owner, definition);
 }
 
 PyObject* new_static_method_descr(PyTypeObject* owner, PyMethodDef* definition) {
