@@ -273,32 +273,42 @@ PyObject* read_all(const CollectionOps& ops, PyObject* self) {
     return list.claim();
 }
 
-// Appends the elements of `other` to `list`: an exact list or tuple, a
-// sized sequence by index, or anything iterable.
-int append_operand(PyObject* list, PyObject* other) {
-    if (is_exact_list_or_tuple(other)) {
-        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(other); ++i) {
-            if (PyList_Append(list, PySequence_Fast_GET_ITEM(other, i)) < 0) return -1;
+// Walks the elements of an operand: an exact list or tuple, a sized
+// sequence by index, or anything iterable.  `reserve(count)` is told the
+// count when it is known in advance; `take(item)` gets each element, held by
+// a reference of its own for the call.  Returns 0, or -1 with an error.
+template <class Reserve, class Take>
+int for_each_operand_item(PyObject* source, Reserve reserve, Take take) {
+    auto take_held = [&](PyObject* item) {
+        const int taken = take(item);
+        Py_DECREF(item);
+        return taken;
+    };
+    if (is_exact_list_or_tuple(source)) {
+        if (reserve(PySequence_Fast_GET_SIZE(source)) < 0) return -1;
+        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(source); ++i) {
+            PyObject* item = PySequence_Fast_GET_ITEM(source, i);
+            Py_INCREF(item);
+            if (take_held(item) < 0) return -1;
         }
         return 0;
     }
-    if (is_sized_sequence(other)) {
-        const Py_ssize_t length = PyObject_Length(other);
+    if (is_sized_sequence(source)) {
+        const Py_ssize_t length = PyObject_Length(source);
         if (length < 0) return -1;
+        if (reserve(length) < 0) return -1;
         for (Py_ssize_t i = 0; i < length; ++i) {
-            PyObject* item = PySequence_GetItem(other, i);
+            PyObject* item = PySequence_GetItem(source, i);
             if (item == nullptr) return -1;
-            const int appended = PyList_Append(list, item);
-            Py_DECREF(item);
-            if (appended < 0) return -1;
+            if (take_held(item) < 0) return -1;
         }
         return 0;
     }
-    if (!is_iterable_or_sequence(other)) {
+    if (!is_iterable_or_sequence(source)) {
         PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
         return -1;
     }
-    ReleaseUnclaimedRef iterator(PyObject_GetIter(other));
+    ReleaseUnclaimedRef iterator(PyObject_GetIter(source));
     if (iterator.get() == nullptr) {
         if (!PyErr_Occurred()) PyErr_SetString(PyExc_ValueError, "argument must be iterable");
         return -1;
@@ -306,11 +316,16 @@ int append_operand(PyObject* list, PyObject* other) {
     for (;;) {
         PyObject* item = PyIter_Next(iterator.get());
         if (item == nullptr) break;
-        const int appended = PyList_Append(list, item);
-        Py_DECREF(item);
-        if (appended < 0) return -1;
+        if (take_held(item) < 0) return -1;
     }
     return PyErr_Occurred() ? -1 : 0;
+}
+
+// Appends the elements of `other` to `list`.
+int append_operand(PyObject* list, PyObject* other) {
+    return for_each_operand_item(
+        other, [](Py_ssize_t) { return 0; },
+        [&](PyObject* item) { return PyList_Append(list, item); });
 }
 
 // ---------------------------------------------------------------------------
@@ -544,47 +559,8 @@ int add_all(const CollectionOps& ops, PyObject* self, PyObject* source) {
         }
         return ops.ensure_capacity(self, static_cast<std::int32_t>(count));
     };
-    if (is_exact_list_or_tuple(source)) {
-        if (reserve(PySequence_Fast_GET_SIZE(source)) < 0) return -1;
-        for (Py_ssize_t i = 0; i < PySequence_Fast_GET_SIZE(source); ++i) {
-            PyObject* item = PySequence_Fast_GET_ITEM(source, i);
-            Py_INCREF(item);
-            const int added = ops.add(self, item);
-            Py_DECREF(item);
-            if (added < 0) return -1;
-        }
-        return 0;
-    }
-    if (is_sized_sequence(source)) {
-        const Py_ssize_t length = PyObject_Length(source);
-        if (length < 0) return -1;
-        if (reserve(length) < 0) return -1;
-        for (Py_ssize_t i = 0; i < length; ++i) {
-            PyObject* item = PySequence_GetItem(source, i);
-            if (item == nullptr) return -1;
-            const int added = ops.add(self, item);
-            Py_DECREF(item);
-            if (added < 0) return -1;
-        }
-        return 0;
-    }
-    if (!is_iterable_or_sequence(source)) {
-        PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
-        return -1;
-    }
-    ReleaseUnclaimedRef iterator(PyObject_GetIter(source));
-    if (iterator.get() == nullptr) {
-        if (!PyErr_Occurred()) PyErr_SetString(PyExc_ValueError, "argument must be iterable");
-        return -1;
-    }
-    for (;;) {
-        PyObject* item = PyIter_Next(iterator.get());
-        if (item == nullptr) break;
-        const int added = ops.add(self, item);
-        Py_DECREF(item);
-        if (added < 0) return -1;
-    }
-    return PyErr_Occurred() ? -1 : 0;
+    return for_each_operand_item(source, reserve,
+                                 [&](PyObject* item) { return ops.add(self, item); });
 }
 
 int extend_collection(const CollectionOps& ops, PyObject* self, PyObject* source) {
