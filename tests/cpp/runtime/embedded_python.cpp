@@ -2,6 +2,8 @@
 // started the way an import starts it.
 #include "embedded_python.h"
 
+#include "runtime/wrapper.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -93,6 +95,21 @@ std::string take_error() {
     std::string text;
     const std::string name = take_error(&text);
     return name.empty() ? name : name + ": " + text;
+}
+
+PyTypeObject wrapper_type(const char* name, bool value_type) {
+    PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
+    type.tp_name = name;
+    type.tp_basicsize = sizeof(velmora::WrapperObject);
+    type.tp_dealloc = value_type ? velmora::struct_wrapper_dealloc : velmora::class_wrapper_dealloc;
+    type.tp_flags = Py_TPFLAGS_DEFAULT;
+    return type;
+}
+
+PyObject* new_wrapper(PyTypeObject* type, std::int64_t handle) {
+    PyObject* object = PyType_GenericNew(type, nullptr, nullptr);
+    velmora::set_wrapper_handle(object, handle);
+    return object;
 }
 
 std::int64_t live_handles() {

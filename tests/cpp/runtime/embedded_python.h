@@ -29,6 +29,13 @@ std::string take_error(std::string* text);
 // The same as "Type: text"; "" when none is pending.
 std::string take_error();
 
+// A static wrapper type with the wrapper layout and the deallocator of its
+// kind (value type or not); the tests add the slots they need.
+PyTypeObject wrapper_type(const char* name, bool value_type);
+
+// A new object of a wrapper type holding `handle`.
+PyObject* new_wrapper(PyTypeObject* type, std::int64_t handle);
+
 // A stand-in runtime function looked up in the process.
 void* standin_symbol(const char* name);
 

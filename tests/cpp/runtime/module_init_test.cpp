@@ -21,11 +21,7 @@ using runtime_test::run;
 namespace {
 
 PyTypeObject make_type(const char* name, bool value_type) {
-    PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
-    type.tp_name = name;
-    type.tp_basicsize = sizeof(WrapperObject);
-    type.tp_dealloc = value_type ? struct_wrapper_dealloc : class_wrapper_dealloc;
-    type.tp_flags = Py_TPFLAGS_DEFAULT;
+    PyTypeObject type = runtime_test::wrapper_type(name, value_type);
     type.tp_init = no_constructor_init;
     return type;
 }

@@ -24,13 +24,9 @@ PyObject* refusing_new(PyTypeObject*, PyObject*, PyObject*) {
 }
 
 PyTypeObject make_type(const char* name, bool value_type, newfunc new_function = plain_new) {
-    PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
-    type.tp_name = name;
-    type.tp_basicsize = sizeof(WrapperObject);
-    type.tp_dealloc = value_type ? struct_wrapper_dealloc : class_wrapper_dealloc;
+    PyTypeObject type = runtime_test::wrapper_type(name, value_type);
     type.tp_hash = value_type ? struct_wrapper_hash : class_wrapper_hash;
     type.tp_richcompare = value_type ? struct_wrapper_richcompare : class_wrapper_richcompare;
-    type.tp_flags = Py_TPFLAGS_DEFAULT;
     type.tp_init = no_constructor_init;
     type.tp_new = new_function;
     return type;

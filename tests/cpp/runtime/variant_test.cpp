@@ -22,10 +22,7 @@ PyObject* plain_new(PyTypeObject* type, PyObject*, PyObject*) {
 }
 
 PyTypeObject make_type(const char* name, bool value_type) {
-    PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
-    type.tp_name = name;
-    type.tp_basicsize = sizeof(WrapperObject);
-    type.tp_dealloc = value_type ? struct_wrapper_dealloc : class_wrapper_dealloc;
+    PyTypeObject type = runtime_test::wrapper_type(name, value_type);
     type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
     type.tp_new = plain_new;
     return type;
@@ -78,9 +75,7 @@ PyObject* eval(const std::string& expression) {
 using runtime_test::take_error;
 
 PyObject* wrap(PyTypeObject* type, std::int64_t handle) {
-    PyObject* object = PyType_GenericNew(type, nullptr, nullptr);
-    set_wrapper_handle(object, handle);
-    return object;
+    return runtime_test::new_wrapper(type, handle);
 }
 
 class VariantTest : public ::testing::Test {

@@ -36,14 +36,10 @@ PyMethodDef value_methods[] = {
 };
 
 PyTypeObject make_type(const char* name, bool value_type) {
-    PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
-    type.tp_name = name;
-    type.tp_basicsize = sizeof(WrapperObject);
-    type.tp_dealloc = value_type ? struct_wrapper_dealloc : class_wrapper_dealloc;
+    PyTypeObject type = runtime_test::wrapper_type(name, value_type);
     type.tp_repr = value_type ? struct_wrapper_repr : class_wrapper_repr;
     type.tp_hash = value_type ? struct_wrapper_hash : class_wrapper_hash;
     type.tp_richcompare = value_type ? struct_wrapper_richcompare : class_wrapper_richcompare;
-    type.tp_flags = Py_TPFLAGS_DEFAULT;
     type.tp_methods = value_type ? value_methods : reference_methods;
     type.tp_init = no_constructor_init;
     type.tp_new = plain_new;
@@ -56,9 +52,7 @@ PyTypeObject ValType = make_type("wrappertest.Val", true);
 PyTypeObject UnmarkedType = make_type("wrappertest.Unmarked", false);
 
 PyObject* wrap(PyTypeObject* type, std::int64_t handle) {
-    PyObject* object = PyType_GenericNew(type, nullptr, nullptr);
-    set_wrapper_handle(object, handle);
-    return object;
+    return runtime_test::new_wrapper(type, handle);
 }
 
 class WrapperTest : public ::testing::Test {
