@@ -2,6 +2,7 @@
 // version type and the version objects to what this creates.
 #include "bindings/root/root_module.h"
 
+#include "bindings/common/common_bindings.h"
 #include "bindings/geometries/geometries_bindings.h"
 #include "host/errors.h"
 #include "host/hook_dirs.h"
@@ -33,6 +34,7 @@ PyModuleDef root_definition = {
 };
 
 const ChildModule kSubmodules[] = {
+    {init_common_module, "common", "velmora.terrik.common"},
     {init_geometries_module, "geometries", "velmora.terrik.geometries"},
 };
 

@@ -40,6 +40,13 @@ struct ResultRecord {
     ClrTypeToken type_token;
 };
 
+// The result of a delegate whose declared result is an interface: the
+// handle (0: null) and the runtime type token of the object.
+struct InterfaceResult {
+    ClrHandle handle;
+    ClrTypeToken type_token;
+};
+
 // The part of a byte-array argument that .NET sees.
 struct BufferSpan {
     std::int32_t acquired;

@@ -6,6 +6,7 @@
 // table's .NET type (InvalidCastException otherwise) and answers through
 // the result conventions of clr_abi.h; a failure raises a .NET exception
 // through the exception callback, which leaves the Python error set.
+#include "standin/interop/class_support.h"
 #include "standin/interop/delegates.h"
 #include "standin/runtime/python_streams.h"
 
@@ -669,64 +670,6 @@ void stream_flush(ClrHandle self) {
 }
 
 // ---------------------------------------------------------------------------
-// Type operations of a table's .NET type
-
-std::int32_t type_of(const char* target, ClrHandle* out) {
-    if (!out) return raise_null("type"), 0;
-    *out = standin::new_handle(standin::type_object(type_named(target)));
-    return 1;
-}
-
-// Status 1: the same object, seen as the target; 2: a converted object (a
-// boxed or unboxed copy); 1 with a 0 handle for null; 0: not castable
-// (btp_CastAs, or a Python object); -1: btp_CastTo of an object of another
-// type (InvalidCastException) or a bad operand.
-std::int32_t cast(const char* target, const HandleArg* operand, ClrHandle* out, bool strict) {
-    if (!out) return raise_null("result"), -1;
-    *out = 0;
-    if (!operand) return raise_null("operand"), -1;
-    if (operand->kind != 0 && operand->kind != 1) return 0;
-    auto handle = static_cast<ClrHandle>(operand->value);
-    if (handle == 0) return 1;
-    ObjectRef object = standin::object_of(handle);
-    if (!object) {
-        standin::raise_invalid_handle(handle);
-        return -1;
-    }
-    ObjectRef converted = standin::cast_object(object, type_named(target));
-    if (!converted) {
-        if (!strict) return 0;
-        raise_cast(object->type, target);
-        return -1;
-    }
-    *out = standin::new_handle(converted);
-    return converted == object ? 1 : 2;
-}
-
-std::uint8_t assignable(const char* target, const HandleArg* operand) {
-    if (!operand) return raise_null("operand"), 0;
-    if (operand->kind != 0 && operand->kind != 1) return 0;
-    auto handle = static_cast<ClrHandle>(operand->value);
-    if (handle == 0) return 0;
-    ObjectRef object = standin::object_of(handle);
-    if (!object) return standin::raise_invalid_handle(handle), 0;
-    return standin::is_assignable(object->type, type_named(target)) ? 1 : 0;
-}
-
-// The object as the target type: a new handle of it; null stays null; an
-// object of another type raises InvalidCastException.
-std::int32_t reinterpret(const char* target, ClrHandle object_handle, ClrHandle* out) {
-    if (!out) return raise_null("result"), 0;
-    *out = 0;
-    if (object_handle == 0) return 1;
-    ObjectRef object = standin::object_of(object_handle);
-    if (!object) return standin::raise_invalid_handle(object_handle), 0;
-    ObjectRef converted = standin::cast_object(object, type_named(target));
-    if (!converted) return raise_cast(object->type, target), 0;
-    *out = standin::new_handle(converted);
-    return 1;
-}
-
 }  // namespace
 }  // namespace interop_tables
 
@@ -736,14 +679,14 @@ std::int32_t reinterpret(const char* target, ClrHandle object_handle, ClrHandle*
 #define IT interop_tables
 #define D_BTP_COMMON                                                                                         \
     STANDIN_DELEGATE(kType, btp_IsAssignable, std::uint8_t, (const HandleArg* operand), (operand)) {         \
-        return IT::assignable(kTarget, operand);                                                             \
+        return ::standin::interop::assignable(kTarget, operand);                                                             \
     }                                                                                                        \
-    STANDIN_DELEGATE(kType, btp_TypeOf, std::int32_t, (ClrHandle * out), (out)) { return IT::type_of(kTarget, out); } \
+    STANDIN_DELEGATE(kType, btp_TypeOf, std::int32_t, (ClrHandle * out), (out)) { return ::standin::interop::type_of(kTarget, out); } \
     STANDIN_DELEGATE(kType, btp_CastTo, std::int32_t, (const HandleArg* operand, ClrHandle* out), (operand, out)) { \
-        return IT::cast(kTarget, operand, out, true);                                                        \
+        return ::standin::interop::cast(kTarget, operand, out, true);                                                        \
     }                                                                                                        \
     STANDIN_DELEGATE(kType, btp_CastAs, std::int32_t, (const HandleArg* operand, ClrHandle* out), (operand, out)) { \
-        return IT::cast(kTarget, operand, out, false);                                                       \
+        return ::standin::interop::cast(kTarget, operand, out, false);                                                       \
     }                                                                                                        \
     static_assert(std::is_same_v<decltype(&btp_IsAssignable), BtpIsAssignableArgFn>);                        \
     static_assert(std::is_same_v<decltype(&btp_TypeOf), BtpTypeOfFn>);                                       \
@@ -751,7 +694,7 @@ std::int32_t reinterpret(const char* target, ClrHandle object_handle, ClrHandle*
     static_assert(std::is_same_v<decltype(&btp_CastAs), BtpCastArgFn>)
 #define D_BTP_REINTERPRET                                                                                    \
     STANDIN_DELEGATE(kType, btp_ReInterpretObj, std::int32_t, (ClrHandle object, ClrHandle* out), (object, out)) { \
-        return IT::reinterpret(kTarget, object, out);                                                        \
+        return ::standin::interop::reinterpret(kTarget, object, out);                                                        \
     }                                                                                                        \
     static_assert(std::is_same_v<decltype(&btp_ReInterpretObj), BtpReInterpretObjFn>)
 #define D_SQLENGTH                                                                                           \

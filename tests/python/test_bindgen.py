@@ -60,7 +60,8 @@ class GeneratorTest(unittest.TestCase):
         self.assertEqual([os.path.relpath(line, self.out) for line in out.splitlines()],
                          [os.path.join("bindings", "things", "things_bindings.h"),
                           os.path.join("bindings", "things", "things_bindings.cpp"),
-                          os.path.join("standin", "interop", "things_things_delegates.cpp")])
+                          os.path.join("standin", "interop", "things_things_delegates.cpp"),
+                          os.path.join("bindings", "things", "things_forms.h")])
         self.assertFalse(os.path.exists(self.out))
 
     def test_faulty_descriptions_are_refused_with_the_entry_named(self):

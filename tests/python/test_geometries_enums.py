@@ -82,7 +82,9 @@ class ModuleTest(unittest.TestCase):
         self.assertNotIn(MODULE, sys.modules)
 
     def test_module_holds_the_four_enumerations(self):
-        names = sorted(name for name in vars(geometries) if not name.startswith("__"))
+        # Besides the geometry types.
+        names = sorted(name for name in vars(geometries)
+                       if not name.startswith("__") and isinstance(getattr(geometries, name), enum.EnumMeta))
         self.assertEqual(names, sorted(ENUMERATIONS))
 
 

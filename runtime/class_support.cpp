@@ -1,0 +1,288 @@
+// The shared pieces of the per-class binding family (class_support.h).
+#include "runtime/class_support.h"
+
+#include "runtime/type_marks.h"
+#include "runtime/type_registry.h"
+#include "runtime/wrapper.h"
+
+namespace velmora {
+
+PyObject* checked_wrapper_new(PyTypeObject* type, bool (*check)()) {
+    if (check()) return nullptr;
+    PyObject* object = type->tp_alloc(type, 0);
+    if (object == nullptr) return nullptr;
+    set_wrapper_handle(object, 0);
+    return object;
+}
+
+// ---------------------------------------------------------------------------
+
+void OverloadErrors::keep() {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    Py_XDECREF(type);
+    Py_XDECREF(traceback);
+    if (count_ < kMax) {
+        values_[count_++] = value;
+    } else {
+        Py_XDECREF(value);
+    }
+}
+
+void OverloadErrors::clear() {
+    for (int i = count_; i > 0; --i) Py_XDECREF(values_[i - 1]);
+    count_ = 0;
+}
+
+PyObject* OverloadErrors::raise() {
+    PyObject* list = PyList_New(0);
+    for (int i = 0; list != nullptr && i < count_; ++i) {
+        PyObject* text = values_[i] != nullptr ? PyObject_Str(values_[i]) : PyUnicode_FromString("");
+        if (text == nullptr || PyList_Append(list, text) < 0) {
+            Py_XDECREF(text);
+            Py_CLEAR(list);
+            break;
+        }
+        Py_DECREF(text);
+    }
+    clear();
+    if (list == nullptr) return nullptr;
+    PyErr_SetObject(PyExc_TypeError, list);
+    Py_DECREF(list);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+int refuse(PyObject* object, const char* name) {
+    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", name, Py_TYPE(object)->tp_name);
+    return 0;
+}
+
+// After the status check bound the table: the delegate's answer, 1 to
+// accept, 0 to refuse without an error, -1 with the error pending.
+template <class Fn, class Arg>
+int ask_assignable(Fn (*assignable)(), const Arg& argument, const char* name) {
+    Fn delegate = assignable();
+    if (delegate == nullptr) {
+        PyErr_Format(PyExc_SystemError, "btp_IsAssignable of %s is not bound", name);
+        return -1;
+    }
+    const std::uint8_t answer = delegate(argument);
+    if (PyErr_Occurred()) return -1;
+    return answer != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int class_from_py(PyObject* object, ClrHandle* out, PyTypeObject* type, const char* name,
+                  bool (*check)(), BtpIsAssignableHandleFn (*assignable)()) {
+    if (object == Py_None) {
+        *out = 0;
+        return 1;
+    }
+    if (PyObject_TypeCheck(object, type)) {
+        *out = wrapper_handle(object);
+        return 1;
+    }
+    ClrHandle handle = 0;
+    if (!read_class_handle(object, &handle)) return refuse(object, name);
+    if (check()) return 0;
+    const int answer = ask_assignable(assignable, handle, name);
+    if (answer < 0) return 0;
+    if (answer == 0) return refuse(object, name);
+    *out = handle;
+    return 1;
+}
+
+int interface_from_py(PyObject* object, HandleArg* out, PyTypeObject* type, const char* name,
+                      bool (*check)(), BtpIsAssignableArgFn (*assignable)()) {
+    if (object == Py_None) {
+        *out = HandleArg{kReferenceWrapper, 0};
+        return 1;
+    }
+    if (Py_TYPE(object) == type) {
+        *out = HandleArg{kReferenceWrapper, static_cast<std::intptr_t>(wrapper_handle(object))};
+        return 1;
+    }
+    std::int32_t kind = kReferenceWrapper;
+    if (wrapper_kind_by_dealloc(object, &kind) && has_additional_interface(object, type)) {
+        *out = HandleArg{kind, static_cast<std::intptr_t>(wrapper_handle(object))};
+        return 1;
+    }
+    HandleArg argument{kReferenceWrapper, 0};
+    if (!read_handle_arg(object, &argument)) return refuse(object, name);
+    if (check()) return 0;
+    const int answer = ask_assignable(assignable, &argument, name);
+    if (answer < 0) return 0;
+    if (answer == 0) return refuse(object, name);
+    *out = argument;
+    return 1;
+}
+
+int value_from_py(PyObject* object, HandleArg* out, PyTypeObject* type, const char* name,
+                  bool (*check)(), BtpIsAssignableArgFn (*assignable)()) {
+    if (Py_TYPE(object) == type) {
+        *out = HandleArg{kValueWrapper, static_cast<std::intptr_t>(wrapper_handle(object))};
+        return 1;
+    }
+    HandleArg argument{kReferenceWrapper, 0};
+    if (object == Py_None || !read_handle_arg(object, &argument)) return refuse(object, name);
+    if (check()) return 0;
+    const int answer = ask_assignable(assignable, &argument, name);
+    if (answer < 0) return 0;
+    if (answer == 0) return refuse(object, name);
+    *out = argument;
+    return 1;
+}
+
+int pending_from_py(PyObject* object, const char* name, bool accepts_none) {
+    if (accepts_none && object == Py_None) return 1;
+    return refuse(object, name);
+}
+
+// ---------------------------------------------------------------------------
+
+PyObject* object_result(PyObjectRef result, const char* delegate) {
+    auto* object = static_cast<PyObject*>(result);
+    if (PyErr_Occurred()) {
+        Py_XDECREF(object);
+        return nullptr;
+    }
+    if (object == nullptr) {
+        PyErr_Format(PyExc_SystemError, "%s returned no object", delegate);
+        return nullptr;
+    }
+    return object;
+}
+
+PyObject* none_result() {
+    if (PyErr_Occurred()) return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* double_result(double value) {
+    if (PyErr_Occurred()) return nullptr;
+    return PyFloat_FromDouble(value);
+}
+
+PyObject* int_result(long long value) {
+    if (PyErr_Occurred()) return nullptr;
+    return PyLong_FromLongLong(value);
+}
+
+PyObject* uint_result(unsigned long long value) {
+    if (PyErr_Occurred()) return nullptr;
+    return PyLong_FromUnsignedLongLong(value);
+}
+
+PyObject* bool_result(std::uint8_t value) {
+    if (PyErr_Occurred()) return nullptr;
+    return PyBool_FromLong(value != 0);
+}
+
+PyObject* enum_result(std::int32_t value, PyObject* (*wrap)(std::int32_t)) {
+    if (PyErr_Occurred()) return nullptr;
+    return wrap(value);
+}
+
+PyObject* class_result(ClrHandle handle, PyTypeObject* type) {
+    if (PyErr_Occurred()) {
+        release_handle_for(type, handle);
+        return nullptr;
+    }
+    return wrap_handle(handle, type);
+}
+
+PyObject* interface_result(const InterfaceResult& result, PyTypeObject* type) {
+    if (PyErr_Occurred()) {
+        release_handle_for(type, result.handle);
+        return nullptr;
+    }
+    return wrap_polymorphic(result.handle, result.type_token, type);
+}
+
+PyObject* stream_result(const ResultRecord& result, PyTypeObject* declared) {
+    if (PyErr_Occurred()) {
+        if (result.kind == 2) {
+            Py_XDECREF(reinterpret_cast<PyObject*>(static_cast<std::intptr_t>(result.handle)));
+        } else {
+            release_handle_for(declared, result.handle);
+        }
+        return nullptr;
+    }
+    return wrap_stream_result(result, declared);
+}
+
+PyObject* pending_result(ClrHandle handle, const char* name) {
+    // Any class handle is an object handle.
+    if (handle != 0) {
+        ReleaseUnclaimedHandle release(handle);
+    }
+    if (PyErr_Occurred()) return nullptr;
+    PyErr_Format(PyExc_NotImplementedError, "the %s class is not available yet", name);
+    return nullptr;
+}
+
+int store_constructed(PyObject* self, ClrHandle handle, const char* delegate) {
+    if (PyErr_Occurred()) {
+        release_handle_for(Py_TYPE(self), handle);
+        return -1;
+    }
+    if (handle == 0) {
+        PyErr_Format(PyExc_SystemError, "%s returned no object", delegate);
+        return -1;
+    }
+    replace_wrapper_handle(self, handle);
+    return 0;
+}
+
+PyObject* unbound_delegate(const char* delegate) {
+    PyErr_Format(PyExc_SystemError, "the delegate %s is not bound", delegate);
+    return nullptr;
+}
+
+int unbound_delegate_int(const char* delegate) {
+    unbound_delegate(delegate);
+    return -1;
+}
+
+int refuse_property_delete(PyObject* self, const char* name) {
+    PyErr_Format(PyExc_TypeError, "can't delete the '%s' property of '%s' objects", name,
+                 Py_TYPE(self)->tp_name);
+    return -1;
+}
+
+PyTypeObject make_class_type(const char* name, WrapperKind kind, PyTypeObject* base,
+                             PyMethodDef* methods, PyGetSetDef* getset, newfunc new_function,
+                             initproc init) {
+    PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
+    type.tp_name = name;
+    type.tp_basicsize = sizeof(WrapperObject);
+    type.tp_itemsize = 0;
+    if (kind == WrapperKind::value) {
+        type.tp_dealloc = struct_wrapper_dealloc;
+        type.tp_repr = struct_wrapper_repr;
+        type.tp_hash = struct_wrapper_hash;
+        type.tp_richcompare = struct_wrapper_richcompare;
+    } else {
+        type.tp_dealloc = class_wrapper_dealloc;
+        type.tp_repr = class_wrapper_repr;
+        type.tp_hash = class_wrapper_hash;
+        type.tp_richcompare = class_wrapper_richcompare;
+    }
+    type.tp_flags = Py_TPFLAGS_DEFAULT;  // not a base type for Python classes
+    type.tp_base = base;
+    type.tp_methods = methods;
+    type.tp_getset = getset;
+    type.tp_new = new_function;
+    type.tp_init = init;
+    return type;
+}
+
+}  // namespace velmora

@@ -1,0 +1,156 @@
+// The shared pieces of the per-class binding family: the functions that
+// every generated wrapper type (tools/bindgen) calls, so that the
+// generated code per member is only its parse, its delegate call and its
+// result.
+//
+//   tp_new            class_new<Check>: the status check, then handle 0
+//   overloads         OverloadErrors: the kept messages of failed parses
+//   converters        class_from_py / interface_from_py / value_from_py
+//   results           the *_result functions: a pending error after the
+//                     delegate fails the call and releases what it handed out
+//   properties        refuse_property_delete
+//   type objects      make_class_type
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstdint>
+
+#include "runtime/buffers.h"
+#include "velmora/clr_abi.h"
+
+namespace velmora {
+
+// A byte[] argument that releases its buffer when the overload attempt
+// ends (after a failed parse as after the call).
+struct ScopedBufferArg {
+    BufferArg arg;
+    ScopedBufferArg() { init_buffer_arg(&arg); }
+    ~ScopedBufferArg() { release_buffer_arg(&arg); }
+    ScopedBufferArg(const ScopedBufferArg&) = delete;
+    ScopedBufferArg& operator=(const ScopedBufferArg&) = delete;
+};
+
+// tp_new of every generated wrapper type: the status check of the type
+// (true: its TypeError is raised), then a new object with handle 0.
+PyObject* checked_wrapper_new(PyTypeObject* type, bool (*check)());
+
+template <bool (*Check)()>
+PyObject* class_new(PyTypeObject* type, PyObject*, PyObject*) {
+    return checked_wrapper_new(type, Check);
+}
+
+// The messages of the overloads that did not parse, in overload order.
+// keep() takes the pending error (its value is kept, type and traceback
+// dropped); clear() forgets what was kept; raise() raises TypeError whose
+// single argument is the list of str() of the kept values.
+class OverloadErrors {
+public:
+    OverloadErrors() = default;
+    ~OverloadErrors() { clear(); }
+    OverloadErrors(const OverloadErrors&) = delete;
+    OverloadErrors& operator=(const OverloadErrors&) = delete;
+
+    void keep();
+    void clear();
+    // Always null (for `return errors.raise();`).
+    PyObject* raise();
+    // The same for functions that return -1 on failure.
+    int raise_int() {
+        raise();
+        return -1;
+    }
+
+private:
+    static constexpr int kMax = 16;
+    PyObject* values_[kMax] = {};
+    int count_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// "O&" converters.  Each returns 1 with the target filled, or 0 with a
+// TypeError "can't build <name> value from '<type of object>'" (or the
+// TypeError of the failed status check) pending.
+
+// Reference classes; target: ClrHandle.  None: 0; an instance of `type`
+// (or a subclass): its handle; another reference-type wrapper: the status
+// check, then btp_IsAssignable on its handle.
+int class_from_py(PyObject* object, ClrHandle* out, PyTypeObject* type, const char* name,
+                  bool (*check)(), BtpIsAssignableHandleFn (*assignable)());
+
+// Interfaces; target: HandleArg.  None: {0, 0}; an object of exactly the
+// interface type: {0, handle}; a wrapper whose type lists the interface in
+// `_additional_interfaces`: {kind, handle} without asking .NET; any other
+// wrapper: the status check, then btp_IsAssignable on the HandleArg.
+int interface_from_py(PyObject* object, HandleArg* out, PyTypeObject* type, const char* name,
+                      bool (*check)(), BtpIsAssignableArgFn (*assignable)());
+
+// Value types; target: HandleArg.  An object of exactly the type: {1,
+// handle}; any other wrapper: the status check, then btp_IsAssignable on the
+// HandleArg.  None is refused.
+int value_from_py(PyObject* object, HandleArg* out, PyTypeObject* type, const char* name,
+                  bool (*check)(), BtpIsAssignableArgFn (*assignable)());
+
+// The converter of a parameter whose class is not bound yet (its module
+// comes later): None gives the null handle when `accepts_none`, everything
+// else is refused with the class's "can't build" text.  Target: ClrHandle
+// or HandleArg (zeroed either way: the null handle).
+int pending_from_py(PyObject* object, const char* name, bool accepts_none);
+
+// ---------------------------------------------------------------------------
+// Results, called right after the delegate.  Each fails (null) when a
+// Python error is pending after the call, releasing the handle the
+// delegate handed out.
+
+// The ready Python object a delegate built (str, bytes, object values):
+// returned as it is; a null object without an error: SystemError naming
+// the delegate.
+PyObject* object_result(PyObjectRef result, const char* delegate);
+// None, a float, an int, a bool: only the pending-error test.
+PyObject* none_result();
+PyObject* double_result(double value);
+PyObject* int_result(long long value);
+PyObject* uint_result(unsigned long long value);
+PyObject* bool_result(std::uint8_t value);
+// An enumeration: the member of the value (`wrap` is <Enum>_wrap).
+PyObject* enum_result(std::int32_t value, PyObject* (*wrap)(std::int32_t));
+// A class or value type: a wrapper of exactly `type` (None for 0).
+PyObject* class_result(ClrHandle handle, PyTypeObject* type);
+// An interface: the registered class of the runtime type when it lists the
+// interface, else the interface type (None for a null handle).
+PyObject* interface_result(const InterfaceResult& result, PyTypeObject* type);
+// A stream: wrap_stream_result with the declared stream type.
+PyObject* stream_result(const ResultRecord& result, PyTypeObject* declared);
+// A class whose module is not bound yet: the handle is released and
+// NotImplementedError "the <name> class is not available yet" raised.
+PyObject* pending_result(ClrHandle handle, const char* name);
+// A constructor's handle: stored into `self` (0, -1 after releasing it
+// when an error is pending; SystemError for a null handle).
+int store_constructed(PyObject* self, ClrHandle handle, const char* delegate);
+
+// A delegate the table left unbound (the table failed after the type's
+// status was computed from an earlier state, which cannot happen; kept as
+// a guard): SystemError naming it.
+PyObject* unbound_delegate(const char* delegate);
+int unbound_delegate_int(const char* delegate);
+
+// ---------------------------------------------------------------------------
+
+// The setter of every writable property when the attribute is deleted:
+// TypeError "can't delete the '<name>' property of '<type>' objects", -1.
+int refuse_property_delete(PyObject* self, const char* name);
+
+// The kinds of generated wrapper types.
+enum class WrapperKind {
+    reference,  // class_wrapper_* slots
+    value,      // struct_wrapper_* slots
+};
+
+// A static type object of the WrapperObject layout: the shared slots of
+// its kind, not subclassable from Python.
+PyTypeObject make_class_type(const char* name, WrapperKind kind, PyTypeObject* base,
+                             PyMethodDef* methods, PyGetSetDef* getset, newfunc new_function,
+                             initproc init);
+
+}  // namespace velmora

@@ -1,0 +1,161 @@
+// Hand-written .NET behaviour of class delegates (behaviour.h).
+#include "standin/interop/behaviour.h"
+
+#include "standin/interop/class_support.h"
+
+#include <cfloat>
+#include <cmath>
+#include <sstream>
+
+namespace standin::behaviour {
+
+namespace C = ::standin::interop::classes;
+
+namespace {
+
+constexpr const char* kPoint = "Velmora.Terrik.Geometries.Point";
+constexpr const char* kGeometry = "Velmora.Terrik.Geometries.Geometry";
+constexpr const char* kCoordinate = "Velmora.Terrik.Common.Coordinate";
+
+ObjectRef object_of_arg(const HandleArg* arg) {
+    if (!arg || (arg->kind != 0 && arg->kind != 1) || arg->value == 0) return nullptr;
+    return standin::object_of(static_cast<ClrHandle>(arg->value));
+}
+
+double number(const ObjectRef& object, const char* name) {
+    if (!object) return 0.0;
+    return C::double_value(standin::get_property(object, name));
+}
+
+// The receiver and the argument, or false after raising (null argument:
+// ArgumentNullException).
+bool pair_of(ClrHandle self, const HandleArg* other, ObjectRef& a, ObjectRef& b) {
+    a = standin::receiver(self);
+    if (!a) return false;
+    b = object_of_arg(other);
+    if (!b) {
+        standin::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'other')");
+        return false;
+    }
+    return true;
+}
+
+std::string shortest(double value) {
+    std::ostringstream out;
+    out.precision(17);
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+ClrHandle copy_receiver(ClrHandle self) {
+    ObjectRef object = standin::receiver(self);
+    if (!object) return 0;
+    ObjectRef copy = standin::new_object(object->type);
+    {
+        standin::Lock lock(standin::runtime_mutex());
+        copy->properties = object->properties;
+    }
+    return standin::new_handle(copy);
+}
+
+void geometry_from_text(const StrView* text, InterfaceResult* out) {
+    if (out) *out = {};
+    std::optional<std::u16string> wide = text ? standin::str_view_text(*text) : std::nullopt;
+    if (!wide) {
+        standin::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'wkt')");
+        return;
+    }
+    const std::string utf8 = standin::to_utf8(*wide);
+    std::istringstream in(utf8);
+    std::string word;
+    char open = 0;
+    in >> word >> open;
+    double values[4] = {};
+    int count = 0;
+    while (count < 4 && in >> values[count]) ++count;
+    in.clear();
+    char close = 0;
+    in >> close;
+    if (word != "POINT" || open != '(' || close != ')' || count < 2) {
+        standin::raise("System.FormatException", "'" + utf8 + "' is not a well-known text the stand-in reads.");
+        return;
+    }
+    ObjectRef point = standin::new_object(standin::find_type(kPoint));
+    const char* names[] = {"X", "Y", "Z", "M"};
+    for (int i = 0; i < count; ++i) standin::set_property(point, names[i], values[i]);
+    C::fill_interface(point, out);
+}
+
+void geometry_from_text_srs(const StrView* text, ClrHandle srs, InterfaceResult* out) {
+    geometry_from_text(text, out);
+    if (out && out->handle != 0 && srs != 0) {
+        C::write(out->handle, "SpatialReferenceSystem", C::handle_value(srs));
+    }
+}
+
+PyObjectRef geometry_as_text(ClrHandle self) {
+    ObjectRef object = standin::receiver(self);
+    if (!object) return nullptr;
+    if (!standin::get_property(object, "X") || !standin::get_property(object, "Y")) {
+        return standin::build_py_str(u"GEOMETRYCOLLECTION EMPTY");
+    }
+    const std::string text = "POINT (" + shortest(number(object, "X")) + " " + shortest(number(object, "Y")) + ")";
+    return standin::build_py_str(standin::from_utf8(text));
+}
+
+double geometry_distance_to(ClrHandle self, const HandleArg* other) {
+    ObjectRef a, b;
+    if (!pair_of(self, other, a, b)) return 0.0;
+    return std::hypot(number(a, "X") - number(b, "X"), number(a, "Y") - number(b, "Y"));
+}
+
+void geometry_null(InterfaceResult* out) {
+    C::fill_interface(standin::new_object(standin::find_type(kGeometry)), out);
+}
+
+std::uint8_t point_equals(ClrHandle self, const HandleArg* other) {
+    ObjectRef a, b;
+    if (!pair_of(self, other, a, b)) return 0;
+    for (const char* name : {"X", "Y", "Z", "M"}) {
+        if (number(a, name) != number(b, name)) return 0;
+    }
+    return 1;
+}
+
+std::uint8_t coordinate_equals(ClrHandle self, const HandleArg* other) {
+    ObjectRef a, b;
+    if (!pair_of(self, other, a, b)) return 0;
+    return number(a, "X") == number(b, "X") && number(a, "Y") == number(b, "Y") ? 1 : 0;
+}
+
+std::int32_t coordinate_compare_to(ClrHandle self, const HandleArg* other) {
+    ObjectRef a, b;
+    if (!pair_of(self, other, a, b)) return 0;
+    for (const char* name : {"X", "Y"}) {
+        const double x = number(a, name);
+        const double y = number(b, name);
+        if (x < y) return -1;
+        if (x > y) return 1;
+    }
+    return 0;
+}
+
+double coordinate_distance_to(ClrHandle self, const HandleArg* other) {
+    return geometry_distance_to(self, other);
+}
+
+std::uint8_t coordinate_nearly_equal(ClrHandle self, const HandleArg* other) {
+    ObjectRef a, b;
+    if (!pair_of(self, other, a, b)) return 0;
+    return std::fabs(number(a, "X") - number(b, "X")) <= 1e-9 && std::fabs(number(a, "Y") - number(b, "Y")) <= 1e-9
+               ? 1
+               : 0;
+}
+
+ClrHandle coordinate_min_value() { return C::construct(kCoordinate, {{"X", -DBL_MAX}, {"Y", -DBL_MAX}}); }
+
+ClrHandle coordinate_max_value() { return C::construct(kCoordinate, {{"X", DBL_MAX}, {"Y", DBL_MAX}}); }
+
+}  // namespace standin::behaviour

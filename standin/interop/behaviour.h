@@ -1,0 +1,42 @@
+// Hand-written .NET behaviour of class delegates where the tests need more
+// than the generated default (class_support.h): a description names the
+// function under "standin", and the generated delegate calls it with its
+// own arguments.  Documented for the tests in standin/README.md.
+#pragma once
+
+#include "standin/runtime/standin_runtime.h"
+
+#include <cstdint>
+
+namespace standin::behaviour {
+
+// A copy of the receiver: a new object of the same type with the same
+// properties (Clone, ToEditable).
+ClrHandle copy_receiver(ClrHandle self);
+
+// Geometries.  A point is an object with the properties X, Y (Z, M).
+// "POINT (x y)" (optional Z and M numbers) gives a Point; anything else
+// raises System.FormatException.
+void geometry_from_text(const StrView* text, InterfaceResult* out);
+void geometry_from_text_srs(const StrView* text, ClrHandle srs, InterfaceResult* out);
+// "POINT (x y)" for an object with X and Y, else "GEOMETRYCOLLECTION EMPTY".
+PyObjectRef geometry_as_text(ClrHandle self);
+// The planar distance between the X, Y of two objects.
+double geometry_distance_to(ClrHandle self, const HandleArg* other);
+// Geometry.Null: a new, empty Velmora.Terrik.Geometries.Geometry.
+void geometry_null(InterfaceResult* out);
+// X, Y, Z and M equal.
+std::uint8_t point_equals(ClrHandle self, const HandleArg* other);
+
+// Coordinates: X and Y.
+std::uint8_t coordinate_equals(ClrHandle self, const HandleArg* other);
+// -1, 0 or 1 comparing X, then Y.
+std::int32_t coordinate_compare_to(ClrHandle self, const HandleArg* other);
+double coordinate_distance_to(ClrHandle self, const HandleArg* other);
+// Both differences within 1e-9.
+std::uint8_t coordinate_nearly_equal(ClrHandle self, const HandleArg* other);
+// New values of the lowest and highest coordinates (-/+ DBL_MAX).
+ClrHandle coordinate_min_value();
+ClrHandle coordinate_max_value();
+
+}  // namespace standin::behaviour

@@ -1,0 +1,184 @@
+// The .NET side of the generated class delegates (class_support.h).
+#include "standin/interop/class_support.h"
+
+#include <cstring>
+
+namespace standin::interop {
+
+namespace {
+
+void raise_cast(const TypeInfo* from, const char* to) {
+    standin::raise("System.InvalidCastException",
+                   "Unable to cast object of type '" + from->name + "' to type '" + to + "'.");
+}
+
+void raise_null(const char* parameter) {
+    standin::raise("System.ArgumentNullException",
+                   std::string("Value cannot be null. (Parameter '") + parameter + "')");
+}
+
+const TypeInfo* type_named(const char* name) { return standin::find_type(name); }
+
+}  // namespace
+
+std::int32_t type_of(const char* target, ClrHandle* out) {
+    if (!out) return raise_null("type"), 0;
+    *out = standin::new_handle(standin::type_object(type_named(target)));
+    return 1;
+}
+
+std::int32_t cast(const char* target, const HandleArg* operand, ClrHandle* out, bool strict) {
+    if (!out) return raise_null("result"), -1;
+    *out = 0;
+    if (!operand) return raise_null("operand"), -1;
+    if (operand->kind != 0 && operand->kind != 1) return 0;
+    auto handle = static_cast<ClrHandle>(operand->value);
+    if (handle == 0) return 1;
+    ObjectRef object = standin::object_of(handle);
+    if (!object) {
+        standin::raise_invalid_handle(handle);
+        return -1;
+    }
+    ObjectRef converted = standin::cast_object(object, type_named(target));
+    if (!converted) {
+        if (!strict) return 0;
+        raise_cast(object->type, target);
+        return -1;
+    }
+    *out = standin::new_handle(converted);
+    return converted == object ? 1 : 2;
+}
+
+std::uint8_t assignable(const char* target, const HandleArg* operand) {
+    if (!operand) return raise_null("operand"), 0;
+    if (operand->kind != 0 && operand->kind != 1) return 0;
+    auto handle = static_cast<ClrHandle>(operand->value);
+    if (handle == 0) return 0;
+    ObjectRef object = standin::object_of(handle);
+    if (!object) return standin::raise_invalid_handle(handle), 0;
+    return standin::is_assignable(object->type, type_named(target)) ? 1 : 0;
+}
+
+std::int32_t reinterpret(const char* target, ClrHandle object_handle, ClrHandle* out) {
+    if (!out) return raise_null("result"), 0;
+    *out = 0;
+    if (object_handle == 0) return 1;
+    ObjectRef object = standin::object_of(object_handle);
+    if (!object) return standin::raise_invalid_handle(object_handle), 0;
+    ObjectRef converted = standin::cast_object(object, type_named(target));
+    if (!converted) return raise_cast(object->type, target), 0;
+    *out = standin::new_handle(converted);
+    return 1;
+}
+
+namespace classes {
+
+ClrHandle construct(const char* dotnet, Bag properties) {
+    const TypeInfo* type = type_named(dotnet);
+    if (type == nullptr) {
+        standin::raise("System.TypeLoadException", std::string("Could not load type '") + dotnet + "'.");
+        return 0;
+    }
+    ObjectRef object = standin::new_object(type);
+    for (const auto& [name, value] : properties) standin::set_property(object, name, value);
+    return standin::new_handle(object);
+}
+
+ClrHandle new_object_handle(const char* dotnet) { return construct(dotnet, {}); }
+
+bool live_receiver(ClrHandle self) { return standin::receiver(self) != nullptr; }
+
+std::optional<Value> read(ClrHandle self, const char* name) {
+    ObjectRef object = standin::receiver(self);
+    if (!object) return std::nullopt;
+    return standin::get_property(object, name);
+}
+
+void write(ClrHandle self, const char* name, Value value) {
+    ObjectRef object = standin::receiver(self);
+    if (object) standin::set_property(object, name, std::move(value));
+}
+
+void fill_interface(const ObjectRef& object, InterfaceResult* out) {
+    if (!out) return;
+    *out = {};
+    if (!object) return;
+    // An interface-typed result hands out a reference: value types boxed.
+    ObjectRef reference = object->type->is_value_type && !object->boxed ? standin::box_value(*object) : object;
+    out->handle = standin::new_handle(reference);
+    out->type_token = reference->type->token;
+}
+
+void read_interface(ClrHandle self, const char* name, InterfaceResult* out) {
+    if (out) *out = {};
+    std::optional<Value> value = read(self, name);
+    if (value && std::holds_alternative<ObjectRef>(*value)) fill_interface(std::get<ObjectRef>(*value), out);
+}
+
+Value text_value(const StrView* view) {
+    if (!view) return std::monostate{};
+    std::optional<std::u16string> text = standin::str_view_text(*view);
+    if (!text) return std::monostate{};
+    return *text;
+}
+
+Value bytes_value(const BufferSpan* span) {
+    if (!span || span->length < 0) return std::monostate{};
+    // Kept as the byte count: the stand-in does not look into the bytes.
+    return static_cast<std::int64_t>(span->length);
+}
+
+Value handle_value(ClrHandle handle) {
+    if (handle == 0) return std::monostate{};
+    ObjectRef object = standin::object_of(handle);
+    if (!object) return std::monostate{};
+    return object;
+}
+
+Value arg_value(const HandleArg* arg) {
+    if (!arg || (arg->kind != 0 && arg->kind != 1)) return std::monostate{};
+    return handle_value(static_cast<ClrHandle>(arg->value));
+}
+
+double double_value(const std::optional<Value>& value) {
+    if (!value) return 0.0;
+    if (const double* d = std::get_if<double>(&*value)) return *d;
+    if (const std::int64_t* i = std::get_if<std::int64_t>(&*value)) return static_cast<double>(*i);
+    return 0.0;
+}
+
+std::int64_t integer_value(const std::optional<Value>& value) {
+    if (!value) return 0;
+    if (const std::int64_t* i = std::get_if<std::int64_t>(&*value)) return *i;
+    if (const bool* b = std::get_if<bool>(&*value)) return *b ? 1 : 0;
+    return 0;
+}
+
+std::uint8_t bool_of(const std::optional<Value>& value) {
+    if (!value) return 0;
+    if (const bool* b = std::get_if<bool>(&*value)) return *b ? 1 : 0;
+    return integer_value(value) != 0 ? 1 : 0;
+}
+
+PyObjectRef str_of(const std::optional<Value>& value) {
+    if (value) {
+        if (const std::u16string* text = std::get_if<std::u16string>(&*value)) return standin::build_py_str(*text);
+    }
+    return standin::build_py_str(u"");
+}
+
+PyObjectRef bytes_of(const std::optional<Value>&) {
+    static const std::uint8_t nothing = 0;
+    return standin::build_py_bytes(&nothing, 0);
+}
+
+ClrHandle handle_of(const std::optional<Value>& value) {
+    if (!value) return 0;
+    if (const ObjectRef* object = std::get_if<ObjectRef>(&*value)) {
+        if (*object) return standin::new_handle(*object);
+    }
+    return 0;
+}
+
+}  // namespace classes
+}  // namespace standin::interop

@@ -1,0 +1,91 @@
+// The .NET side of the generated class delegates (tools/bindgen writes one
+// namespace per wrapped type whose delegates call these).
+//
+// Default behaviour, documented for the tests in standin/README.md:
+//   constructor   a new object of the class's .NET type; every argument is
+//                 stored in its property bag under the .NET name of the
+//                 parameter (x -> X, quadrant_segments -> QuadrantSegments)
+//   get_/set_     read and write the property bag; a property never set
+//                 reads as the zero value of its type
+//   method        the zero value of its result ("" for strings, an empty
+//                 byte array), a new object of its declared class for a
+//                 class or value-type result, null for an interface result
+//   btp_*         the type operations below, over the type lattice
+// A receiver that is not a live handle raises NullReferenceException (0) or
+// InvalidOperationException and the delegate returns the zero value.
+#pragma once
+
+#include "standin/runtime/standin_runtime.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace standin::interop {
+
+// Type operations of `target` (a .NET full name).
+//   type_of       a new handle of the type's System.RuntimeType; 1
+//   cast          1: the same object seen as the target (also for null,
+//                 with handle 0); 2: a converted copy (boxing/unboxing);
+//                 0: not castable when !strict, or a Python object (kinds 2
+//                 to 4); -1: InvalidCastException when strict, or a bad
+//                 operand
+//   assignable    1 when the operand's object is of a type assignable to
+//                 the target
+//   reinterpret   1 with a new handle of the object seen as the target
+//                 (null stays null); an object of another type raises
+//                 InvalidCastException
+std::int32_t type_of(const char* target, ClrHandle* out);
+std::int32_t cast(const char* target, const HandleArg* operand, ClrHandle* out, bool strict);
+std::uint8_t assignable(const char* target, const HandleArg* operand);
+std::int32_t reinterpret(const char* target, ClrHandle object, ClrHandle* out);
+
+namespace classes {
+
+using Bag = std::initializer_list<std::pair<const char*, Value>>;
+
+// A new object of the type with the given properties, as a new handle (a
+// value type gives a value handle).
+ClrHandle construct(const char* dotnet, Bag properties);
+// A new object of the type, no properties set.
+ClrHandle new_object_handle(const char* dotnet);
+// The receiver is live (else the exception is raised).
+bool live_receiver(ClrHandle self);
+
+// The property of the receiver (nullopt when never set or not live).
+std::optional<Value> read(ClrHandle self, const char* name);
+void write(ClrHandle self, const char* name, Value value);
+// An interface-typed property: the object's handle and runtime type token.
+void read_interface(ClrHandle self, const char* name, InterfaceResult* out);
+
+// Property-bag values of arguments.
+Value text_value(const StrView* view);
+Value bytes_value(const BufferSpan* span);
+Value handle_value(ClrHandle handle);
+Value arg_value(const HandleArg* arg);
+
+// Results from a property value.
+double double_value(const std::optional<Value>& value);
+template <class T>
+T double_of(const std::optional<Value>& value) {
+    return static_cast<T>(double_value(value));
+}
+std::int64_t integer_value(const std::optional<Value>& value);
+template <class T>
+T integer_of(const std::optional<Value>& value) {
+    return static_cast<T>(integer_value(value));
+}
+std::uint8_t bool_of(const std::optional<Value>& value);
+// A new Python str (never set: ""); null after raising.
+PyObjectRef str_of(const std::optional<Value>& value);
+// A new byte array through the bytes builder (never set: empty).
+PyObjectRef bytes_of(const std::optional<Value>& value);
+// A new handle of an object-valued property (a copy for value types); 0.
+ClrHandle handle_of(const std::optional<Value>& value);
+
+// An interface result for an object (null: {0, 0}).
+void fill_interface(const ObjectRef& object, InterfaceResult* out);
+
+}  // namespace classes
+}  // namespace standin::interop

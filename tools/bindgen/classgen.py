@@ -1,0 +1,1082 @@
+"""The wrapper classes of a module description: reading and checking them,
+and writing their family of functions (module side) and their delegates
+(stand-in side).  Used by bindgen.py; standard library only.
+"""
+import re
+
+
+class DescriptionError(Exception):
+    pass
+
+
+IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+DOTNET_MEMBER = re.compile(r"^[A-Z][A-Za-z0-9]*$")
+SNAKE = re.compile(r"^[a-z_][a-z0-9_]*$")
+DOTTED = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)*$")
+INTEROP_NAME = re.compile(r"^(PxrNs_[A-Za-z0-9_]+\.)+PxrCs_[A-Za-z0-9_]{1,8}_[0-9A-F]{8}$")
+
+CLASS_KINDS = ("class", "abstract", "interface", "value")
+
+# Wrapper types of velmora.terrik._plexor._interop that interface sets may
+# name: the C++ type object and, for the stand-in's type lattice, the .NET
+# interface it stands for.
+PLEXOR_TYPES = {
+    "_IterableWrapper": ("&IterableWrapper_Type", "System.Collections.IEnumerable"),
+    "_IDisposableWrapper": ("&IDisposableWrapper_Type", "System.IDisposable"),
+}
+
+
+def snake_case(name):
+    """ToEditable -> to_editable, RoundXY -> round_xy, HasZ -> has_z."""
+    text = re.sub(r"([A-Z]+)([A-Z][a-z])", r"\1_\2", name)
+    text = re.sub(r"([a-z0-9])([A-Z])", r"\1_\2", text)
+    return text.lower()
+
+
+def camel_case(name):
+    """x -> X, quadrant_segments -> QuadrantSegments (the stand-in's
+    property bag names of constructor arguments)."""
+    return "".join(part[:1].upper() + part[1:] for part in name.split("_") if part)
+
+
+def c_string(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+# ---------------------------------------------------------------------------
+# Type words.  Each word of a description resolves to a TypeUse that knows
+# its C form as a delegate parameter and as a delegate result, the local
+# the "O&" converter fills, the converter, what the delegate is passed, and
+# how a result becomes a Python object.
+
+NUMBERS = {
+    # word: (C type, converter, result builder)
+    "double": ("double", "double_from_py", "double_result"),
+    "float32": ("float", "float_from_py", "double_result"),
+    "int8": ("std::int8_t", "int8_from_py", "int_result"),
+    "uint8": ("std::uint8_t", "uint8_from_py", "uint_result"),
+    "int16": ("std::int16_t", "int16_from_py", "int_result"),
+    "uint16": ("std::uint16_t", "uint16_from_py", "uint_result"),
+    "int32": ("std::int32_t", "int32_from_py", "int_result"),
+    "uint32": ("std::uint32_t", "uint32_from_py", "uint_result"),
+    "int64": ("std::int64_t", "int64_from_py", "int_result"),
+    "uint64": ("std::uint64_t", "uint64_from_py", "uint_result"),
+}
+
+
+class TypeUse(object):
+    """One resolved type word.
+
+    kind: void, number, bool, str, bytes, stream, enum, class, interface,
+          value, pending
+    """
+
+    def __init__(self, word, kind, **fields):
+        self.word = word
+        self.kind = kind
+        self.c_param = fields.get("c_param")        # delegate parameter type
+        self.c_result = fields.get("c_result")      # delegate result type ("void" with an out record)
+        self.out_record = fields.get("out_record")  # trailing result record type, or None
+        self.local_type = fields.get("local_type")
+        self.local_init = fields.get("local_init", "{}")
+        self.converter = fields.get("converter")
+        self.pass_expr = fields.get("pass_expr", "%s")  # % local name
+        self.build = fields.get("build")            # % (result expression)
+        self.scoped = fields.get("scoped", False)   # local is a ScopedBufferArg
+        self.target = fields.get("target")          # the Class for class-like kinds
+        self.number = fields.get("number")
+        self.standin_bag = fields.get("standin_bag")  # stand-in: value for the property bag (% arg)
+        self.standin_get = fields.get("standin_get")  # stand-in: getter expression from a Value (% value)
+        self.standin_zero = fields.get("standin_zero")  # stand-in: the zero result
+
+    @property
+    def is_void(self):
+        return self.kind == "void"
+
+
+def resolve_word(word, index, where):
+    """`index` maps a class or enumeration name to its description entry."""
+    if not isinstance(word, str):
+        raise DescriptionError("%s: a type word must be a string, not %r" % (where, word))
+    if word == "void":
+        return TypeUse(word, "void", c_result="void", build="none_result()",
+                       standin_zero="")
+    if word in NUMBERS:
+        c_type, converter, builder = NUMBERS[word]
+        floating = word in ("double", "float32")
+        return TypeUse(word, "number", c_param=c_type, c_result=c_type, local_type=c_type,
+                       local_init="{}", converter=converter, build=builder + "(%s)", number=word,
+                       standin_bag=("static_cast<double>(%s)" if floating
+                                    else "static_cast<std::int64_t>(%s)"),
+                       standin_get="::standin::interop::classes::%s_of<%s>(%%s)"
+                       % ("double" if floating else "integer", c_type),
+                       standin_zero="%s{}" % c_type)
+    if word == "bool":
+        return TypeUse(word, "bool", c_param="std::uint8_t", c_result="std::uint8_t",
+                       local_type="std::uint8_t", converter="bool_from_py", build="bool_result(%s)",
+                       standin_bag="(%s != 0)",
+                       standin_get="::standin::interop::classes::bool_of(%s)",
+                       standin_zero="std::uint8_t{}")
+    if word == "str":
+        return TypeUse(word, "str", c_param="const StrView*", c_result="PyObjectRef",
+                       local_type="StrView", local_init="{-1, 0, nullptr}",
+                       converter="string_from_py", pass_expr="&%s",
+                       build="object_result(%s, \"@DELEGATE@\")",
+                       standin_bag="::standin::interop::classes::text_value(%s)",
+                       standin_get="::standin::interop::classes::str_of(%s)",
+                       standin_zero="::standin::interop::classes::str_of({})")
+    if word == "bytes":
+        return TypeUse(word, "bytes", c_param="const BufferSpan*", c_result="PyObjectRef",
+                       local_type="ScopedBufferArg", converter="bytes_from_py",
+                       pass_expr="&%s.arg.span", scoped=True,
+                       build="object_result(%s, \"@DELEGATE@\")",
+                       standin_bag="::standin::interop::classes::bytes_value(%s)",
+                       standin_get="::standin::interop::classes::bytes_of(%s)",
+                       standin_zero="::standin::interop::classes::bytes_of({})")
+    if word == "stream":
+        return TypeUse(word, "stream", c_result="void", out_record="ResultRecord",
+                       build="stream_result(%s, &StreamWrapper_Type)",
+                       standin_zero="")
+    if word.startswith("pending:"):
+        parts = word.split(":")
+        if len(parts) != 3 or parts[1] not in ("class", "interface", "value", "list"):
+            raise DescriptionError("%s: %r: pending words are pending:<class|interface|value|list>:"
+                                   "<Name>" % (where, word))
+        _, pending_kind, name = parts
+        if not IDENTIFIER.match(name):
+            raise DescriptionError("%s: %r: bad name" % (where, word))
+        shown = "List" if pending_kind == "list" else name
+        converter = "pending_%s_%s_from_py" % (pending_kind, name)
+        fields = dict(converter=converter, target=(pending_kind, name, shown))
+        if pending_kind == "class":
+            fields.update(c_param="ClrHandle", c_result="ClrHandle", local_type="ClrHandle",
+                          local_init="{0}", build="pending_result(%%s, \"%s\")" % name,
+                          standin_bag="::standin::interop::classes::handle_value(%s)",
+                          standin_get="::standin::interop::classes::handle_of(%s)",
+                          standin_zero="ClrHandle{0}")
+        elif pending_kind == "interface":
+            fields.update(c_param="const HandleArg*", c_result="void", out_record="InterfaceResult",
+                          local_type="HandleArg", local_init="{0, 0}", pass_expr="&%s",
+                          build="pending_result(%%s.handle, \"%s\")" % name,
+                          standin_bag="::standin::interop::classes::arg_value(%s)",
+                          standin_zero="")
+        elif pending_kind == "value":
+            fields.update(c_param="const HandleArg*", c_result="ClrHandle", local_type="HandleArg",
+                          local_init="{0, 0}", pass_expr="&%s",
+                          build="pending_result(%%s, \"%s\")" % name,
+                          standin_bag="::standin::interop::classes::arg_value(%s)",
+                          standin_get="::standin::interop::classes::handle_of(%s)",
+                          standin_zero="ClrHandle{0}")
+        else:
+            fields.update(c_param="const HandleArg*", local_type="HandleArg", local_init="{0, 0}",
+                          pass_expr="&%s",
+                          standin_bag="::standin::interop::classes::arg_value(%s)")
+        return TypeUse(word, "pending", **fields)
+    entry = index.get(word)
+    if entry is None:
+        raise DescriptionError("%s: unknown type word %r" % (where, word))
+    if entry.is_enum:
+        return TypeUse(word, "enum", c_param="std::int32_t", c_result="std::int32_t",
+                       local_type="std::int32_t", converter=word + "_from_py",
+                       build="enum_result(%%s, %s_wrap)" % word, target=entry,
+                       standin_bag="static_cast<std::int64_t>(%s)",
+                       standin_get="::standin::interop::classes::integer_of<std::int32_t>(%s)",
+                       standin_zero="std::int32_t{}")
+    if entry.kind == "interface":
+        return TypeUse(word, "interface", c_param="const HandleArg*", c_result="void",
+                       out_record="InterfaceResult", local_type="HandleArg", local_init="{0, 0}",
+                       converter=word + "_from_py", pass_expr="&%s",
+                       build="interface_result(%%s, &%s_Type)" % word, target=entry,
+                       standin_bag="::standin::interop::classes::arg_value(%s)",
+                       standin_zero="")
+    if entry.kind == "value":
+        return TypeUse(word, "value", c_param="const HandleArg*", c_result="ClrHandle",
+                       local_type="HandleArg", local_init="{1, 0}", converter=word + "_from_py",
+                       pass_expr="&%s", build="class_result(%%s, &%s_Type)" % word, target=entry,
+                       standin_bag="::standin::interop::classes::arg_value(%s)",
+                       standin_get="::standin::interop::classes::handle_of(%s)",
+                       standin_zero="ClrHandle{0}")
+    return TypeUse(word, "class", c_param="ClrHandle", c_result="ClrHandle", local_type="ClrHandle",
+                   local_init="{0}", converter=word + "_from_py",
+                   build="class_result(%%s, &%s_Type)" % word, target=entry,
+                   standin_bag="::standin::interop::classes::handle_value(%s)",
+                   standin_get="::standin::interop::classes::handle_of(%s)",
+                   standin_zero="ClrHandle{0}")
+
+
+# ---------------------------------------------------------------------------
+# Reading a class
+
+def _no_unknown_keys(mapping, allowed, where):
+    unknown = sorted(set(mapping) - set(allowed))
+    if unknown:
+        raise DescriptionError("%s: unknown keys %s" % (where, ", ".join(unknown)))
+
+
+def _require(mapping, key, where, kind):
+    if key not in mapping:
+        raise DescriptionError("%s: missing %r" % (where, key))
+    value = mapping[key]
+    if not isinstance(value, kind):
+        raise DescriptionError("%s: %r must be %s" % (where, key, kind.__name__))
+    return value
+
+
+class Param(object):
+    def __init__(self, raw, where):
+        if (not isinstance(raw, tuple) or len(raw) != 2 or not isinstance(raw[0], str)
+                or not isinstance(raw[1], str)):
+            raise DescriptionError("%s: a parameter is a (keyword, type word) pair, not %r"
+                                   % (where, raw))
+        self.keyword, self.word = raw
+        if not SNAKE.match(self.keyword):
+            raise DescriptionError("%s: keyword %r is not lower snake case" % (where, self.keyword))
+        self.type = None
+
+
+class Overload(object):
+    def __init__(self, raw, where, has_result=True):
+        if isinstance(raw, tuple):
+            if has_result:
+                if len(raw) != 2 or not isinstance(raw[0], list):
+                    raise DescriptionError("%s: an overload is ([parameters], result word), not %r"
+                                           % (where, raw))
+                params, self.result_word = raw
+            else:
+                raise DescriptionError("%s: a constructor overload is a list of parameters" % where)
+        elif isinstance(raw, list):
+            if has_result:
+                raise DescriptionError("%s: an overload is ([parameters], result word)" % where)
+            params, self.result_word = raw, "void"
+        else:
+            raise DescriptionError("%s: bad overload %r" % (where, raw))
+        self.params = [Param(p, where) for p in params]
+        keywords = [p.keyword for p in self.params]
+        if len(set(keywords)) != len(keywords):
+            raise DescriptionError("%s: a keyword is given twice" % where)
+        self.result = None
+        self.delegate = None
+
+
+class Method(object):
+    def __init__(self, raw, where):
+        _no_unknown_keys(raw, ("name", "python", "static", "overloads"), where)
+        self.name = _require(raw, "name", where, str)
+        where = "%s (%s)" % (where, self.name)
+        if not DOTNET_MEMBER.match(self.name):
+            raise DescriptionError("%s: not a .NET member name" % where)
+        self.python = raw.get("python", snake_case(self.name))
+        if not SNAKE.match(self.python):
+            raise DescriptionError("%s: python name %r is not lower snake case" % (where, self.python))
+        self.static = raw.get("static", False)
+        overloads = _require(raw, "overloads", where, list)
+        if not overloads:
+            raise DescriptionError("%s: no overloads" % where)
+        self.overloads = [Overload(o, where) for o in overloads]
+        for number, overload in enumerate(self.overloads):
+            overload.delegate = "call_%03d_%s" % (number, self.name)
+        self.owner = None  # the Class whose function serves it
+
+    @property
+    def takes_arguments(self):
+        return any(o.params for o in self.overloads)
+
+
+class Property(object):
+    def __init__(self, raw, where, static=False):
+        keys = ("name", "python", "type", "standin") + (() if static else ("set",))
+        _no_unknown_keys(raw, keys, where)
+        self.name = _require(raw, "name", where, str)
+        where = "%s (%s)" % (where, self.name)
+        if not DOTNET_MEMBER.match(self.name):
+            raise DescriptionError("%s: not a .NET member name" % where)
+        self.python = raw.get("python", snake_case(self.name))
+        if not IDENTIFIER.match(self.python):
+            raise DescriptionError("%s: python name %r is not an identifier" % (where, self.python))
+        self.word = _require(raw, "type", where, str)
+        self.settable = raw.get("set", False)
+        self.static = static
+        self.type = None
+        self.owner = None
+
+
+class Class(object):
+    is_enum = False
+
+    def __init__(self, raw, where, module):
+        _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "base", "interfaces",
+                               "referenced", "disposable", "constructors", "methods",
+                               "properties", "statics", "repeats", "standin", "converter",
+                               "wrap"), where)
+        self.module = module
+        self.name = _require(raw, "name", where, str)
+        where = "%s (%s)" % (where, self.name)
+        self.where = where
+        if not IDENTIFIER.match(self.name):
+            raise DescriptionError("%s: the name is not an identifier" % where)
+        self.full_name = module.name + "." + self.name
+        self.dotnet = _require(raw, "dotnet", where, str)
+        if not DOTTED.match(self.dotnet):
+            raise DescriptionError("%s: %r is not a .NET full name" % (where, self.dotnet))
+        self.interop = _require(raw, "interop", where, str)
+        if not INTEROP_NAME.match(self.interop):
+            raise DescriptionError("%s: %r is not an interop type name" % (where, self.interop))
+        self.kind = _require(raw, "kind", where, str)
+        if self.kind not in CLASS_KINDS:
+            raise DescriptionError("%s: kind must be one of %s" % (where, ", ".join(CLASS_KINDS)))
+        self.base_name = raw.get("base")
+        if self.base_name is not None and not isinstance(self.base_name, str):
+            raise DescriptionError("%s: 'base' must be a class name or None" % where)
+        if self.kind == "interface" and self.base_name is not None:
+            raise DescriptionError("%s: interfaces have no base type" % where)
+        self.interface_names = raw.get("interfaces", [])
+        self.referenced_raw = raw.get("referenced", [])
+        self.disposable = raw.get("disposable", False)
+        constructors = raw.get("constructors", [])
+        if constructors and self.kind in ("abstract", "interface"):
+            raise DescriptionError("%s: %s types have no constructor" % (where, self.kind))
+        self.constructors = [Overload(c, where + ": constructor", has_result=False)
+                             for c in constructors]
+        for number, overload in enumerate(self.constructors):
+            overload.delegate = "ctor_%03d_%s" % (number, self.dotnet.rsplit(".", 1)[1])
+        self.methods = [Method(m, where + ": method") for m in raw.get("methods", [])]
+        self.properties = [Property(p, where + ": property") for p in raw.get("properties", [])]
+        self.statics = [Property(p, where + ": static", static=True) for p in raw.get("statics", [])]
+        self.repeat_names = raw.get("repeats", [])
+        if self.repeat_names and self.kind != "interface":
+            raise DescriptionError("%s: only interfaces repeat members of other interfaces" % where)
+        self.standin = raw.get("standin", {})
+        if not isinstance(self.standin, dict):
+            raise DescriptionError("%s: 'standin' maps delegate names to C++ functions" % where)
+        self.converter = raw.get("converter", True)
+        self.wrap = raw.get("wrap", True)
+        for member in self.methods:
+            member.owner = self
+        for member in self.properties + self.statics:
+            member.owner = self
+        seen = set()
+        for name in ([m.python for m in self.methods] + [p.python for p in self.properties]
+                     + [s.python for s in self.statics]):
+            if name in seen:
+                raise DescriptionError("%s: %s is bound twice (static and instance members under "
+                                       "one name are not generated yet)" % (where, name))
+            seen.add(name)
+        self.base = None
+        self.interfaces = []    # [(C++ type object expression, Class or None, .NET name)]
+        self.referenced = []    # [("status" | "table", Class)]
+        self.repeats = []
+        self.delegates = []     # [(name, C form result, [C params])]
+
+    # -- resolution against the index of every description
+    def resolve(self, index):
+        where = self.where
+        if self.base_name is not None:
+            base = index.get(self.base_name)
+            if base is None or base.is_enum or base.kind == "interface":
+                raise DescriptionError("%s: base %r is not a described class" % (where, self.base_name))
+            self.base = base
+        for name in self.interface_names:
+            if name in PLEXOR_TYPES:
+                self.interfaces.append((PLEXOR_TYPES[name][0], None, PLEXOR_TYPES[name][1]))
+                continue
+            entry = index.get(name)
+            if entry is None or entry.is_enum or entry.kind != "interface":
+                raise DescriptionError("%s: %r in 'interfaces' is not a described interface"
+                                       % (where, name))
+            self.interfaces.append(("&%s_Type" % name, entry, entry.dotnet))
+        for text in self.referenced_raw:
+            if not isinstance(text, str) or ":" not in text:
+                raise DescriptionError("%s: referenced entries are 'status:<Class>' or "
+                                       "'table:<Type>', not %r" % (where, text))
+            how, name = text.split(":", 1)
+            entry = index.get(name)
+            if how not in ("status", "table") or entry is None or entry.is_enum:
+                raise DescriptionError("%s: bad referenced entry %r" % (where, text))
+            self.referenced.append((how, entry))
+        for name in self.repeat_names:
+            entry = index.get(name)
+            if entry is None or entry.is_enum or entry.kind != "interface":
+                raise DescriptionError("%s: %r in 'repeats' is not a described interface"
+                                       % (where, name))
+            self.repeats.append(entry)
+        for overload in self.constructors:
+            self._resolve_overload(overload, index, "constructor")
+        for method in self.methods:
+            for overload in method.overloads:
+                self._resolve_overload(overload, index, method.name)
+        for prop in self.properties + self.statics:
+            prop.type = resolve_word(prop.word, index, "%s: %s" % (where, prop.name))
+            self._check_usable(prop.type, "%s: %s" % (where, prop.name), result=True,
+                               parameter=getattr(prop, "settable", False))
+        self._lay_out_delegates()
+        for name in self.standin:
+            if name not in [d[0] for d in self.delegates]:
+                raise DescriptionError("%s: 'standin' names %r, which is not a delegate of the class"
+                                       % (where, name))
+
+    def _resolve_overload(self, overload, index, what):
+        where = "%s: %s" % (self.where, what)
+        for param in overload.params:
+            param.type = resolve_word(param.word, index, where)
+            self._check_usable(param.type, where, parameter=True)
+        overload.result = resolve_word(overload.result_word, index, where)
+        self._check_usable(overload.result, where, result=True)
+
+    @staticmethod
+    def _check_usable(use, where, parameter=False, result=False):
+        if parameter and use.converter is None:
+            raise DescriptionError("%s: %s cannot be a parameter" % (where, use.word))
+        if parameter and use.kind == "enum" and not use.target.converter:
+            raise DescriptionError("%s: the enumeration %s has no converter" % (where, use.word))
+        if result and use.build is None:
+            raise DescriptionError("%s: %s cannot be a result" % (where, use.word))
+
+    def _lay_out_delegates(self):
+        out = []
+        for overload in self.constructors:
+            out.append((overload.delegate, "ClrHandle", [p.type.c_param for p in overload.params]))
+        for method in self.methods:
+            for overload in method.overloads:
+                params = ([] if method.static else ["ClrHandle"]) + [p.type.c_param for p in overload.params]
+                out.append((overload.delegate,) + self._result_form(overload.result, params))
+        for prop in self.properties:
+            out.append(("get_" + prop.name,) + self._result_form(prop.type, ["ClrHandle"]))
+            if prop.settable:
+                out.append(("set_" + prop.name, "void", ["ClrHandle", prop.type.c_param]))
+        for prop in self.statics:
+            out.append(("getsa_" + prop.name,) + self._result_form(prop.type, []))
+        reference = self.kind in ("class", "abstract")
+        operand = "ClrHandle" if reference else "const HandleArg*"
+        out.append(("btp_TypeOf", "std::int32_t", ["ClrHandle*"]))
+        out.append(("btp_CastTo", "std::int32_t", ["const HandleArg*", "ClrHandle*"]))
+        if self.kind != "interface":
+            out.append(("btp_ReInterpretObj", "std::int32_t", ["ClrHandle", "ClrHandle*"]))
+        out.append(("btp_CastAs", "std::int32_t", [operand, "ClrHandle*"]))
+        out.append(("btp_IsAssignable", "std::uint8_t", [operand]))
+        self.delegates = out
+
+    @staticmethod
+    def _result_form(use, params):
+        if use.out_record is not None:
+            return ("void", params + [use.out_record + "*"])
+        return (use.c_result, params)
+
+    # -- derived facts
+    @property
+    def is_reference(self):
+        return self.kind != "value"
+
+    def all_interface_members(self):
+        """(methods, properties) a type object of this interface carries:
+        its own, then those of `repeats`, nearest first, each name taken
+        from the first interface that declares it."""
+        methods = list(self.methods)
+        props = list(self.properties)
+        names = set(m.python for m in methods) | set(p.python for p in props)
+        for other in self.repeats:
+            for method in other.methods:
+                if method.python not in names:
+                    methods.append(method)
+                    names.add(method.python)
+            for prop in other.properties:
+                if prop.python not in names:
+                    props.append(prop)
+                    names.add(prop.python)
+        return methods, props
+
+
+def read_classes(raw_list, where, module):
+    if not isinstance(raw_list, list):
+        raise DescriptionError("%s: 'classes' must be a list" % where)
+    classes = []
+    for number, raw in enumerate(raw_list):
+        if not isinstance(raw, dict):
+            raise DescriptionError("%s: class %d is not a dict" % (where, number))
+        classes.append(Class(raw, "%s: class %d" % (where, number), module))
+    return classes
+
+
+# ---------------------------------------------------------------------------
+# The module side
+
+def form_alias(cls, delegate):
+    return "%s_%s_Fn" % (cls.name, delegate)
+
+
+def generate_forms(classes):
+    """The C forms of every class delegate: one alias per delegate, included
+    by both sides."""
+    out = []
+    for cls in classes:
+        out.append("\n// %s (%s)\n" % (cls.name, cls.interop))
+        for name, result, params in cls.delegates:
+            out.append("using %s = %s (*)(%s);\n" % (form_alias(cls, name), result, ", ".join(params)))
+    return "".join(out)
+
+
+def generate_class_declarations(cls):
+    n = cls.name
+    out = ["\n// %s (%s, %s)\n" % (n, cls.kind, cls.dotnet)]
+    out.append("extern PyTypeObject %s_Type;\n" % n)
+    out.append("struct %s_Table : ApiTableHeader {\n" % n)
+    for name, _, _ in cls.delegates:
+        out.append("    forms::%s %s = nullptr;\n" % (form_alias(cls, name), name))
+    out.append("};\n")
+    out.append("const %s_Table& %s_api();\n" % (n, n))
+    out.append("const ApiTableHeader& %s_api_header();\n" % n)
+    out.append("bool %s_api_failed(std::string& message);\n" % n)
+    out.append("const TypeStatus& %s_status();\n" % n)
+    out.append("bool %s_status_failed(std::string& message);\n" % n)
+    out.append("bool %s_check();\n" % n)
+    if cls.converter:
+        target = "a ClrHandle" if cls.kind in ("class", "abstract") else "a HandleArg"
+        out.append("// \"O&\" converter; `out` points to %s.\n" % target)
+        out.append("int %s_from_py(PyObject* object, void* out);\n" % n)
+    if cls.wrap:
+        if cls.kind == "interface":
+            out.append("PyObject* %s_wrap(const InterfaceResult& result);\n" % n)
+        else:
+            out.append("PyObject* %s_wrap(ClrHandle handle);\n" % n)
+    # The member functions, for the interface types that repeat them.
+    for method in cls.methods:
+        if method.takes_arguments:
+            out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs);\n"
+                       % method_function(method))
+        else:
+            out.append("PyObject* %s(PyObject* self, PyObject* unused);\n" % method_function(method))
+    for prop in cls.properties:
+        out.append("PyObject* %s(PyObject* self, void* closure);\n" % getter_function(prop))
+    return "".join(out)
+
+
+def method_function(method):
+    return "%s_%s" % (method.owner.name, method.python)
+
+
+def getter_function(prop):
+    return "%s_get_%s" % (prop.owner.name, prop.python)
+
+
+def setter_function(prop):
+    return "%s_set_%s" % (prop.owner.name, prop.python)
+
+
+def static_getter_function(prop):
+    return "%s_static_%s" % (prop.owner.name, prop.python)
+
+
+class Emitter(object):
+    def __init__(self):
+        self.lines = []
+
+    def __call__(self, text=""):
+        self.lines.append(text)
+
+    def text(self):
+        return "\n".join(self.lines) + "\n"
+
+
+def _call_and_build(e, cls, indent, delegate, receiver, overload_params, result, locals_):
+    """The delegate call of one overload and its result."""
+    args = ([receiver] if receiver else []) + [p.type.pass_expr % name
+                                               for p, name in zip(overload_params, locals_)]
+    pad = " " * indent
+    e(pad + "if (t.%s == nullptr) return unbound_delegate(\"%s\");" % (delegate, delegate))
+    if result.out_record is not None:
+        e(pad + "%s record{};" % result.out_record)
+        e(pad + "t.%s(%s);" % (delegate, ", ".join(args + ["&record"])))
+        e(pad + "return %s;" % (result.build % "record"))
+    elif result.is_void:
+        e(pad + "t.%s(%s);" % (delegate, ", ".join(args)))
+        e(pad + "return none_result();")
+    else:
+        call = "t.%s(%s)" % (delegate, ", ".join(args))
+        e(pad + "return %s;" % (result.build % call).replace("@DELEGATE@", delegate))
+
+
+def _parse_block(e, overload, indent, single, int_result=False):
+    """Declares the locals and the parse; returns the local names.  After
+    it the caller emits the success path inside the `if`."""
+    pad = " " * indent
+    locals_ = ["a%d" % i for i in range(len(overload.params))]
+    keywords = ", ".join(c_string(p.keyword) for p in overload.params)
+    e(pad + "static const char* const keywords[] = {%s};" % (keywords + ", nullptr" if keywords else "nullptr"))
+    converters = []
+    for param, name in zip(overload.params, locals_):
+        use = param.type
+        if use.scoped:
+            e(pad + "ScopedBufferArg %s;" % name)
+            converters.append("%s, &%s.arg" % (use.converter, name))
+        else:
+            e(pad + "%s %s%s;" % (use.local_type, name, use.local_init))
+            converters.append("%s, &%s" % (use.converter, name))
+    fmt = "O&" * len(overload.params)
+    parse = "PyArg_ParseTupleAndKeywords(args, kwargs, %s, const_cast<char**>(keywords)%s)" % (
+        c_string(fmt), "".join(", " + c for c in converters))
+    return locals_, parse
+
+
+def generate_method(e, cls, method):
+    fn = method_function(method)
+    static = method.static
+    receiver = None if static else "wrapper_handle(self)"
+    if not method.takes_arguments:
+        overload = method.overloads[0]
+        e("PyObject* %s(PyObject*%s, PyObject*) {" % (fn, "" if static else " self"))
+        if static:
+            e("    if (%s_check()) return nullptr;" % cls.name)
+        e("    const %s_Table& t = %s_api();" % (cls.name, cls.name))
+        _call_and_build(e, cls, 4, overload.delegate, receiver, [], overload.result, [])
+        e("}")
+        e()
+        return
+    e("PyObject* %s(PyObject*%s, PyObject* args, PyObject* kwargs) {" % (fn, "" if static else " self"))
+    if static:
+        e("    if (%s_check()) return nullptr;" % cls.name)
+    e("    const %s_Table& t = %s_api();" % (cls.name, cls.name))
+    if len(method.overloads) == 1:
+        overload = method.overloads[0]
+        locals_, parse = _parse_block(e, overload, 4, True)
+        e("    if (!%s) return nullptr;" % parse)
+        _call_and_build(e, cls, 4, overload.delegate, receiver, overload.params,
+                        overload.result, locals_)
+        e("}")
+        e()
+        return
+    e("    OverloadErrors errors;")
+    for overload in method.overloads:
+        e("    {  // %s" % overload.delegate)
+        locals_, parse = _parse_block(e, overload, 8, False)
+        e("        if (%s) {" % parse)
+        e("            errors.clear();")
+        _call_and_build(e, cls, 12, overload.delegate, receiver, overload.params,
+                        overload.result, locals_)
+        e("        }")
+        e("        errors.keep();")
+        e("    }")
+    e("    return errors.raise();")
+    e("}")
+    e()
+
+
+def generate_init(e, cls):
+    n = cls.name
+    if not cls.constructors:
+        return
+    e("int %s_init(PyObject* self, PyObject* args, PyObject* kwargs) {" % n)
+    e("    const %s_Table& t = %s_api();" % (n, n))
+    single = len(cls.constructors) == 1
+    if not single:
+        e("    OverloadErrors errors;")
+    for overload in cls.constructors:
+        e("    {  // %s" % overload.delegate)
+        locals_, parse = _parse_block(e, overload, 8, single)
+        args = ", ".join(p.type.pass_expr % name for p, name in zip(overload.params, locals_))
+        e("        if (%s) {" % parse)
+        if not single:
+            e("            errors.clear();")
+        e("            if (t.%s == nullptr) return unbound_delegate_int(\"%s\");"
+          % (overload.delegate, overload.delegate))
+        e("            return store_constructed(self, t.%s(%s), \"%s\");"
+          % (overload.delegate, args, overload.delegate))
+        e("        }")
+        if single:
+            e("        return -1;")
+        else:
+            e("        errors.keep();")
+        e("    }")
+    if not single:
+        e("    return errors.raise_int();")
+    e("}")
+    e()
+
+
+def generate_properties(e, cls):
+    for prop in cls.properties:
+        delegate = "get_" + prop.name
+        e("PyObject* %s(PyObject* self, void*) {" % getter_function(prop))
+        e("    const %s_Table& t = %s_api();" % (cls.name, cls.name))
+        _call_and_build(e, cls, 4, delegate, "wrapper_handle(self)", [], prop.type, [])
+        e("}")
+        e()
+        if not prop.settable:
+            continue
+        use = prop.type
+        e("int %s(PyObject* self, PyObject* value, void*) {" % setter_function(prop))
+        e("    if (value == nullptr) return refuse_property_delete(self, %s);" % c_string(prop.python))
+        e("    const %s_Table& t = %s_api();" % (cls.name, cls.name))
+        if use.scoped:
+            e("    ScopedBufferArg converted;")
+            e("    if (!%s(value, &converted.arg)) return -1;" % use.converter)
+            passed = use.pass_expr % "converted"
+        else:
+            e("    %s converted%s;" % (use.local_type, use.local_init))
+            e("    if (!%s(value, &converted)) return -1;" % use.converter)
+            passed = use.pass_expr % "converted"
+        e("    if (t.set_%s == nullptr) return unbound_delegate_int(\"set_%s\");" % (prop.name, prop.name))
+        e("    t.set_%s(wrapper_handle(self), %s);" % (prop.name, passed))
+        e("    return PyErr_Occurred() != nullptr ? -1 : 0;")
+        e("}")
+        e()
+    for prop in cls.statics:
+        delegate = "getsa_" + prop.name
+        e("PyObject* %s(PyObject*, void*) {" % static_getter_function(prop))
+        e("    if (%s_check()) return nullptr;" % cls.name)
+        e("    const %s_Table& t = %s_api();" % (cls.name, cls.name))
+        _call_and_build(e, cls, 4, delegate, None, [], prop.type, [])
+        e("}")
+        e()
+
+
+def generate_class_source(e, cls, module_init):
+    """Everything of one class but its entry in the module record."""
+    n = cls.name
+    e("// ---- %s" % n)
+    e()
+    e("const %s_Table& %s_api() {" % (n, n))
+    e("    static const %s_Table table = [] {" % n)
+    e("        %s_Table t;" % n)
+    e("        bind_table(t, %s," % c_string(cls.interop))
+    slots = ",\n                    ".join("{%s, slot(t.%s)}" % (c_string(d), d) for d, _, _ in cls.delegates)
+    e("                   {%s});" % slots)
+    e("        return t;")
+    e("    }();")
+    e("    return table;")
+    e("}")
+    e()
+    e("const ApiTableHeader& %s_api_header() {" % n)
+    e("    return %s_api();" % n)
+    e("}")
+    e()
+    e("bool %s_api_failed(std::string& message) {" % n)
+    e("    const ApiTableHeader& table = %s_api();" % n)
+    e("    if (table.failed) message = table.message;")
+    e("    return table.failed;")
+    e("}")
+    e()
+    e("const TypeStatus& %s_status() {" % n)
+    sources = []
+    for how, entry in cls.referenced:
+        if how == "status":
+            sources.append("StatusSource::of_status(%s_status)" % entry.name)
+        else:
+            sources.append("StatusSource::of_table(%s_api_header)" % entry.name)
+    e("    static const TypeStatus status = compute_type_status(%s_api(), {%s});" % (n, ", ".join(sources)))
+    e("    return status;")
+    e("}")
+    e()
+    e("bool %s_status_failed(std::string& message) {" % n)
+    e("    return type_status_failed(%s_status(), message);" % n)
+    e("}")
+    e()
+    e("bool %s_check() {" % n)
+    e("    return check_type_status(%s_status());" % n)
+    e("}")
+    e()
+    if cls.converter:
+        e("int %s_from_py(PyObject* object, void* out) {" % n)
+        if cls.kind in ("class", "abstract"):
+            e("    return class_from_py(object, static_cast<ClrHandle*>(out), &%s_Type, %s, %s_check,"
+              % (n, c_string(n), n))
+            e("                         [] { return %s_api().btp_IsAssignable; });" % n)
+        else:
+            helper = "interface_from_py" if cls.kind == "interface" else "value_from_py"
+            e("    return %s(object, static_cast<HandleArg*>(out), &%s_Type, %s, %s_check,"
+              % (helper, n, c_string(n), n))
+            e("                         [] { return %s_api().btp_IsAssignable; });" % n)
+        e("}")
+        e()
+    if cls.wrap:
+        if cls.kind == "interface":
+            e("PyObject* %s_wrap(const InterfaceResult& result) {" % n)
+            e("    return wrap_polymorphic(result.handle, result.type_token, &%s_Type);" % n)
+        else:
+            e("PyObject* %s_wrap(ClrHandle handle) {" % n)
+            e("    return wrap_handle(handle, &%s_Type);" % n)
+        e("}")
+        e()
+    for method in cls.methods:
+        generate_method(e, cls, method)
+    generate_properties(e, cls)
+    e("namespace {")
+    e()
+    generate_init(e, cls)
+    # Casting members.
+    e("CastingDelegates %s_casting_delegates() {" % n)
+    e("    const %s_Table& t = %s_api();" % (n, n))
+    e("    CastingDelegates d;")
+    e("    d.type_of = t.btp_TypeOf;")
+    e("    d.cast_to = t.btp_CastTo;")
+    if cls.kind in ("class", "abstract"):
+        e("    d.cast_as_handle = t.btp_CastAs;")
+        e("    d.is_assignable_handle = t.btp_IsAssignable;")
+    else:
+        e("    d.cast_as_arg = t.btp_CastAs;")
+        e("    d.is_assignable_arg = t.btp_IsAssignable;")
+    if cls.kind != "interface":
+        e("    d.reinterpret_obj = t.btp_ReInterpretObj;")
+    e("    return d;")
+    e("}")
+    e()
+    operand = "class_handle" if cls.kind in ("class", "abstract") else "handle_arg"
+    e("const CastingType k%s_casting = {&%s_Type, %s_check, %s_casting_delegates," % (n, n, n, n))
+    e("                                  CastOperand::%s, CastOperand::%s, %s};"
+      % (operand, operand, "false" if cls.kind == "interface" else "true"))
+    e()
+    # Method and property tables.
+    if cls.kind == "interface":
+        methods, props = cls.all_interface_members()
+    else:
+        methods, props = cls.methods, cls.properties
+    e("PyMethodDef %s_methods[] = {" % n)
+    for method in methods:
+        fn = method_function(method)
+        if method.takes_arguments:
+            flags = "METH_VARARGS | METH_KEYWORDS"
+            cast = "reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(%s))" % fn
+        else:
+            flags = "METH_NOARGS"
+            cast = fn
+        if method.static:
+            flags += " | METH_STATIC"
+        e("    {%s, %s, %s, nullptr}," % (c_string(method.python), cast, flags))
+    if cls.disposable:
+        e("    {\"__enter__\", return_self, METH_NOARGS, nullptr},")
+        e("    {\"__exit__\", dispose_on_exit, METH_VARARGS, nullptr},")
+    e("    {\"get_type\", %s, METH_NOARGS, nullptr}," % ("struct_get_type" if cls.kind == "value" else "class_get_type"))
+    e("    {\"_cast_from\", cast_from_not_castable, METH_O, nullptr},")
+    e("    VELMORA_CASTING_METHODS(k%s_casting)," % n)
+    e("    {nullptr, nullptr, 0, nullptr},")
+    e("};")
+    e()
+    e("PyGetSetDef %s_getset[] = {" % n)
+    for prop in props:
+        setter = setter_function(prop) if (prop.settable and prop.owner is cls) else "nullptr"
+        e("    {%s, %s, %s, nullptr, nullptr}," % (c_string(prop.python), getter_function(prop), setter))
+    e("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
+    e("};")
+    e()
+    if cls.statics:
+        e("PyGetSetDef %s_static_definitions[] = {" % n)
+        for prop in cls.statics:
+            e("    {%s, %s, nullptr, nullptr, nullptr}," % (c_string(prop.python), static_getter_function(prop)))
+        e("};")
+        e("const StaticAttribute %s_statics[] = {" % n)
+        for number, prop in enumerate(cls.statics):
+            e("    {%s, &%s_static_definitions[%d]}," % (c_string(prop.python), n, number))
+        e("};")
+        e()
+    e("}  // namespace")
+    e()
+    base = "&%s_Type" % cls.base.name if cls.base is not None else "nullptr"
+    init = "%s_init" % n if cls.constructors else "no_constructor_init"
+    kind = "WrapperKind::value" if cls.kind == "value" else "WrapperKind::reference"
+    e("PyTypeObject %s_Type = make_class_type(%s, %s, %s, %s_methods, %s_getset," % (
+        n, c_string(cls.full_name), kind, base, n, n))
+    e("                                       class_new<%s_check>, %s);" % (n, init))
+    e()
+
+
+def generate_type_entries(e, classes, table_name):
+    e("const TypeEntry %s[] = {" % table_name)
+    for cls in classes:
+        sets = ", ".join(expr for expr, _, _ in cls.interfaces)
+        statics = "%s_statics" % cls.name if cls.statics else "{}"
+        marker = "Marker::ellipsis" if cls.kind == "value" else "Marker::none"
+        e("    {&%s_Type, %s, u%s, {%s}, {%s}, %s, Marker::none, %s}," % (
+            cls.name, c_string(cls.name), c_string(cls.dotnet), sets, sets, marker, statics))
+    e("};")
+    e()
+
+
+def generate_pending_converters(e, classes):
+    seen = set()
+    for cls in classes:
+        words = []
+        for overload in cls.constructors:
+            words += [p.type for p in overload.params]
+        for method in cls.methods:
+            for overload in method.overloads:
+                words += [p.type for p in overload.params]
+        words += [p.type for p in cls.properties if p.settable]
+        for use in words:
+            if use.kind != "pending" or use.converter in seen:
+                continue
+            seen.add(use.converter)
+            pending_kind, name, shown = use.target
+            accepts_none = "true" if pending_kind in ("class", "interface") else "false"
+            e("// %s is bound with its own module; until then only what needs no" % name)
+            e("// .NET object passes.")
+            e("int %s(PyObject* object, void*) {" % use.converter)
+            e("    return pending_from_py(object, %s, %s);" % (c_string(shown), accepts_none))
+            e("}")
+            e()
+
+
+# ---------------------------------------------------------------------------
+# The stand-in side
+
+STANDIN_DEFAULTS = {
+    # result kind: the body of a delegate without hand-written behaviour
+}
+
+
+def _param_names(params, receiver):
+    names = (["self"] if receiver else []) + ["a%d" % i for i in range(len(params))]
+    return names
+
+
+def _standin_param_list(c_params, names):
+    return ", ".join("%s %s" % (t, name) for t, name in zip(c_params, names))
+
+
+def standin_ensure_name(module):
+    return "ensure_types_" + module.init
+
+
+def generate_standin_classes(e, module, classes, dependencies):
+    """The stand-in delegates of every class of the module."""
+    ensure = standin_ensure_name(module)
+    for dependency in dependencies:
+        e("void %s();" % standin_ensure_name(dependency))
+    e("// The module's types in the stand-in's type lattice: interfaces first,")
+    e("// then the classes, bases before the classes deriving from them.")
+    e("void %s() {" % ensure)
+    e("    static const bool defined = [] {")
+    for dependency in dependencies:
+        e("        %s();" % standin_ensure_name(dependency))
+    for cls in ordered_for_lattice(classes):
+        names = ", ".join(c_string(dotnet) for _, _, dotnet in cls.interfaces)
+        if cls.kind == "interface":
+            e("        ::standin::define_interface(%s, {%s});" % (c_string(cls.dotnet), names))
+        else:
+            base = cls.base.dotnet if cls.base is not None else ""
+            e("        ::standin::define_type(%s, %s, {%s}, %s);" % (
+                c_string(cls.dotnet), c_string(base), names, "true" if cls.kind == "value" else "false"))
+    e("        return true;")
+    e("    }();")
+    e("    (void)defined;")
+    e("}")
+    e()
+    for cls in classes:
+        generate_standin_class(e, cls, ensure)
+
+
+def ordered_for_lattice(classes):
+    done = []
+    names = set()
+
+    def visit(cls):
+        if cls.name in names:
+            return
+        names.add(cls.name)
+        for _, entry, _ in cls.interfaces:
+            if entry is not None and entry in classes:
+                visit(entry)
+        if cls.base is not None and cls.base in classes:
+            visit(cls.base)
+        done.append(cls)
+
+    for cls in [c for c in classes if c.kind == "interface"] + [c for c in classes if c.kind != "interface"]:
+        visit(cls)
+    return done
+
+
+def generate_standin_class(e, cls, ensure):
+    ns = "cls_" + cls.interop.rsplit(".", 1)[1]
+    e("// %s" % cls.dotnet)
+    e("namespace %s {" % ns)
+    e("constexpr const char* kType = %s;" % c_string(cls.interop))
+    e("constexpr const char* kDotnet = %s;" % c_string(cls.dotnet))
+    e("namespace C = ::standin::interop::classes;")
+    e()
+    hand = cls.standin
+
+    def delegate(name, result, c_params, names, body):
+        params = _standin_param_list(c_params, names)
+        e("STANDIN_DELEGATE(kType, %s, %s, (%s), (%s)) {" % (name, result, params, ", ".join(names)))
+        e("    %s();" % ensure)
+        if name in hand:
+            call = "::standin::behaviour::%s(%s)" % (hand[name], ", ".join(names))
+            e("    return %s;" % call if result != "void" else "    %s;" % call)
+        else:
+            for line in body:
+                e("    " + line)
+        e("}")
+        e("static_assert(std::is_same_v<decltype(&%s), ::velmora::forms::%s>);" % (name, form_alias(cls, name)))
+        e()
+
+    forms = dict((d[0], d) for d in cls.delegates)
+    for overload in cls.constructors:
+        _, result, c_params = forms[overload.delegate]
+        names = ["a%d" % i for i in range(len(c_params))]
+        bag = ", ".join("{%s, %s}" % (c_string(camel_case(p.keyword)), p.type.standin_bag % name)
+                        for p, name in zip(overload.params, names))
+        delegate(overload.delegate, result, c_params, names,
+                 ["return C::construct(kDotnet, {%s});" % bag])
+    for method in cls.methods:
+        for overload in method.overloads:
+            _, result, c_params = forms[overload.delegate]
+            names = _param_names(overload.params, not method.static)
+            if overload.result.out_record is not None:
+                names.append("out")
+            body = []
+            if not method.static:
+                body.append("if (!C::live_receiver(self)) return%s;" % (
+                    "" if result == "void" else " " + (overload.result.standin_zero or "{}")))
+            body += _default_result(overload.result, result)
+            delegate(overload.delegate, result, c_params, names, body)
+    for prop in cls.properties:
+        name = "get_" + prop.name
+        _, result, c_params = forms[name]
+        names = ["self"] + (["out"] if prop.type.out_record is not None else [])
+        if prop.type.out_record is not None:
+            body = ["C::read_interface(self, %s, out);" % c_string(prop.name)]
+        else:
+            body = ["return %s;" % (prop.type.standin_get % ("C::read(self, %s)" % c_string(prop.name)))]
+        delegate(name, result, c_params, names, body)
+        if prop.settable:
+            name = "set_" + prop.name
+            _, result, c_params = forms[name]
+            delegate(name, result, c_params, ["self", "value"],
+                     ["C::write(self, %s, %s);" % (c_string(prop.name), prop.type.standin_bag % "value")])
+    for prop in cls.statics:
+        name = "getsa_" + prop.name
+        _, result, c_params = forms[name]
+        names = ["out"] if prop.type.out_record is not None else []
+        delegate(name, result, c_params, names, _default_result(prop.type, result))
+    # Type operations.
+    reference = cls.kind in ("class", "abstract")
+    delegate("btp_TypeOf", "std::int32_t", ["ClrHandle*"], ["out"],
+             ["return ::standin::interop::type_of(kDotnet, out);"])
+    delegate("btp_CastTo", "std::int32_t", ["const HandleArg*", "ClrHandle*"], ["operand", "out"],
+             ["return ::standin::interop::cast(kDotnet, operand, out, true);"])
+    if cls.kind != "interface":
+        delegate("btp_ReInterpretObj", "std::int32_t", ["ClrHandle", "ClrHandle*"], ["object", "out"],
+                 ["return ::standin::interop::reinterpret(kDotnet, object, out);"])
+    if reference:
+        delegate("btp_CastAs", "std::int32_t", ["ClrHandle", "ClrHandle*"], ["operand", "out"],
+                 ["const HandleArg arg{0, static_cast<std::intptr_t>(operand)};",
+                  "return ::standin::interop::cast(kDotnet, &arg, out, false);"])
+        delegate("btp_IsAssignable", "std::uint8_t", ["ClrHandle"], ["operand"],
+                 ["const HandleArg arg{0, static_cast<std::intptr_t>(operand)};",
+                  "return ::standin::interop::assignable(kDotnet, &arg);"])
+    else:
+        delegate("btp_CastAs", "std::int32_t", ["const HandleArg*", "ClrHandle*"], ["operand", "out"],
+                 ["return ::standin::interop::cast(kDotnet, operand, out, false);"])
+        delegate("btp_IsAssignable", "std::uint8_t", ["const HandleArg*"], ["operand"],
+                 ["return ::standin::interop::assignable(kDotnet, operand);"])
+    e("}  // namespace %s" % ns)
+    e()
+
+
+def _default_result(use, c_result):
+    """A delegate without hand-written behaviour: the zero value of its
+    result, or a new object of its declared class."""
+    if use.out_record is not None:
+        return ["*out = {};"]
+    if use.is_void:
+        return []
+    if use.kind in ("class", "value"):
+        return ["return C::new_object_handle(%s);" % c_string(use.target.dotnet)]
+    return ["return %s;" % use.standin_zero]
