@@ -41,7 +41,8 @@ const ChildModule kSubmodules[] = {
 // Adds a new value to the module; -1022 when it cannot be made or added.
 // Takes over `value` (null when making it failed).
 int add_package_attribute(PyObject* module, const char* name, PyObject* value) {
-    if (value == nullptr || PyModule_AddObject(module, name, value) < 0) {
+    if (value == nullptr || injected_module_step_failure(kRootName, -1022, name) ||
+        PyModule_AddObject(module, name, value) < 0) {
         report_module_init_error(-1022, kRootName);
         Py_XDECREF(value);
         return -1;
@@ -56,7 +57,8 @@ PyModuleDef* root_module_definition() {
 }
 
 PyObject* init_root_module() {
-    PyObject* module = PyModule_Create(&root_definition);
+    PyObject* module =
+        injected_module_step_failure(kRootName, -1003, nullptr) ? nullptr : PyModule_Create(&root_definition);
     if (module == nullptr) {
         report_module_init_error(-1003, kRootName);
         return nullptr;
@@ -76,7 +78,8 @@ PyObject* init_root_module() {
             Py_DECREF(module);
             return nullptr;
         }
-        if (PyModule_AddObject(module, child.attribute, submodule) < 0) {
+        if (injected_module_step_failure(kRootName, -1002, child.full_name) ||
+            PyModule_AddObject(module, child.attribute, submodule) < 0) {
             report_module_init_error_pair(-1002, kRootName, child.full_name);
             Py_DECREF(submodule);
             Py_DECREF(module);

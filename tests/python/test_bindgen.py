@@ -20,7 +20,8 @@ MODULE = ('{"module": {"name": "velmora.test.things", "kind": "leaf", "parent": 
           '"init": "init_things_module"}, "enumerations": [%s]}')
 
 
-class GeneratorTest(unittest.TestCase):
+class GeneratorCase(unittest.TestCase):
+    """Runs the generator over one description in a scratch tree."""
 
     def setUp(self):
         self.directory = tempfile.mkdtemp()
@@ -39,6 +40,9 @@ class GeneratorTest(unittest.TestCase):
                                 + [path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         out, err = proc.communicate()
         return proc.returncode, out.decode(), err.decode()
+
+
+class GeneratorTest(GeneratorCase):
 
     def test_a_good_description_gives_both_sides(self):
         code, _, err = self.run_generator(MODULE % ENUM)
@@ -82,6 +86,106 @@ class GeneratorTest(unittest.TestCase):
                                                        '"parent": "velmora.other"'),
              "not a child of"),
             ("enumeration twice", MODULE % (ENUM + ", " + ENUM), "Shade described twice"),
+        ]
+        for label, text, message in cases:
+            with self.subTest(case=label):
+                code, _, err = self.run_generator(text)
+                self.assertEqual(code, 1, err)
+                self.assertIn("things.bind", err)
+                self.assertIn(message, err)
+
+
+# A small class module: an interface, a class implementing it with two
+# constructors, overloaded and static methods, properties and a static
+# property.
+CLASSES = (
+    '{"module": {"name": "velmora.test.things", "kind": "leaf", "parent": "velmora.test", '
+    '"init": "init_things_module"}, "enumerations": [%(enum)s], "classes": ['
+    '{"name": "IWidget", "dotnet": "Velmora.Test.IWidget", '
+    '"interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_IWidget_0000000A", "kind": "interface", '
+    '"properties": [{"name": "Size", "type": "double"}]}, '
+    '{"name": "Widget", "dotnet": "Velmora.Test.Widget", '
+    '"interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Widget_0000000B", "kind": "class", '
+    '"interfaces": ["IWidget"], "referenced": ["table:IWidget"], '
+    '"constructors": [[], [("size", "double")]], '
+    '"methods": [{"name": "Paint", "overloads": [([], "void"), ([("shade", "Shade")], "void")]}, '
+    '{"name": "FromName", "static": True, "overloads": [([("name", "str")], "IWidget")]}, '
+    '{"name": "RoundXY", "overloads": [([("digits", "int32")], "Widget")]}], '
+    '"properties": [{"name": "Size", "type": "double", "set": True}], '
+    '"statics": [{"name": "Default", "type": "Widget"}]%(extra)s}]}')
+
+
+def widget(extra="", enum=ENUM):
+    return CLASSES % {"enum": enum, "extra": extra}
+
+
+class ClassGeneratorTest(GeneratorCase):
+
+    def read(self, *parts):
+        with open(os.path.join(self.out, *parts)) as handle:
+            return handle.read()
+
+    def test_delegates_are_named_and_ordered_by_the_family_rules(self):
+        code, _, err = self.run_generator(widget())
+        self.assertEqual(code, 0, err)
+        module_side = self.read("bindings", "things", "things_bindings.cpp")
+        start = module_side.index('bind_table(t, "PxrNs_Velmora.PxrNs_Test.PxrCs_Widget_0000000B"')
+        names = [line.split('"')[1] for line in module_side[start:module_side.index("});", start)]
+                 .splitlines()[1:] if '"' in line]
+        self.assertEqual(names, [
+            "ctor_000_Widget", "ctor_001_Widget", "call_000_Paint", "call_001_Paint",
+            "call_000_FromName", "call_000_RoundXY", "get_Size", "set_Size", "getsa_Default",
+            "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"])
+        start = module_side.index('bind_table(t, "PxrNs_Velmora.PxrNs_Test.PxrCs_IWidget_0000000A"')
+        self.assertIn('{"btp_CastAs"', module_side[start:module_side.index("});", start)])
+        self.assertNotIn("btp_ReInterpretObj", module_side[start:module_side.index("});", start)])
+        # Python names in lower snake case; the static flag on the static method.
+        self.assertIn('{"round_xy", ', module_side)
+        self.assertRegex(module_side, r'\{"from_name", [^\n]*METH_STATIC')
+        standin_side = self.read("standin", "interop", "things_things_delegates.cpp")
+        for name in ("ctor_001_Widget", "call_001_Paint", "getsa_Default", "btp_IsAssignable"):
+            self.assertIn("STANDIN_DELEGATE(kType, %s," % name, standin_side)
+        forms = self.read("bindings", "things", "things_forms.h")
+        # One C form per delegate, shared by both sides.
+        self.assertIn("using Widget_ctor_001_Widget_Fn = ClrHandle (*)(double);", forms)
+        self.assertIn("using Widget_call_000_FromName_Fn = void (*)(const StrView*, InterfaceResult*);",
+                      forms)
+        self.assertIn("using Widget_call_001_Paint_Fn = void (*)(ClrHandle, std::int32_t);", forms)
+        self.assertIn("using Widget_set_Size_Fn = void (*)(ClrHandle, double);", forms)
+
+    def test_hand_written_member_takes_the_place_of_the_generated_one(self):
+        code, _, err = self.run_generator(widget(', "hand_written": {"paint": "Widget_paint_by_hand"}'))
+        self.assertEqual(code, 0, err)
+        module_side = self.read("bindings", "things", "things_bindings.cpp")
+        self.assertIn("Widget_paint_by_hand", module_side)
+        self.assertNotIn("PyObject* Widget_paint(", module_side)
+        self.assertIn("PyObject* Widget_paint_by_hand(PyObject* self, PyObject* args, PyObject* kwargs);",
+                      self.read("bindings", "things", "things_bindings.h"))
+
+    def test_faulty_classes_are_refused_with_the_entry_named(self):
+        no_converter = ENUM[:-1] + ', "converter": False}'
+        cases = [
+            ("unknown word", widget().replace('"digits", "int32"', '"digits", "integer"'),
+             "unknown type word 'integer'"),
+            ("keyword case", widget().replace('("size", "double")', '("Size", "double")'),
+             "not lower snake case"),
+            ("constructor of an interface",
+             widget().replace('"kind": "interface", ', '"kind": "interface", "constructors": [[]], '),
+             "have no constructor"),
+            ("interface as base", widget(', "base": "IWidget"'), "is not a described class"),
+            ("class in an interface set", widget().replace('"interfaces": ["IWidget"]',
+                                                           '"interfaces": ["Widget"]'),
+             "is not a described interface"),
+            ("repeats on a class", widget(', "repeats": ["IWidget"]'), "only interfaces repeat"),
+            ("unknown stand-in delegate", widget(', "standin": {"call_000_Draw": "draw"}'),
+             "'call_000_Draw'"),
+            ("enumeration without converter", widget(enum=no_converter), "has no converter"),
+            ("void parameter", widget().replace('"digits", "int32"', '"digits", "void"'),
+             "cannot be a parameter"),
+            ("static and instance under one name",
+             widget().replace('"name": "FromName"', '"name": "Paint"'), "bound twice"),
+            ("pending word", widget().replace('"digits", "int32"', '"digits", "pending:Extent"'),
+             "pending words"),
         ]
         for label, text, message in cases:
             with self.subTest(case=label):

@@ -307,7 +307,7 @@ class Class(object):
         _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "base", "interfaces",
                                "referenced", "disposable", "constructors", "methods",
                                "properties", "statics", "repeats", "standin", "converter",
-                               "wrap"), where)
+                               "wrap", "hand_written"), where)
         self.module = module
         self.name = _require(raw, "name", where, str)
         where = "%s (%s)" % (where, self.name)
@@ -350,6 +350,16 @@ class Class(object):
             raise DescriptionError("%s: 'standin' maps delegate names to C++ functions" % where)
         self.converter = raw.get("converter", True)
         self.wrap = raw.get("wrap", True)
+        # Members that depart from the family: Python name -> the C++
+        # function (self, args, kwargs) in bindings/<area>/*.cpp that
+        # implements them; it takes the place of a described method of that
+        # name or is added to the method table.
+        self.hand_written = raw.get("hand_written", {})
+        if not isinstance(self.hand_written, dict) or not all(
+                isinstance(k, str) and SNAKE.match(k) and isinstance(v, str) and IDENTIFIER.match(v)
+                for k, v in self.hand_written.items()):
+            raise DescriptionError("%s: 'hand_written' maps Python member names to C++ functions"
+                                   % where)
         for member in self.methods:
             member.owner = self
         for member in self.properties + self.statics:
@@ -537,8 +547,13 @@ def generate_class_declarations(cls):
             out.append("PyObject* %s_wrap(const InterfaceResult& result);\n" % n)
         else:
             out.append("PyObject* %s_wrap(ClrHandle handle);\n" % n)
+    for function in sorted(set(cls.hand_written.values())):
+        out.append("// Hand-written (bindings/).\n")
+        out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs);\n" % function)
     # The member functions, for the interface types that repeat them.
     for method in cls.methods:
+        if method.python in cls.hand_written:
+            continue
         if method.takes_arguments:
             out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs);\n"
                        % method_function(method))
@@ -796,7 +811,8 @@ def generate_class_source(e, cls, module_init):
         e("}")
         e()
     for method in cls.methods:
-        generate_method(e, cls, method)
+        if method.python not in cls.hand_written:
+            generate_method(e, cls, method)
     generate_properties(e, cls)
     e("namespace {")
     e()
@@ -829,8 +845,16 @@ def generate_class_source(e, cls, module_init):
     else:
         methods, props = cls.methods, cls.properties
     e("PyMethodDef %s_methods[] = {" % n)
+    hand_written = dict(cls.hand_written)
     for method in methods:
         fn = method_function(method)
+        replaced = method.owner.hand_written.get(method.python)
+        if replaced is not None:
+            hand_written.pop(method.python, None)
+            flags = "METH_VARARGS | METH_KEYWORDS" + (" | METH_STATIC" if method.static else "")
+            e("    {%s, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(%s)), %s, nullptr},"
+              % (c_string(method.python), replaced, flags))
+            continue
         if method.takes_arguments:
             flags = "METH_VARARGS | METH_KEYWORDS"
             cast = "reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(%s))" % fn
@@ -840,6 +864,9 @@ def generate_class_source(e, cls, module_init):
         if method.static:
             flags += " | METH_STATIC"
         e("    {%s, %s, %s, nullptr}," % (c_string(method.python), cast, flags))
+    for python, function in sorted(hand_written.items()):
+        e("    {%s, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(%s)), "
+          "METH_VARARGS | METH_KEYWORDS, nullptr}," % (c_string(python), function))
     if cls.disposable:
         e("    {\"__enter__\", return_self, METH_NOARGS, nullptr},")
         e("    {\"__exit__\", dispose_on_exit, METH_VARARGS, nullptr},")
