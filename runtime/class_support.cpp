@@ -1,6 +1,8 @@
 // The shared pieces of the per-class binding family (class_support.h).
 #include "runtime/class_support.h"
 
+#include "runtime/plexor_module.h"
+#include "runtime/streams.h"
 #include "runtime/type_marks.h"
 #include "runtime/type_registry.h"
 #include "runtime/wrapper.h"
@@ -12,6 +14,8 @@ PyObject* checked_wrapper_new(PyTypeObject* type, bool (*check)()) {
     PyObject* object = type->tp_alloc(type, 0);
     if (object == nullptr) return nullptr;
     set_wrapper_handle(object, 0);
+    // A stream class's object starts open.
+    if (PyType_IsSubtype(type, &StreamWrapper_Type)) mark_stream_open(object);
     return object;
 }
 
@@ -263,9 +267,11 @@ PyTypeObject make_class_type(const char* name, WrapperKind kind, PyTypeObject* b
                              initproc init) {
     PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
     type.tp_name = name;
-    type.tp_basicsize = sizeof(WrapperObject);
+    type.tp_basicsize = kind == WrapperKind::stream ? sizeof(StreamWrapperObject) : sizeof(WrapperObject);
     type.tp_itemsize = 0;
-    if (kind == WrapperKind::value) {
+    if (kind == WrapperKind::stream) {
+        // Deallocation, repr, hash and comparison come from _StreamWrapper.
+    } else if (kind == WrapperKind::value) {
         type.tp_dealloc = struct_wrapper_dealloc;
         type.tp_repr = struct_wrapper_repr;
         type.tp_hash = struct_wrapper_hash;

@@ -145,6 +145,7 @@ int refuse_property_delete(PyObject* self, const char* name);
 enum class WrapperKind {
     reference,  // class_wrapper_* slots
     value,      // struct_wrapper_* slots
+    stream,     // derived from _StreamWrapper: its layout, its slots inherited
 };
 
 // A static type object of the WrapperObject layout: the shared slots of

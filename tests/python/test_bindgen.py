@@ -5,11 +5,12 @@ import os
 import shutil
 import subprocess
 import sys
+import sysconfig
 import tempfile
 import unittest
 
-GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
-                         "bindgen", "bindgen.py")
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+GENERATOR = os.path.join(ROOT, "tools", "bindgen", "bindgen.py")
 
 ENUM = ('{"name": "Shade", "dotnet": "Velmora.Test.Shade", '
         '"interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Shade_0123ABCD", "kind": "IntEnum", '
@@ -193,6 +194,87 @@ class ClassGeneratorTest(GeneratorCase):
                 self.assertEqual(code, 1, err)
                 self.assertIn("things.bind", err)
                 self.assertIn(message, err)
+
+
+# Every kind and type word the family has, including those no bound class
+# uses yet: the generated code of both sides must compile.
+EVERY_KIND = """{
+    "module": {"name": "velmora.test.things", "kind": "leaf", "parent": "velmora.test",
+               "init": "init_things_module"},
+    "ready_first": ["_IterableWrapper", "_IDisposableWrapper"],
+    "enumerations": [%(enum)s],
+    "classes": [
+        {"name": "IWidget", "dotnet": "Velmora.Test.IWidget",
+         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_IWidget_0000000A", "kind": "interface",
+         "methods": [{"name": "Describe", "overloads": [([], "str")]}],
+         "properties": [{"name": "Size", "type": "double"}]},
+        {"name": "IGadget", "dotnet": "Velmora.Test.IGadget",
+         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_IGadget_0000000C", "kind": "interface",
+         "interfaces": ["IWidget"], "referenced": ["table:IWidget"], "repeats": ["IWidget"],
+         "properties": [{"name": "Colour", "type": "Shade"}]},
+        {"name": "Pipe", "dotnet": "Velmora.Test.Pipe",
+         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Pipe_0000000D", "kind": "class",
+         "base": "_StreamWrapper", "interfaces": ["_IDisposableWrapper"],
+         "referenced": ["status:_StreamWrapper"], "constructors": [[("data", "bytes")]]},
+        {"name": "Spot", "dotnet": "Velmora.Test.Spot",
+         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Spot_0000000E", "kind": "value",
+         "constructors": [[("x", "double"), ("y", "float32")]],
+         "methods": [{"name": "Near", "overloads": [([("other", "Spot")], "bool")]}],
+         "properties": [{"name": "X", "type": "double"}],
+         "statics": [{"name": "Origin", "type": "Spot"}]},
+        {"name": "Tools", "dotnet": "Velmora.Test.Tools",
+         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Tools_0000000F", "kind": "static",
+         "methods": [{"name": "Count", "static": True, "overloads": [([("name", "str")], "int32")]}],
+         "statics": [{"name": "Limit", "type": "double", "python": "LIMIT"}]},
+        {"name": "Widget", "dotnet": "Velmora.Test.Widget",
+         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Widget_0000000B", "kind": "class",
+         "interfaces": ["IWidget", "_IDisposableWrapper"], "disposable": True,
+         "referenced": ["table:IWidget", "table:SiApiDisposable"],
+         "constructors": [[], [("size", "int64"), ("flag", "bool")]],
+         "methods": [
+             {"name": "Paint", "overloads": [([], "void"), ([("shade", "Shade")], "Shade")]},
+             {"name": "FromName", "static": True, "overloads": [([("name", "str")], "IWidget")]},
+             {"name": "TryGet", "overloads": [
+                 ([("key", "str"), ("index", "out:int32")], "bool"),
+                 ([("key", "uint16"), ("found", "out:Widget")], "bool")]},
+             {"name": "Load", "overloads": [([("data", "bytes"), ("spot", "Spot")], "bytes")]},
+             {"name": "Open", "overloads": [([], "stream")]},
+             {"name": "Pending", "overloads": [
+                 ([("extent", "pending:class:Extent"), ("size", "pending:value:Measurement"),
+                   ("shape", "pending:interface:IShape"), ("items", "pending:list:IWidget")],
+                  "pending:class:Extent"),
+                 ([], "pending:interface:IShape")]}],
+         "properties": [{"name": "Size", "type": "double", "set": True},
+                        {"name": "Name", "type": "str", "set": True},
+                        {"name": "Spot", "type": "Spot", "set": True},
+                        {"name": "Gadget", "type": "IGadget"}],
+         "statics": [{"name": "Default", "type": "Widget"}],
+         "hand_written": {"extra": "Widget_extra"}},
+    ],
+}"""
+
+
+class GeneratedCodeCompilesTest(GeneratorCase):
+
+    def compile(self, path, defines=()):
+        compiler = os.environ.get("CXX", "c++")
+        command = [compiler, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror",
+                   "-I", ROOT, "-I", os.path.join(ROOT, "interface"), "-I", self.out,
+                   "-I", sysconfig.get_paths()["include"]] + list(defines) + [path]
+        proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        out, err = proc.communicate()
+        return proc.returncode, (out + err).decode("utf-8", "replace")
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_every_kind_and_word_compiles_on_both_sides(self):
+        code, _, err = self.run_generator(EVERY_KIND % {"enum": ENUM})
+        self.assertEqual(code, 0, err)
+        # The hand-written member is declared for bindings/ to define.
+        for path in (os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
+                     os.path.join(self.out, "standin", "interop", "things_things_delegates.cpp")):
+            with self.subTest(side=os.path.basename(path)):
+                code, text = self.compile(path)
+                self.assertEqual(code, 0, text[:4000])
 
 
 if __name__ == "__main__":

@@ -15,7 +15,17 @@ SNAKE = re.compile(r"^[a-z_][a-z0-9_]*$")
 DOTTED = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)*$")
 INTEROP_NAME = re.compile(r"^(PxrNs_[A-Za-z0-9_]+\.)+PxrCs_[A-Za-z0-9_]{1,8}_[0-9A-F]{8}$")
 
-CLASS_KINDS = ("class", "abstract", "interface", "value")
+CLASS_KINDS = ("class", "abstract", "interface", "value", "static")
+
+# Records of the runtime that referenced lists may name besides the
+# described types: (StatusSource expression).
+PLEXOR_REFERENCES = {
+    "status:_StreamWrapper": "StatusSource::of_status(StreamWrapper_status)",
+    "table:SiApiDisposable": "StatusSource::of_table(SiApiDisposable_header)",
+}
+
+# The one runtime base type a class may name besides the described classes.
+STREAM_BASE = "_StreamWrapper"
 
 # Wrapper types of velmora.terrik._plexor._interop that interface sets may
 # name: the C++ type object and, for the stand-in's type lattice, the .NET
@@ -93,6 +103,34 @@ class TypeUse(object):
     def is_void(self):
         return self.kind == "void"
 
+    @property
+    def c_params(self):
+        """The delegate parameters this word stands for (an out parameter
+        stands for several)."""
+        if self.kind == "out":
+            element = self.element
+            params = [element.c_param, element.c_param + "*"]
+            if element.kind == "class":
+                params.append("ClrHandle*")  # the release slot
+            return params
+        return [self.c_param]
+
+    def pass_list(self, name):
+        if self.kind == "out":
+            passed = ["%s_default" % name, "&%s_value" % name]
+            if self.element.kind == "class":
+                passed.append("&%s_release" % name)
+            return passed
+        return [self.pass_expr % name]
+
+    def standin_names(self, name):
+        if self.kind == "out":
+            names = [name, name + "_out"]
+            if self.element.kind == "class":
+                names.append(name + "_release")
+            return names
+        return [name]
+
 
 def resolve_word(word, index, where):
     """`index` maps a class or enumeration name to its description entry."""
@@ -137,6 +175,15 @@ def resolve_word(word, index, where):
         return TypeUse(word, "stream", c_result="void", out_record="ResultRecord",
                        build="stream_result(%s, &StreamWrapper_Type)",
                        standin_zero="")
+    if word.startswith("out:"):
+        element = resolve_word(word[4:], index, where)
+        if element.kind not in ("number", "bool", "enum", "class"):
+            raise DescriptionError("%s: %r: out parameters of %s are not generated yet"
+                                   % (where, word, element.word))
+        use = TypeUse(word, "out", converter="out_list_from_py", local_type="OutListArg",
+                      standin_bag=None)
+        use.element = element
+        return use
     if word.startswith("pending:"):
         parts = word.split(":")
         if len(parts) != 3 or parts[1] not in ("class", "interface", "value", "list"):
@@ -333,7 +380,7 @@ class Class(object):
         self.referenced_raw = raw.get("referenced", [])
         self.disposable = raw.get("disposable", False)
         constructors = raw.get("constructors", [])
-        if constructors and self.kind in ("abstract", "interface"):
+        if constructors and self.kind in ("abstract", "interface", "static"):
             raise DescriptionError("%s: %s types have no constructor" % (where, self.kind))
         self.constructors = [Overload(c, where + ": constructor", has_result=False)
                              for c in constructors]
@@ -348,8 +395,15 @@ class Class(object):
         self.standin = raw.get("standin", {})
         if not isinstance(self.standin, dict):
             raise DescriptionError("%s: 'standin' maps delegate names to C++ functions" % where)
-        self.converter = raw.get("converter", True)
-        self.wrap = raw.get("wrap", True)
+        # Static classes are never arguments or results.
+        self.converter = raw.get("converter", self.kind != "static")
+        self.wrap = raw.get("wrap", self.kind != "static")
+        if self.kind == "static":
+            if self.converter or self.wrap or self.properties or self.base_name:
+                raise DescriptionError("%s: a static class has no converter, wrap, instance "
+                                       "property or base" % where)
+            if any(not m.static for m in self.methods):
+                raise DescriptionError("%s: a static class has static methods only" % where)
         # Members that depart from the family: Python name -> the C++
         # function (self, args, kwargs) in bindings/<area>/*.cpp that
         # implements them; it takes the place of a described method of that
@@ -372,6 +426,7 @@ class Class(object):
                                        "one name are not generated yet)" % (where, name))
             seen.add(name)
         self.base = None
+        self.stream = False
         self.interfaces = []    # [(C++ type object expression, Class or None, .NET name)]
         self.referenced = []    # [("status" | "table", Class)]
         self.repeats = []
@@ -380,7 +435,11 @@ class Class(object):
     # -- resolution against the index of every description
     def resolve(self, index):
         where = self.where
-        if self.base_name is not None:
+        self.stream = self.base_name == STREAM_BASE
+        if self.stream:
+            if self.kind != "class" and self.kind != "abstract":
+                raise DescriptionError("%s: only classes derive from _StreamWrapper" % where)
+        elif self.base_name is not None:
             base = index.get(self.base_name)
             if base is None or base.is_enum or base.kind == "interface":
                 raise DescriptionError("%s: base %r is not a described class" % (where, self.base_name))
@@ -398,6 +457,9 @@ class Class(object):
             if not isinstance(text, str) or ":" not in text:
                 raise DescriptionError("%s: referenced entries are 'status:<Class>' or "
                                        "'table:<Type>', not %r" % (where, text))
+            if text in PLEXOR_REFERENCES:
+                self.referenced.append(("plexor", text))
+                continue
             how, name = text.split(":", 1)
             entry = index.get(name)
             if how not in ("status", "table") or entry is None or entry.is_enum:
@@ -434,6 +496,8 @@ class Class(object):
 
     @staticmethod
     def _check_usable(use, where, parameter=False, result=False):
+        if use.kind == "out" and (result or not parameter):
+            raise DescriptionError("%s: an out parameter is no result" % where)
         if parameter and use.converter is None:
             raise DescriptionError("%s: %s cannot be a parameter" % (where, use.word))
         if parameter and use.kind == "enum" and not use.target.converter:
@@ -444,10 +508,11 @@ class Class(object):
     def _lay_out_delegates(self):
         out = []
         for overload in self.constructors:
-            out.append((overload.delegate, "ClrHandle", [p.type.c_param for p in overload.params]))
+            out.append((overload.delegate, "ClrHandle", [c for p in overload.params for c in p.type.c_params]))
         for method in self.methods:
             for overload in method.overloads:
-                params = ([] if method.static else ["ClrHandle"]) + [p.type.c_param for p in overload.params]
+                params = ([] if method.static else ["ClrHandle"]) + [c for p in overload.params
+                                                                      for c in p.type.c_params]
                 out.append((overload.delegate,) + self._result_form(overload.result, params))
         for prop in self.properties:
             out.append(("get_" + prop.name,) + self._result_form(prop.type, ["ClrHandle"]))
@@ -458,6 +523,9 @@ class Class(object):
         reference = self.kind in ("class", "abstract")
         operand = "ClrHandle" if reference else "const HandleArg*"
         out.append(("btp_TypeOf", "std::int32_t", ["ClrHandle*"]))
+        if self.kind == "static":
+            self.delegates = out
+            return
         out.append(("btp_CastTo", "std::int32_t", ["const HandleArg*", "ClrHandle*"]))
         if self.kind != "interface":
             out.append(("btp_ReInterpretObj", "std::int32_t", ["ClrHandle", "ClrHandle*"]))
@@ -591,22 +659,51 @@ class Emitter(object):
         return "\n".join(self.lines) + "\n"
 
 
+def _element_build(element, value):
+    """A Python object of an out parameter's .NET value."""
+    if element.kind == "class":
+        return "wrap_handle(%s, &%s_Type)" % (value, element.target.name)
+    return element.build % value
+
+
 def _call_and_build(e, cls, indent, delegate, receiver, overload_params, result, locals_):
     """The delegate call of one overload and its result."""
-    args = ([receiver] if receiver else []) + [p.type.pass_expr % name
-                                               for p, name in zip(overload_params, locals_)]
+    args = ([receiver] if receiver else [])
+    for param, name in zip(overload_params, locals_):
+        args += param.type.pass_list(name)
     pad = " " * indent
     e(pad + "if (t.%s == nullptr) return unbound_delegate(\"%s\");" % (delegate, delegate))
+    outs = [(p.type, name) for p, name in zip(overload_params, locals_) if p.type.kind == "out"]
     if result.out_record is not None:
         e(pad + "%s record{};" % result.out_record)
-        e(pad + "t.%s(%s);" % (delegate, ", ".join(args + ["&record"])))
-        e(pad + "return %s;" % (result.build % "record"))
+        args = args + ["&record"]
+    call = "t.%s(%s)" % (delegate, ", ".join(args))
+    if result.out_record is not None:
+        e(pad + call + ";")
+        built = result.build % "record"
     elif result.is_void:
-        e(pad + "t.%s(%s);" % (delegate, ", ".join(args)))
-        e(pad + "return none_result();")
+        e(pad + call + ";")
+        built = "none_result()"
     else:
-        call = "t.%s(%s)" % (delegate, ", ".join(args))
-        e(pad + "return %s;" % (result.build % call).replace("@DELEGATE@", delegate))
+        built = (result.build % call).replace("@DELEGATE@", delegate)
+    if not outs:
+        e(pad + "return %s;" % built)
+        return
+    # Out parameters: the result first, then each out value into its list.
+    e(pad + "PyObject* result = %s;" % built)
+    releases = ["release_handle_for(&%s_Type, %s_release);" % (use.element.target.name, name)
+                for use, name in outs if use.element.kind == "class"]
+    e(pad + "if (result == nullptr) {")
+    for line in releases:
+        e(pad + "    " + line)
+    e(pad + "    return nullptr;")
+    e(pad + "}")
+    for use, name in outs:
+        e(pad + "if (store_out_value(%s.list, %s) < 0) {" % (name, _element_build(use.element, "%s_value" % name)))
+        e(pad + "    Py_DECREF(result);")
+        e(pad + "    return nullptr;")
+        e(pad + "}")
+    e(pad + "return result;")
 
 
 def _parse_block(e, overload, indent, single, int_result=False):
@@ -622,6 +719,14 @@ def _parse_block(e, overload, indent, single, int_result=False):
         if use.scoped:
             e(pad + "ScopedBufferArg %s;" % name)
             converters.append("%s, &%s.arg" % (use.converter, name))
+        elif use.kind == "out":
+            element = use.element
+            e(pad + "%s %s_default%s;" % (element.local_type, name, element.local_init))
+            e(pad + "%s %s_value%s;" % (element.c_param, name, element.local_init))
+            if element.kind == "class":
+                e(pad + "ClrHandle %s_release = 0;" % name)
+            e(pad + "OutListArg %s{nullptr, %s, &%s_default};" % (name, element.converter, name))
+            converters.append("%s, &%s" % (use.converter, name))
         else:
             e(pad + "%s %s%s;" % (use.local_type, name, use.local_init))
             converters.append("%s, &%s" % (use.converter, name))
@@ -686,7 +791,7 @@ def generate_init(e, cls):
     for overload in cls.constructors:
         e("    {  // %s" % overload.delegate)
         locals_, parse = _parse_block(e, overload, 8, single)
-        args = ", ".join(p.type.pass_expr % name for p, name in zip(overload.params, locals_))
+        args = ", ".join(x for p, name in zip(overload.params, locals_) for x in p.type.pass_list(name))
         e("        if (%s) {" % parse)
         if not single:
             e("            errors.clear();")
@@ -772,7 +877,9 @@ def generate_class_source(e, cls, module_init):
     e("const TypeStatus& %s_status() {" % n)
     sources = []
     for how, entry in cls.referenced:
-        if how == "status":
+        if how == "plexor":
+            sources.append(PLEXOR_REFERENCES[entry])
+        elif how == "status":
             sources.append("StatusSource::of_status(%s_status)" % entry.name)
         else:
             sources.append("StatusSource::of_table(%s_api_header)" % entry.name)
@@ -822,14 +929,17 @@ def generate_class_source(e, cls, module_init):
     e("    const %s_Table& t = %s_api();" % (n, n))
     e("    CastingDelegates d;")
     e("    d.type_of = t.btp_TypeOf;")
-    e("    d.cast_to = t.btp_CastTo;")
-    if cls.kind in ("class", "abstract"):
+    if cls.kind == "static":
+        pass  # the other type operations are not bound for static classes
+    elif cls.kind in ("class", "abstract"):
+        e("    d.cast_to = t.btp_CastTo;")
         e("    d.cast_as_handle = t.btp_CastAs;")
         e("    d.is_assignable_handle = t.btp_IsAssignable;")
     else:
+        e("    d.cast_to = t.btp_CastTo;")
         e("    d.cast_as_arg = t.btp_CastAs;")
         e("    d.is_assignable_arg = t.btp_IsAssignable;")
-    if cls.kind != "interface":
+    if cls.kind not in ("interface", "static"):
         e("    d.reinterpret_obj = t.btp_ReInterpretObj;")
     e("    return d;")
     e("}")
@@ -837,8 +947,13 @@ def generate_class_source(e, cls, module_init):
     operand = "class_handle" if cls.kind in ("class", "abstract") else "handle_arg"
     e("const CastingType k%s_casting = {&%s_Type, %s_check, %s_casting_delegates," % (n, n, n, n))
     e("                                  CastOperand::%s, CastOperand::%s, %s};"
-      % (operand, operand, "false" if cls.kind == "interface" else "true"))
+      % (operand, operand, "false" if cls.kind in ("interface", "static") else "true"))
     e()
+    if cls.kind == "static":
+        e("PyObject* %s_reinterpret_obj(PyObject*, PyObject* object) {" % n)
+        e("    return reinterpret_not_supported(&%s_Type, object);" % n)
+        e("}")
+        e()
     # Method and property tables.
     if cls.kind == "interface":
         methods, props = cls.all_interface_members()
@@ -871,8 +986,17 @@ def generate_class_source(e, cls, module_init):
         e("    {\"__enter__\", return_self, METH_NOARGS, nullptr},")
         e("    {\"__exit__\", dispose_on_exit, METH_VARARGS, nullptr},")
     e("    {\"get_type\", %s, METH_NOARGS, nullptr}," % ("struct_get_type" if cls.kind == "value" else "class_get_type"))
-    e("    {\"_cast_from\", cast_from_not_castable, METH_O, nullptr},")
-    e("    VELMORA_CASTING_METHODS(k%s_casting)," % n)
+    if cls.kind == "static":
+        # The casting members of a static class: only _type_of asks .NET.
+        e("    {\"_type_of\", ::velmora::CastingMethods<k%s_casting>::type_of, METH_NOARGS | METH_STATIC, nullptr}," % n)
+        e("    {\"_cast_to\", cast_from_not_castable, METH_O | METH_STATIC, nullptr},")
+        e("    {\"_cast_from\", cast_from_not_castable, METH_O, nullptr},")
+        e("    {\"_reinterpret_obj\", %s_reinterpret_obj, METH_O | METH_STATIC, nullptr}," % n)
+        e("    {\"_cast_as\", cast_from_not_castable, METH_O | METH_STATIC, nullptr},")
+        e("    {\"_is_assignable\", static_class_is_assignable, METH_O | METH_STATIC, nullptr},")
+    else:
+        e("    {\"_cast_from\", cast_from_not_castable, METH_O, nullptr},")
+        e("    VELMORA_CASTING_METHODS(k%s_casting)," % n)
     e("    {nullptr, nullptr, 0, nullptr},")
     e("};")
     e()
@@ -895,9 +1019,15 @@ def generate_class_source(e, cls, module_init):
         e()
     e("}  // namespace")
     e()
-    base = "&%s_Type" % cls.base.name if cls.base is not None else "nullptr"
+    if cls.stream:
+        base = "&StreamWrapper_Type"
+    else:
+        base = "&%s_Type" % cls.base.name if cls.base is not None else "nullptr"
     init = "%s_init" % n if cls.constructors else "no_constructor_init"
-    kind = "WrapperKind::value" if cls.kind == "value" else "WrapperKind::reference"
+    if cls.stream:
+        kind = "WrapperKind::stream"
+    else:
+        kind = "WrapperKind::value" if cls.kind == "value" else "WrapperKind::reference"
     e("PyTypeObject %s_Type = make_class_type(%s, %s, %s, %s_methods, %s_getset," % (
         n, c_string(cls.full_name), kind, base, n, n))
     e("                                       class_new<%s_check>, %s);" % (n, init))
@@ -949,8 +1079,21 @@ STANDIN_DEFAULTS = {
 
 
 def _param_names(params, receiver):
-    names = (["self"] if receiver else []) + ["a%d" % i for i in range(len(params))]
+    names = ["self"] if receiver else []
+    for number, param in enumerate(params):
+        names += param.type.standin_names("a%d" % number)
     return names
+
+
+def _out_defaults(params):
+    """A delegate without behaviour leaves each out value at zero."""
+    lines = []
+    for number, param in enumerate(params):
+        if param.type.kind == "out":
+            lines.append("if (a%d_out) *a%d_out = {};" % (number, number))
+            if param.type.element.kind == "class":
+                lines.append("if (a%d_release) *a%d_release = 0;" % (number, number))
+    return lines
 
 
 def _standin_param_list(c_params, names):
@@ -977,13 +1120,17 @@ def generate_standin_classes(e, module, classes, dependencies):
         if cls.kind == "interface":
             e("        ::standin::define_interface(%s, {%s});" % (c_string(cls.dotnet), names))
         else:
-            base = cls.base.dotnet if cls.base is not None else ""
+            base = cls.base.dotnet if cls.base is not None else ("System.IO.Stream" if cls.stream else "")
             e("        ::standin::define_type(%s, %s, {%s}, %s);" % (
                 c_string(cls.dotnet), c_string(base), names, "true" if cls.kind == "value" else "false"))
     e("        return true;")
     e("    }();")
     e("    (void)defined;")
     e("}")
+    e()
+    e("// Defined as soon as the assembly is loaded, so that objects the tests")
+    e("// make by type name before any delegate runs find the types complete.")
+    e("[[maybe_unused]] const bool kTypesDefinedAtLoad = (%s(), true);" % ensure)
     e()
     for cls in classes:
         generate_standin_class(e, cls, ensure)
@@ -1036,9 +1183,9 @@ def generate_standin_class(e, cls, ensure):
     forms = dict((d[0], d) for d in cls.delegates)
     for overload in cls.constructors:
         _, result, c_params = forms[overload.delegate]
-        names = ["a%d" % i for i in range(len(c_params))]
-        bag = ", ".join("{%s, %s}" % (c_string(camel_case(p.keyword)), p.type.standin_bag % name)
-                        for p, name in zip(overload.params, names))
+        names = _param_names(overload.params, False)
+        bag = ", ".join("{%s, %s}" % (c_string(camel_case(p.keyword)), p.type.standin_bag % ("a%d" % i))
+                        for i, p in enumerate(overload.params) if p.type.standin_bag)
         delegate(overload.delegate, result, c_params, names,
                  ["return C::construct(kDotnet, {%s});" % bag])
     for method in cls.methods:
@@ -1051,6 +1198,7 @@ def generate_standin_class(e, cls, ensure):
             if not method.static:
                 body.append("if (!C::live_receiver(self)) return%s;" % (
                     "" if result == "void" else " " + (overload.result.standin_zero or "{}")))
+            body += _out_defaults(overload.params)
             body += _default_result(overload.result, result)
             delegate(overload.delegate, result, c_params, names, body)
     for prop in cls.properties:
@@ -1076,6 +1224,10 @@ def generate_standin_class(e, cls, ensure):
     reference = cls.kind in ("class", "abstract")
     delegate("btp_TypeOf", "std::int32_t", ["ClrHandle*"], ["out"],
              ["return ::standin::interop::type_of(kDotnet, out);"])
+    if cls.kind == "static":
+        e("}  // namespace %s" % ns)
+        e()
+        return
     delegate("btp_CastTo", "std::int32_t", ["const HandleArg*", "ClrHandle*"], ["operand", "out"],
              ["return ::standin::interop::cast(kDotnet, operand, out, true);"])
     if cls.kind != "interface":
