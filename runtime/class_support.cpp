@@ -29,22 +29,25 @@ void OverloadErrors::keep() {
     PyErr_NormalizeException(&type, &value, &traceback);
     Py_XDECREF(type);
     Py_XDECREF(traceback);
-    if (count_ < kMax) {
-        values_[count_++] = value;
+    if (count_ < kInPlace) {
+        in_place_[count_] = value;
     } else {
-        Py_XDECREF(value);
+        more_.push_back(value);
     }
+    ++count_;
 }
 
 void OverloadErrors::clear() {
-    for (int i = count_; i > 0; --i) Py_XDECREF(values_[i - 1]);
+    for (std::size_t i = count_; i > 0; --i) Py_XDECREF(at(i - 1));
     count_ = 0;
+    more_.clear();
 }
 
 PyObject* OverloadErrors::raise() {
     PyObject* list = PyList_New(0);
-    for (int i = 0; list != nullptr && i < count_; ++i) {
-        PyObject* text = values_[i] != nullptr ? PyObject_Str(values_[i]) : PyUnicode_FromString("");
+    for (std::size_t i = 0; list != nullptr && i < count_; ++i) {
+        PyObject* value = at(i);
+        PyObject* text = value != nullptr ? PyObject_Str(value) : PyUnicode_FromString("");
         if (text == nullptr || PyList_Append(list, text) < 0) {
             Py_XDECREF(text);
             Py_CLEAR(list);
@@ -224,11 +227,16 @@ PyObject* stream_result(const ResultRecord& result, PyTypeObject* declared) {
 }
 
 PyObject* pending_result(ClrHandle handle, const char* name) {
-    // Any class handle is an object handle.
-    if (handle != 0) {
+    if (PyErr_Occurred()) {
+        // Any class handle is an object handle.
+        ReleaseUnclaimedHandle release(handle);
+        return nullptr;
+    }
+    // A null result is None, as the class's own wrap will give it.
+    if (handle == 0) Py_RETURN_NONE;
+    {
         ReleaseUnclaimedHandle release(handle);
     }
-    if (PyErr_Occurred()) return nullptr;
     PyErr_Format(PyExc_NotImplementedError, "the %s class is not available yet", name);
     return nullptr;
 }

@@ -16,6 +16,7 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/buffers.h"
 #include "velmora/clr_abi.h"
@@ -63,9 +64,13 @@ public:
     }
 
 private:
-    static constexpr int kMax = 16;
-    PyObject* values_[kMax] = {};
-    int count_ = 0;
+    // Most members have few overloads: the first ones are kept in place.
+    static constexpr std::size_t kInPlace = 8;
+    PyObject* in_place_[kInPlace] = {};
+    std::size_t count_ = 0;
+    std::vector<PyObject*> more_;
+
+    PyObject* at(std::size_t i) const { return i < kInPlace ? in_place_[i] : more_[i - kInPlace]; }
 };
 
 // ---------------------------------------------------------------------------
@@ -122,8 +127,9 @@ PyObject* class_result(ClrHandle handle, PyTypeObject* type);
 PyObject* interface_result(const InterfaceResult& result, PyTypeObject* type);
 // A stream: wrap_stream_result with the declared stream type.
 PyObject* stream_result(const ResultRecord& result, PyTypeObject* declared);
-// A class whose module is not bound yet: the handle is released and
-// NotImplementedError "the <name> class is not available yet" raised.
+// A class whose module is not bound yet: None for a null handle; any
+// other handle is released and NotImplementedError "the <name> class is not
+// available yet" raised.
 PyObject* pending_result(ClrHandle handle, const char* name);
 // A constructor's handle: stored into `self` (0, -1 after releasing it
 // when an error is pending; SystemError for a null handle).

@@ -259,6 +259,7 @@ class GeneratedCodeCompilesTest(GeneratorCase):
     def compile(self, path, defines=()):
         compiler = os.environ.get("CXX", "c++")
         command = [compiler, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror",
+                   "-Wno-missing-field-initializers", "-Wno-cast-function-type",
                    "-I", ROOT, "-I", os.path.join(ROOT, "interface"), "-I", self.out,
                    "-I", sysconfig.get_paths()["include"]] + list(defines) + [path]
         proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)

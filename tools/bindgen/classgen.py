@@ -1003,14 +1003,17 @@ def generate_class_source(e, cls, module_init):
     e("PyGetSetDef %s_getset[] = {" % n)
     for prop in props:
         setter = setter_function(prop) if (prop.settable and prop.owner is cls) else "nullptr"
-        e("    {%s, %s, %s, nullptr, nullptr}," % (c_string(prop.python), getter_function(prop), setter))
+        # The name is a char* before 3.7.
+        e("    {const_cast<char*>(%s), %s, %s, nullptr, nullptr}," % (c_string(prop.python),
+                                                                    getter_function(prop), setter))
     e("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
     e("};")
     e()
     if cls.statics:
         e("PyGetSetDef %s_static_definitions[] = {" % n)
         for prop in cls.statics:
-            e("    {%s, %s, nullptr, nullptr, nullptr}," % (c_string(prop.python), static_getter_function(prop)))
+            e("    {const_cast<char*>(%s), %s, nullptr, nullptr, nullptr}," % (
+                c_string(prop.python), static_getter_function(prop)))
         e("};")
         e("const StaticAttribute %s_statics[] = {" % n)
         for number, prop in enumerate(cls.statics):
