@@ -21,20 +21,44 @@ PyObject* checked_wrapper_new(PyTypeObject* type, bool (*check)()) {
 
 // ---------------------------------------------------------------------------
 
-void OverloadErrors::keep() {
+namespace {
+
+// The pending error's value (type and traceback dropped); a TypeError when
+// nothing is pending.
+PyObject* take_error_value() {
     PyObject* type = nullptr;
     PyObject* value = nullptr;
     PyObject* traceback = nullptr;
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "the arguments match no overload");
     PyErr_Fetch(&type, &value, &traceback);
     PyErr_NormalizeException(&type, &value, &traceback);
     Py_XDECREF(type);
     Py_XDECREF(traceback);
+    return value;
+}
+
+}  // namespace
+
+void OverloadErrors::push(PyObject* value) {
     if (count_ < kInPlace) {
         in_place_[count_] = value;
     } else {
         more_.push_back(value);
     }
     ++count_;
+}
+
+void OverloadErrors::keep() { push(take_error_value()); }
+
+void OverloadErrors::defer() { push(nullptr); }
+
+void OverloadErrors::fill(std::size_t position) {
+    PyObject* value = take_error_value();
+    if (position < count_ && at(position) == nullptr) {
+        slot(position) = value;
+    } else {
+        Py_XDECREF(value);
+    }
 }
 
 void OverloadErrors::clear() {

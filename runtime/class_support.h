@@ -54,6 +54,13 @@ public:
     OverloadErrors& operator=(const OverloadErrors&) = delete;
 
     void keep();
+    // Reserves the place of an overload that takes fewer arguments than
+    // were given: the parser would refuse it before converting anything,
+    // so its message is only made (fill) when no overload takes the call.
+    void defer();
+    bool deferred(std::size_t position) const { return position < count_ && at(position) == nullptr; }
+    // Takes the pending error into a reserved place.
+    void fill(std::size_t position);
     void clear();
     // Always null (for `return errors.raise();`).
     PyObject* raise();
@@ -71,7 +78,14 @@ private:
     std::vector<PyObject*> more_;
 
     PyObject* at(std::size_t i) const { return i < kInPlace ? in_place_[i] : more_[i - kInPlace]; }
+    PyObject*& slot(std::size_t i) { return i < kInPlace ? in_place_[i] : more_[i - kInPlace]; }
+    void push(PyObject* value);
 };
+
+// The number of arguments of a call (positional and keyword).
+inline Py_ssize_t argument_count(PyObject* args, PyObject* kwargs) {
+    return (args != nullptr ? PyTuple_GET_SIZE(args) : 0) + (kwargs != nullptr ? PyDict_Size(kwargs) : 0);
+}
 
 // ---------------------------------------------------------------------------
 // "O&" converters.  Each returns 1 with the target filled, or 0 with a

@@ -262,7 +262,12 @@ class GeneratedCodeCompilesTest(GeneratorCase):
                    "-Wno-missing-field-initializers", "-Wno-cast-function-type",
                    "-I", ROOT, "-I", os.path.join(ROOT, "interface"), "-I", self.out,
                    "-I", sysconfig.get_paths()["include"]] + list(defines) + [path]
-        proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # The compiler runs without the sanitizer runtime a sanitizer test
+        # run preloads into the interpreter.
+        env = dict(os.environ)
+        for name in ("LD_PRELOAD", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            env.pop(name, None)
+        proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         out, err = proc.communicate()
         return proc.returncode, (out + err).decode("utf-8", "replace")
 

@@ -763,20 +763,49 @@ def generate_method(e, cls, method):
         e("}")
         e()
         return
+    def parsed(overload, locals_, indent):
+        _call_and_build(e, cls, indent, overload.delegate, receiver, overload.params,
+                        overload.result, locals_)
+
+    _emit_dispatch(e, method.overloads, parsed, "return errors.raise();")
+    e("}")
+    e()
+
+
+def _emit_dispatch(e, overloads, on_parsed, raise_statement):
+    """The overload dispatch: each overload in order is parsed in full; the
+    first that parses is called.  An overload that takes fewer arguments
+    than were given is refused by the parser before any converter runs, so
+    its attempt is skipped and its message made only when no overload takes
+    the call (the same message, in its place)."""
     e("    OverloadErrors errors;")
-    for overload in method.overloads:
-        e("    {  // %s" % overload.delegate)
+    e("    const Py_ssize_t given = argument_count(args, kwargs);")
+    for overload in overloads:
+        count = len(overload.params)
+        e("    if (given > %d) {  // %s" % (count, overload.delegate))
+        e("        errors.defer();")
+        e("    } else {")
         locals_, parse = _parse_block(e, overload, 8, False)
         e("        if (%s) {" % parse)
         e("            errors.clear();")
-        _call_and_build(e, cls, 12, overload.delegate, receiver, overload.params,
-                        overload.result, locals_)
+        on_parsed(overload, locals_, 12)
         e("        }")
         e("        errors.keep();")
         e("    }")
-    e("    return errors.raise();")
-    e("}")
-    e()
+    for number, overload in enumerate(overloads):
+        count = len(overload.params)
+        e("    if (errors.deferred(%d)) {" % number)
+        keywords = ", ".join(c_string(p.keyword) for p in overload.params)
+        e("        static const char* const keywords[] = {%s};"
+          % (keywords + ", nullptr" if keywords else "nullptr"))
+        targets = ", ".join("&ignored[%d]" % i for i in range(count))
+        if count:
+            e("        PyObject* ignored[%d] = {};" % count)
+        e("        (void)PyArg_ParseTupleAndKeywords(args, kwargs, %s, const_cast<char**>(keywords)%s);"
+          % (c_string("O" * count), (", " + targets) if targets else ""))
+        e("        errors.fill(%d);" % number)
+        e("    }")
+    e("    " + raise_statement)
 
 
 def generate_init(e, cls):
@@ -787,26 +816,30 @@ def generate_init(e, cls):
     e("    const %s_Table& t = %s_api();" % (n, n))
     single = len(cls.constructors) == 1
     if not single:
-        e("    OverloadErrors errors;")
+        def parsed(overload, locals_, indent):
+            pad = " " * indent
+            args = ", ".join(x for p, name in zip(overload.params, locals_) for x in p.type.pass_list(name))
+            e(pad + "if (t.%s == nullptr) return unbound_delegate_int(\"%s\");"
+              % (overload.delegate, overload.delegate))
+            e(pad + "return store_constructed(self, t.%s(%s), \"%s\");"
+              % (overload.delegate, args, overload.delegate))
+
+        _emit_dispatch(e, cls.constructors, parsed, "return errors.raise_int();")
+        e("}")
+        e()
+        return
     for overload in cls.constructors:
         e("    {  // %s" % overload.delegate)
         locals_, parse = _parse_block(e, overload, 8, single)
         args = ", ".join(x for p, name in zip(overload.params, locals_) for x in p.type.pass_list(name))
         e("        if (%s) {" % parse)
-        if not single:
-            e("            errors.clear();")
         e("            if (t.%s == nullptr) return unbound_delegate_int(\"%s\");"
           % (overload.delegate, overload.delegate))
         e("            return store_constructed(self, t.%s(%s), \"%s\");"
           % (overload.delegate, args, overload.delegate))
         e("        }")
-        if single:
-            e("        return -1;")
-        else:
-            e("        errors.keep();")
+        e("        return -1;")
         e("    }")
-    if not single:
-        e("    return errors.raise_int();")
     e("}")
     e()
 
