@@ -44,11 +44,11 @@ def parse_arguments():
     return arguments
 
 
-# Why short runs: the stand-in journals every delegate call and the journal
-# only grows until it is emptied.  Once it holds more than a few thousand
-# entries it no longer fits the caches and every call gets several times
-# slower, for all bindings alike.  So each timed run is a short batch of
-# calls with the journal emptied before it, and many runs are made.
+# The stand-in journals every delegate call unless told not to; the timed
+# runs turn the journal off (standin_journal_enable), so that the stand-in's
+# own share of every figure is small.  Runs stay short batches with the
+# journal emptied before each, so that a journal left on (an older
+# stand-in) cannot grow past the caches.
 
 def statement_runner(statement, namespace, batch):
     """A function timing one batch of the statement: seconds per call."""
@@ -92,7 +92,7 @@ def verdict(ratio, target):
 
 def run_benchmark(arguments, bindings, floor, clear_journal):
     names = [name for name, _ in bindings]
-    print("ns per call, best of %d runs of %d calls each, the journal emptied before each run (Python %s)" % (
+    print("ns per call, best of %d runs of %d calls each, the stand-in's journal off (Python %s)" % (
         arguments.repeat, arguments.batch, sys.version.split()[0]))
     print()
     header = "%-36s" % "operation" + "".join("%11s" % name for name in names) + "%11s" % "delegate"
@@ -113,8 +113,8 @@ def run_benchmark(arguments, bindings, floor, clear_journal):
         print(row + "   %-22s %s" % (floor_text, verdict(to_pybind11, PYBIND11_TARGET)))
     print()
     print("delegate: the bare stand-in delegate(s) called in a C loop, no Python: the stand-in's")
-    print("own work (a journal entry formatted for every call, which no switch turns off, and the")
-    print("object's property bag), part of all three columns alike.")
+    print("own work (its handle table and the object's property bag; the journal is off while")
+    print("timing), part of all three columns alike.")
 
 
 # "import time:   self |   cumulative | <indent>package"
@@ -165,8 +165,12 @@ def main():
     runtime.standin_journal_clear.restype = None
     runtime.standin_journal_clear.argtypes = []
 
+    runtime.standin_journal_enable.restype = None
+    runtime.standin_journal_enable.argtypes = [ctypes.c_int32]
+
     bindings = [("velmora", Point), ("floor", point_floor.Point), ("pybind11", point_pybind11.Point)]
     check_same_answers(bindings)
+    runtime.standin_journal_enable(0)
     run_benchmark(arguments, bindings, point_floor, runtime.standin_journal_clear)
     import_time()
 

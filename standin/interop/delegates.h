@@ -121,7 +121,9 @@ std::string format_args(const A&... args) {
 #define STANDIN_DELEGATE(TYPE, NAME, RESULT, PARAMS, ARGS)                                     \
     static RESULT standin_body_##NAME PARAMS;                                                  \
     static RESULT NAME PARAMS {                                                                \
-        if (::standin::enter(TYPE, #NAME, ::standin::interop::format_args ARGS))               \
+        if (::standin::enter(TYPE, #NAME,                                                      \
+                             ::standin::journaling() ? ::standin::interop::format_args ARGS     \
+                                                     : std::string()))                          \
             return ::standin::interop::zero_value<RESULT>();                                   \
         return standin_body_##NAME ARGS;                                                       \
     }                                                                                          \

@@ -52,6 +52,8 @@ void standin_journal_clear(void) {
     s.journal.clear();
 }
 
+void standin_journal_enable(std::int32_t enabled) { state().journaling = enabled != 0; }
+
 std::int32_t standin_journal_size(void) {
     auto& s = state();
     Lock lock(s.mutex);

@@ -277,6 +277,9 @@ STANDIN_API ObjectRef receiver(ClrHandle handle);
 // the pair, raises its exception and returns true (the delegate then returns
 // the zero value of its result).
 STANDIN_API bool enter(std::string_view type, std::string_view method, std::string_view args);
+// Whether calls are journaled (VELMORA_STANDIN_JOURNAL, standin_journal_enable);
+// when not, delegates skip decoding their arguments.
+STANDIN_API bool journaling();
 STANDIN_API void journal(std::string entry);
 STANDIN_API std::vector<std::string> journal_entries();
 STANDIN_API bool is_missing(std::string_view type, std::string_view method);
@@ -307,6 +310,7 @@ STANDIN_API std::int32_t standin_domain_ready(void);
 
 STANDIN_API std::int64_t standin_live_handles(void);
 STANDIN_API void standin_journal_clear(void);
+STANDIN_API void standin_journal_enable(std::int32_t enabled);
 STANDIN_API std::int32_t standin_journal_size(void);
 STANDIN_API const char* standin_journal_entry(std::int32_t index);
 STANDIN_API void standin_set_missing(const char* type, const char* method, std::int32_t missing);

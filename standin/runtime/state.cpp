@@ -202,6 +202,12 @@ void read_environment(State& s) {
             s.raises[rule_key(type, method)] = std::move(rule);
         });
     }
+    if (const char* journal = std::getenv("VELMORA_STANDIN_JOURNAL")) {
+        if (std::string_view(journal) == "0")
+            s.journaling = false;
+        else if (std::string_view(journal) != "1")
+            warn("VELMORA_STANDIN_JOURNAL", journal);
+    }
     if (const char* init = std::getenv("VELMORA_STANDIN_INIT_RESULT")) {
         if (*init) {
             if (auto value = parse_int32(init))
@@ -359,15 +365,20 @@ ObjectRef receiver(ClrHandle handle) {
 // ---------------------------------------------------------------------------
 // Journal and rules
 
+bool journaling() { return state().journaling.load(std::memory_order_relaxed); }
+
 bool enter(std::string_view type, std::string_view method, std::string_view args) {
     auto& s = state();
     std::optional<detail::RaiseRule> rule;
     {
         Lock lock(s.mutex);
+        if (!s.journaling && s.raises.empty()) return false;
         std::string key = detail::rule_key(type, method);
-        std::string entry = key;
-        entry.append("(").append(args).append(")");
-        s.journal.push_back(std::move(entry));
+        if (s.journaling) {
+            std::string entry = key;
+            entry.append("(").append(args).append(")");
+            s.journal.push_back(std::move(entry));
+        }
         auto found = s.raises.find(key);
         if (found != s.raises.end()) rule = found->second;
     }

@@ -3,6 +3,7 @@
 
 #include "standin/runtime/standin_runtime.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -45,6 +46,9 @@ struct State {
 
     // journal and rules, keyed "Type::Method"
     std::vector<std::string> journal;
+    // False: calls are not journaled (a benchmark's setting); the raise
+    // rules still apply.
+    std::atomic<bool> journaling{true};
     std::set<std::string, std::less<>> missing;
     std::map<std::string, RaiseRule, std::less<>> raises;
     LastException last_exception;
