@@ -68,6 +68,17 @@ void geometry_from_text(const StrView* text, InterfaceResult* out) {
         return;
     }
     const std::string utf8 = standin::to_utf8(*wide);
+    // Test equipment: "OBJECT <.NET full name>" answers a new object of that
+    // type (a class deriving System.Object when the name is unknown), so that
+    // tests choose the runtime type of an interface result.
+    constexpr std::string_view kObject = "OBJECT ";
+    if (utf8.rfind(kObject, 0) == 0 && utf8.size() > kObject.size()) {
+        const std::string name = utf8.substr(kObject.size());
+        const TypeInfo* type = standin::find_type(name);
+        if (type == nullptr) type = standin::define_type(name, "", {}, false);
+        C::fill_interface(standin::new_object(type), out);
+        return;
+    }
     std::istringstream in(utf8);
     std::string word;
     char open = 0;

@@ -15,8 +15,9 @@ namespace standin::behaviour {
 ClrHandle copy_receiver(ClrHandle self);
 
 // Geometries.  A point is an object with the properties X, Y (Z, M).
-// "POINT (x y)" (optional Z and M numbers) gives a Point; anything else
-// raises System.FormatException.
+// "POINT (x y)" (optional Z and M numbers) gives a Point; "OBJECT <.NET
+// full name>" a new object of that type (defined as a plain class when
+// unknown); anything else raises System.FormatException.
 void geometry_from_text(const StrView* text, InterfaceResult* out);
 void geometry_from_text_srs(const StrView* text, ClrHandle srs, InterfaceResult* out);
 // "POINT (x y)" for an object with X and Y, else "GEOMETRYCOLLECTION EMPTY".
