@@ -34,13 +34,22 @@ class GeneratorCase(unittest.TestCase):
         shutil.rmtree(self.directory)
 
     def run_generator(self, text, *extra):
+        """Generates from `text` as bindings/things/things.bind; `extra`
+        holds options and further description paths."""
         path = os.path.join(self.area, "things.bind")
         with open(path, "w") as handle:
             handle.write(text)
-        proc = subprocess.Popen([sys.executable, GENERATOR, "--output-dir", self.out] + list(extra)
-                                + [path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        options = [x for x in extra if x.startswith("--")]
+        descriptions = [x for x in extra if not x.startswith("--")]
+        proc = subprocess.Popen([sys.executable, GENERATOR, "--output-dir", self.out] + options
+                                + [path] + descriptions, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         out, err = proc.communicate()
         return proc.returncode, out.decode(), err.decode()
+
+
+    def read(self, *parts):
+        with open(os.path.join(self.out, *parts)) as handle:
+            return handle.read()
 
 
 class GeneratorTest(GeneratorCase):
@@ -121,10 +130,6 @@ def widget(extra="", enum=ENUM):
 
 
 class ClassGeneratorTest(GeneratorCase):
-
-    def read(self, *parts):
-        with open(os.path.join(self.out, *parts)) as handle:
-            return handle.read()
 
     def test_delegates_are_named_and_ordered_by_the_family_rules(self):
         code, _, err = self.run_generator(widget())
@@ -270,6 +275,57 @@ class GeneratedCodeCompilesTest(GeneratorCase):
         proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         out, err = proc.communicate()
         return proc.returncode, (out + err).decode("utf-8", "replace")
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_a_class_name_two_modules_share_gets_qualified_symbols(self):
+        other_area = os.path.join(self.directory, "bindings", "other")
+        os.makedirs(other_area)
+        other = os.path.join(other_area, "other.bind")
+        with open(other, "w") as handle:
+            handle.write(
+                '{"module": {"name": "velmora.test.other", "kind": "leaf", "parent": "velmora.test", '
+                '"init": "init_other_module"}, "classes": ['
+                '{"name": "Widget", "dotnet": "Velmora.Test.Other.Widget", '
+                '"interop": "PxrNs_Velmora.PxrNs_Test.PxrNs_Other.PxrCs_Widget_000000A1", "kind": "class", '
+                '"methods": [{"name": "Swap", "overloads": [([("with", "velmora.test.things.Widget")], '
+                '"Widget")]}]}]}')
+        code, _, err = self.run_generator(widget(), other)
+        self.assertEqual(code, 0, err)
+        things = self.read("bindings", "things", "things_bindings.cpp")
+        others = self.read("bindings", "other", "other_bindings.cpp")
+        self.assertIn("PyTypeObject things_Widget_Type", things)
+        self.assertIn("PyTypeObject other_Widget_Type", others)
+        # The other module's own Widget is its result; the parameter is the
+        # one of velmora.test.things, named in full.
+        self.assertIn("things_Widget_from_py", others)
+        self.assertIn("&other_Widget_Type", others)
+        for path in (os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
+                     os.path.join(self.out, "bindings", "other", "other_bindings.cpp"),
+                     os.path.join(self.out, "standin", "interop", "other_other_delegates.cpp")):
+            with self.subTest(side=os.path.basename(path)):
+                code, text = self.compile(path)
+                self.assertEqual(code, 0, text[:4000])
+        # A bare name used outside both modules would be ambiguous.
+        with open(other, "w") as handle:
+            handle.write('{"module": {"name": "velmora.test.other", "kind": "leaf", '
+                         '"parent": "velmora.test", "init": "init_other_module"}, "classes": ['
+                         '{"name": "Gizmo", "dotnet": "Velmora.Test.Other.Gizmo", '
+                         '"interop": "PxrNs_Velmora.PxrNs_Test.PxrNs_Other.PxrCs_Gizmo_000000A2", '
+                         '"kind": "class"}, '
+                         '{"name": "Widget", "dotnet": "Velmora.Test.Other.Widget", '
+                         '"interop": "PxrNs_Velmora.PxrNs_Test.PxrNs_Other.PxrCs_Widget_000000A1", '
+                         '"kind": "class"}]}')
+        third = os.path.join(self.directory, "bindings", "third")
+        os.makedirs(third)
+        with open(os.path.join(third, "third.bind"), "w") as handle:
+            handle.write('{"module": {"name": "velmora.test.third", "kind": "leaf", '
+                         '"parent": "velmora.test", "init": "init_third_module"}, "classes": ['
+                         '{"name": "Holder", "dotnet": "Velmora.Test.Holder", '
+                         '"interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Holder_000000A3", '
+                         '"kind": "class", "properties": [{"name": "Item", "type": "Widget"}]}]}')
+        code, _, err = self.run_generator(widget(), other, os.path.join(third, "third.bind"))
+        self.assertEqual(code, 1)
+        self.assertIn("Widget is described in several modules", err)
 
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_every_kind_and_word_compiles_on_both_sides(self):

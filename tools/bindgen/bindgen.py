@@ -198,26 +198,68 @@ class Module(object):
         return list(self.enumerations) + list(self.classes)
 
 
+class Index(object):
+    """Every described class and enumeration, by simple and by full dotted
+    name.  A simple name shared by several modules gets module-qualified C++
+    symbols (`spatialreferencing_Projection_api`) and must be written with
+    its module in the type words of other modules."""
+
+    def __init__(self, modules):
+        self.by_full = {}
+        self.by_simple = {}
+        for module in modules:
+            for entry in module.entries():
+                entry.home = module
+                full = module.name + "." + entry.name
+                if full in self.by_full:
+                    raise DescriptionError("%s: %s described twice" % (module.path, full))
+                self.by_full[full] = entry
+                self.by_simple.setdefault(entry.name, []).append(entry)
+        for name, entries in self.by_simple.items():
+            for entry in entries:
+                if len(entries) == 1:
+                    entry.cpp = entry.name
+                else:
+                    # The module's name below the package: spatialreferencing,
+                    # common_formats_wkt.
+                    parts = entry.home.name.split(".")
+                    qualifier = "_".join(parts[2:] if len(parts) > 2 else parts)
+                    entry.cpp = qualifier + "_" + entry.name
+
+    def view(self, module):
+        return IndexView(self, module)
+
+
+class IndexView(object):
+    """Name lookup from inside one module: a full dotted name, else the
+    module's own type of that name, else the one type of that name."""
+
+    def __init__(self, index, module):
+        self.index = index
+        self.module = module
+
+    def get(self, word):
+        if word in self.index.by_full:
+            return self.index.by_full[word]
+        entries = self.index.by_simple.get(word, [])
+        own = [e for e in entries if e.home is self.module]
+        if own:
+            return own[0]
+        if len(entries) > 1:
+            raise DescriptionError("%s: %s is described in several modules (%s); write its full "
+                                   "dotted name" % (self.module.path, word,
+                                                    ", ".join(e.home.name for e in entries)))
+        return entries[0] if entries else None
+
+
 def resolve_modules(modules):
     """Resolves the type words of every class against all descriptions."""
-    index = {}
+    index = Index(modules)
     for module in modules:
-        for entry in module.entries():
-            if entry.name in index:
-                other = index[entry.name]
-                raise DescriptionError("%s: %s is also described in %s (module-qualified names "
-                                       "are not generated yet)" % (module.path, entry.name,
-                                                                   other_module_path(other)))
-            entry.home = module
-            index[entry.name] = entry
-    for module in modules:
+        view = index.view(module)
         for cls in module.classes:
-            cls.resolve(index)
+            cls.resolve(view)
     return index
-
-
-def other_module_path(entry):
-    return getattr(entry, "home", None).path if getattr(entry, "home", None) else "?"
 
 
 def read_description(path):
@@ -300,7 +342,7 @@ def generate_header(module, source_name, forms_include):
                % module.name)
     out.append("PyObject* %s();\n" % module.init)
     for enum in module.enumerations:
-        n = enum.name
+        n = enum.cpp
         out.append("\n// %s (%s)\n" % (n, enum.dotnet))
         out.append("struct %s_Table : ApiTableHeader {\n" % n)
         for delegate, form, _, _ in ENUM_DELEGATES:
@@ -380,9 +422,9 @@ def generate_module_source(module, source_name, header_include, output_dir):
                "namespace velmora {\n\n")
     out.append("namespace {\n\nconstexpr const char kModuleName[] = %s;\n" % c_string(module.name))
     for enum in module.enumerations:
-        n = enum.name
+        n = enum.cpp
         out.append("\n// ---- %s\n\n" % n)
-        out.append("constexpr const char k%s_name[] = %s;\n" % (n, c_string(n)))
+        out.append("constexpr const char k%s_name[] = %s;\n" % (n, c_string(enum.name)))
         out.append("constexpr const char k%s_interop[] = %s;\n" % (n, c_string(enum.interop)))
         out.append("EnumClassSlot %s_slot;\n" % n)
         out.append("using %s_values = EnumValueFunctions<%s_slot, k%s_name>;\n" % (n, n, n))
@@ -408,7 +450,7 @@ def generate_module_source(module, source_name, header_include, output_dir):
     out.append(emitter.text())
     out.append("}  // namespace\n")
     for enum in module.enumerations:
-        n = enum.name
+        n = enum.cpp
         out.append("\n// ---- %s: its table, status and values\n\n" % n)
         out.append("const %s_Table& %s_api() {\n" % (n, n))
         out.append("    static const %s_Table table = [] {\n        %s_Table t;\n" % (n, n))
@@ -436,7 +478,7 @@ def generate_module_source(module, source_name, header_include, output_dir):
     if module.enumerations:
         out.append("const EnumDescription k%s_enumerations[] = {\n" % module.init)
         for enum in module.enumerations:
-            n = enum.name
+            n = enum.cpp
             out.append("    {k%s_name, EnumKind::%s, k%s_members, &%s_slot, %s_casting_methods},\n"
                        % (n, enum.kind, n, n, n))
         out.append("};\n\n")
@@ -463,7 +505,7 @@ def generate_module_source(module, source_name, header_include, output_dir):
     out.append("};\n\n}  // namespace\n\n")
     for number, enum in enumerate(module.enumerations):
         out.append("PyObject* %s_build() {\n    return build_enum(k%s_enumerations[%d], kModuleName);\n}\n\n"
-                   % (enum.name, module.init, number))
+                   % (enum.cpp, module.init, number))
     out.append("PyObject* %s() {\n    return init_module(k%s_module);\n}\n\n" % (module.init, module.init))
     out.append("}  // namespace velmora\n")
     return "".join(out)
@@ -481,7 +523,7 @@ def generate_standin_source(module, source_name, forms_include):
                "#include \"standin/interop/delegates.h\"\n"
                "#include \"standin/interop/enum_delegates.h\"\n" % c_string(forms_include))
     for enum in module.enumerations:
-        n = enum.name
+        n = enum.cpp
         out.append("\n// %s: a value type deriving System.Enum in the type lattice.\n" % enum.dotnet)
         out.append("namespace enum_%s {\n" % enum.interop.rsplit(".", 1)[1])
         out.append("constexpr const char* kType = %s;\n" % c_string(enum.interop))

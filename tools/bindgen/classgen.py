@@ -224,28 +224,28 @@ def resolve_word(word, index, where):
         raise DescriptionError("%s: unknown type word %r" % (where, word))
     if entry.is_enum:
         return TypeUse(word, "enum", c_param="std::int32_t", c_result="std::int32_t",
-                       local_type="std::int32_t", converter=word + "_from_py",
-                       build="enum_result(%%s, %s_wrap)" % word, target=entry,
+                       local_type="std::int32_t", converter=entry.cpp + "_from_py",
+                       build="enum_result(%%s, %s_wrap)" % entry.cpp, target=entry,
                        standin_bag="static_cast<std::int64_t>(%s)",
                        standin_get="::standin::interop::classes::integer_of<std::int32_t>(%s)",
                        standin_zero="std::int32_t{}")
     if entry.kind == "interface":
         return TypeUse(word, "interface", c_param="const HandleArg*", c_result="void",
                        out_record="InterfaceResult", local_type="HandleArg", local_init="{0, 0}",
-                       converter=word + "_from_py", pass_expr="&%s",
-                       build="interface_result(%%s, &%s_Type)" % word, target=entry,
+                       converter=entry.cpp + "_from_py", pass_expr="&%s",
+                       build="interface_result(%%s, &%s_Type)" % entry.cpp, target=entry,
                        standin_bag="::standin::interop::classes::arg_value(%s)",
                        standin_zero="")
     if entry.kind == "value":
         return TypeUse(word, "value", c_param="const HandleArg*", c_result="ClrHandle",
-                       local_type="HandleArg", local_init="{1, 0}", converter=word + "_from_py",
-                       pass_expr="&%s", build="class_result(%%s, &%s_Type)" % word, target=entry,
+                       local_type="HandleArg", local_init="{1, 0}", converter=entry.cpp + "_from_py",
+                       pass_expr="&%s", build="class_result(%%s, &%s_Type)" % entry.cpp, target=entry,
                        standin_bag="::standin::interop::classes::arg_value(%s)",
                        standin_get="::standin::interop::classes::handle_of(%s)",
                        standin_zero="ClrHandle{0}")
     return TypeUse(word, "class", c_param="ClrHandle", c_result="ClrHandle", local_type="ClrHandle",
-                   local_init="{0}", converter=word + "_from_py",
-                   build="class_result(%%s, &%s_Type)" % word, target=entry,
+                   local_init="{0}", converter=entry.cpp + "_from_py",
+                   build="class_result(%%s, &%s_Type)" % entry.cpp, target=entry,
                    standin_bag="::standin::interop::classes::handle_value(%s)",
                    standin_get="::standin::interop::classes::handle_of(%s)",
                    standin_zero="ClrHandle{0}")
@@ -452,7 +452,7 @@ class Class(object):
             if entry is None or entry.is_enum or entry.kind != "interface":
                 raise DescriptionError("%s: %r in 'interfaces' is not a described interface"
                                        % (where, name))
-            self.interfaces.append(("&%s_Type" % name, entry, entry.dotnet))
+            self.interfaces.append(("&%s_Type" % entry.cpp, entry, entry.dotnet))
         for text in self.referenced_raw:
             if not isinstance(text, str) or ":" not in text:
                 raise DescriptionError("%s: referenced entries are 'status:<Class>' or "
@@ -578,7 +578,7 @@ def read_classes(raw_list, where, module):
 # The module side
 
 def form_alias(cls, delegate):
-    return "%s_%s_Fn" % (cls.name, delegate)
+    return "%s_%s_Fn" % (cls.cpp, delegate)
 
 
 def generate_forms(classes):
@@ -593,7 +593,7 @@ def generate_forms(classes):
 
 
 def generate_class_declarations(cls):
-    n = cls.name
+    n = cls.cpp
     out = ["\n// %s (%s, %s)\n" % (n, cls.kind, cls.dotnet)]
     out.append("extern PyTypeObject %s_Type;\n" % n)
     out.append("struct %s_Table : ApiTableHeader {\n" % n)
@@ -633,19 +633,19 @@ def generate_class_declarations(cls):
 
 
 def method_function(method):
-    return "%s_%s" % (method.owner.name, method.python)
+    return "%s_%s" % (method.owner.cpp, method.python)
 
 
 def getter_function(prop):
-    return "%s_get_%s" % (prop.owner.name, prop.python)
+    return "%s_get_%s" % (prop.owner.cpp, prop.python)
 
 
 def setter_function(prop):
-    return "%s_set_%s" % (prop.owner.name, prop.python)
+    return "%s_set_%s" % (prop.owner.cpp, prop.python)
 
 
 def static_getter_function(prop):
-    return "%s_static_%s" % (prop.owner.name, prop.python)
+    return "%s_static_%s" % (prop.owner.cpp, prop.python)
 
 
 class Emitter(object):
@@ -662,7 +662,7 @@ class Emitter(object):
 def _element_build(element, value):
     """A Python object of an out parameter's .NET value."""
     if element.kind == "class":
-        return "wrap_handle(%s, &%s_Type)" % (value, element.target.name)
+        return "wrap_handle(%s, &%s_Type)" % (value, element.target.cpp)
     return element.build % value
 
 
@@ -691,7 +691,7 @@ def _call_and_build(e, cls, indent, delegate, receiver, overload_params, result,
         return
     # Out parameters: the result first, then each out value into its list.
     e(pad + "PyObject* result = %s;" % built)
-    releases = ["release_handle_for(&%s_Type, %s_release);" % (use.element.target.name, name)
+    releases = ["release_handle_for(&%s_Type, %s_release);" % (use.element.target.cpp, name)
                 for use, name in outs if use.element.kind == "class"]
     e(pad + "if (result == nullptr) {")
     for line in releases:
@@ -744,16 +744,16 @@ def generate_method(e, cls, method):
         overload = method.overloads[0]
         e("PyObject* %s(PyObject*%s, PyObject*) {" % (fn, "" if static else " self"))
         if static:
-            e("    if (%s_check()) return nullptr;" % cls.name)
-        e("    const %s_Table& t = %s_api();" % (cls.name, cls.name))
+            e("    if (%s_check()) return nullptr;" % cls.cpp)
+        e("    const %s_Table& t = %s_api();" % (cls.cpp, cls.cpp))
         _call_and_build(e, cls, 4, overload.delegate, receiver, [], overload.result, [])
         e("}")
         e()
         return
     e("PyObject* %s(PyObject*%s, PyObject* args, PyObject* kwargs) {" % (fn, "" if static else " self"))
     if static:
-        e("    if (%s_check()) return nullptr;" % cls.name)
-    e("    const %s_Table& t = %s_api();" % (cls.name, cls.name))
+        e("    if (%s_check()) return nullptr;" % cls.cpp)
+    e("    const %s_Table& t = %s_api();" % (cls.cpp, cls.cpp))
     if len(method.overloads) == 1:
         overload = method.overloads[0]
         locals_, parse = _parse_block(e, overload, 4, True)
@@ -809,7 +809,7 @@ def _emit_dispatch(e, overloads, on_parsed, raise_statement):
 
 
 def generate_init(e, cls):
-    n = cls.name
+    n = cls.cpp
     if not cls.constructors:
         return
     e("int %s_init(PyObject* self, PyObject* args, PyObject* kwargs) {" % n)
@@ -848,7 +848,7 @@ def generate_properties(e, cls):
     for prop in cls.properties:
         delegate = "get_" + prop.name
         e("PyObject* %s(PyObject* self, void*) {" % getter_function(prop))
-        e("    const %s_Table& t = %s_api();" % (cls.name, cls.name))
+        e("    const %s_Table& t = %s_api();" % (cls.cpp, cls.cpp))
         _call_and_build(e, cls, 4, delegate, "wrapper_handle(self)", [], prop.type, [])
         e("}")
         e()
@@ -857,7 +857,7 @@ def generate_properties(e, cls):
         use = prop.type
         e("int %s(PyObject* self, PyObject* value, void*) {" % setter_function(prop))
         e("    if (value == nullptr) return refuse_property_delete(self, %s);" % c_string(prop.python))
-        e("    const %s_Table& t = %s_api();" % (cls.name, cls.name))
+        e("    const %s_Table& t = %s_api();" % (cls.cpp, cls.cpp))
         if use.scoped:
             e("    ScopedBufferArg converted;")
             e("    if (!%s(value, &converted.arg)) return -1;" % use.converter)
@@ -874,8 +874,8 @@ def generate_properties(e, cls):
     for prop in cls.statics:
         delegate = "getsa_" + prop.name
         e("PyObject* %s(PyObject*, void*) {" % static_getter_function(prop))
-        e("    if (%s_check()) return nullptr;" % cls.name)
-        e("    const %s_Table& t = %s_api();" % (cls.name, cls.name))
+        e("    if (%s_check()) return nullptr;" % cls.cpp)
+        e("    const %s_Table& t = %s_api();" % (cls.cpp, cls.cpp))
         _call_and_build(e, cls, 4, delegate, None, [], prop.type, [])
         e("}")
         e()
@@ -883,7 +883,7 @@ def generate_properties(e, cls):
 
 def generate_class_source(e, cls, module_init):
     """Everything of one class but its entry in the module record."""
-    n = cls.name
+    n = cls.cpp
     e("// ---- %s" % n)
     e()
     e("const %s_Table& %s_api() {" % (n, n))
@@ -913,9 +913,9 @@ def generate_class_source(e, cls, module_init):
         if how == "plexor":
             sources.append(PLEXOR_REFERENCES[entry])
         elif how == "status":
-            sources.append("StatusSource::of_status(%s_status)" % entry.name)
+            sources.append("StatusSource::of_status(%s_status)" % entry.cpp)
         else:
-            sources.append("StatusSource::of_table(%s_api_header)" % entry.name)
+            sources.append("StatusSource::of_table(%s_api_header)" % entry.cpp)
     e("    static const TypeStatus status = compute_type_status(%s_api(), {%s});" % (n, ", ".join(sources)))
     e("    return status;")
     e("}")
@@ -932,12 +932,12 @@ def generate_class_source(e, cls, module_init):
         e("int %s_from_py(PyObject* object, void* out) {" % n)
         if cls.kind in ("class", "abstract"):
             e("    return class_from_py(object, static_cast<ClrHandle*>(out), &%s_Type, %s, %s_check,"
-              % (n, c_string(n), n))
+              % (n, c_string(cls.name), n))
             e("                         [] { return %s_api().btp_IsAssignable; });" % n)
         else:
             helper = "interface_from_py" if cls.kind == "interface" else "value_from_py"
             e("    return %s(object, static_cast<HandleArg*>(out), &%s_Type, %s, %s_check,"
-              % (helper, n, c_string(n), n))
+              % (helper, n, c_string(cls.name), n))
             e("                         [] { return %s_api().btp_IsAssignable; });" % n)
         e("}")
         e()
@@ -1058,7 +1058,7 @@ def generate_class_source(e, cls, module_init):
     if cls.stream:
         base = "&StreamWrapper_Type"
     else:
-        base = "&%s_Type" % cls.base.name if cls.base is not None else "nullptr"
+        base = "&%s_Type" % cls.base.cpp if cls.base is not None else "nullptr"
     init = "%s_init" % n if cls.constructors else "no_constructor_init"
     if cls.stream:
         kind = "WrapperKind::stream"
@@ -1074,10 +1074,10 @@ def generate_type_entries(e, classes, table_name):
     e("const TypeEntry %s[] = {" % table_name)
     for cls in classes:
         sets = ", ".join(expr for expr, _, _ in cls.interfaces)
-        statics = "%s_statics" % cls.name if cls.statics else "{}"
+        statics = "%s_statics" % cls.cpp if cls.statics else "{}"
         marker = "Marker::ellipsis" if cls.kind == "value" else "Marker::none"
         e("    {&%s_Type, %s, u%s, {%s}, {%s}, %s, Marker::none, %s}," % (
-            cls.name, c_string(cls.name), c_string(cls.dotnet), sets, sets, marker, statics))
+            cls.cpp, c_string(cls.name), c_string(cls.dotnet), sets, sets, marker, statics))
     e("};")
     e()
 
