@@ -188,12 +188,18 @@ private:
     }
 
     bool install_static(PyTypeObject* type, const StaticAttribute& attribute) {
-        const char* name = attribute.name != nullptr ? attribute.name : attribute.definition->name;
+        const char* name = attribute.name;
+        if (name == nullptr) {
+            name = attribute.definition != nullptr ? attribute.definition->name : attribute.instance_method->ml_name;
+        }
         if (fails(kCodeStatic, name)) {
             report_type_init_error_pair(kCodeStatic, type->tp_name, name);
             return false;
         }
-        PyObject* descriptor = new_field_descr(type, attribute.definition);
+        PyObject* descriptor =
+            attribute.definition != nullptr
+                ? new_field_descr(type, attribute.definition)
+                : new_mix_method_descr(type, attribute.static_method, attribute.instance_method);
         if (descriptor == nullptr) {
             report_type_init_error_pair(kCodeStatic, type->tp_name, name);
             return false;

@@ -46,11 +46,15 @@ struct ChildModule {
     const char* full_name = nullptr;
 };
 
-// A class-level (static) attribute: a _FieldDescrType made from the owner
-// type and the getter definition, stored under `name`.
+// A class-level attribute, stored under `name`: a _FieldDescrType made from
+// the owner type and the getter definition (a static property), or, when
+// `definition` is null, a _MixMethodDescrType over the two method
+// definitions (a method with static and instance overloads).
 struct StaticAttribute {
     const char* name;
     PyGetSetDef* definition;
+    PyMethodDef* static_method = nullptr;
+    PyMethodDef* instance_method = nullptr;
 };
 
 // The value of a type-dictionary marker.

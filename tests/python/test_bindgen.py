@@ -244,6 +244,9 @@ EVERY_KIND = """{
                  ([("key", "uint16"), ("found", "out:Widget")], "bool")]},
              {"name": "Load", "overloads": [([("data", "bytes"), ("spot", "Spot")], "bytes")]},
              {"name": "Open", "overloads": [([], "stream")]},
+             {"name": "Measure", "overloads": [
+                 {"params": [], "result": "double", "static": True},
+                 {"params": [("scale", "double")], "result": "double"}]},
              {"name": "Pending", "overloads": [
                  ([("extent", "pending:class:Extent"), ("size", "pending:value:Measurement"),
                    ("shape", "pending:interface:IShape"), ("items", "pending:list:IWidget")],
@@ -331,6 +334,12 @@ class GeneratedCodeCompilesTest(GeneratorCase):
     def test_every_kind_and_word_compiles_on_both_sides(self):
         code, _, err = self.run_generator(EVERY_KIND % {"enum": ENUM})
         self.assertEqual(code, 0, err)
+        module_side = self.read("bindings", "things", "things_bindings.cpp")
+        # A method with static and instance overloads is a _MixMethodDescrType
+        # installed with the statics, not a method-table entry.
+        self.assertIn('{"measure", nullptr, &Widget_mix_definitions[0], &Widget_mix_definitions[1]}',
+                      module_side)
+        self.assertIn("PyObject* Widget_measure_static(PyObject*, PyObject*) {", module_side)
         # The hand-written member is declared for bindings/ to define.
         for path in (os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
                      os.path.join(self.out, "standin", "interop", "things_things_delegates.cpp")):

@@ -283,6 +283,13 @@ class Param(object):
 
 class Overload(object):
     def __init__(self, raw, where, has_result=True):
+        self.static = False
+        if isinstance(raw, dict) and has_result:
+            # {"params": [...], "result": word, "static": bool}: the long form,
+            # for a method whose overloads are partly static.
+            _no_unknown_keys(raw, ("params", "result", "static"), where)
+            self.static = raw.get("static", False)
+            raw = (raw.get("params", []), raw.get("result", "void"))
         if isinstance(raw, tuple):
             if has_result:
                 if len(raw) != 2 or not isinstance(raw[0], list):
@@ -315,11 +322,19 @@ class Method(object):
         self.python = raw.get("python", snake_case(self.name))
         if not SNAKE.match(self.python):
             raise DescriptionError("%s: python name %r is not lower snake case" % (where, self.python))
-        self.static = raw.get("static", False)
+        static = raw.get("static", False)
         overloads = _require(raw, "overloads", where, list)
         if not overloads:
             raise DescriptionError("%s: no overloads" % where)
         self.overloads = [Overload(o, where) for o in overloads]
+        if static:
+            for overload in self.overloads:
+                overload.static = True
+        flags = set(o.static for o in self.overloads)
+        # All static: a static method; some: a _MixMethodDescrType (static
+        # overloads through the class, instance overloads through an instance).
+        self.static = flags == {True}
+        self.mixed = len(flags) == 2
         for number, overload in enumerate(self.overloads):
             overload.delegate = "call_%03d_%s" % (number, self.name)
         self.owner = None  # the Class whose function serves it
@@ -327,6 +342,17 @@ class Method(object):
     @property
     def takes_arguments(self):
         return any(o.params for o in self.overloads)
+
+    def part(self, static):
+        """A copy of the method with only its static (or instance) overloads."""
+        copy = Method.__new__(Method)
+        copy.__dict__.update(self.__dict__)
+        copy.overloads = [o for o in self.overloads if o.static == static]
+        copy.static = static
+        copy.mixed = False
+        copy.python = self.python + ("_static" if static else "")
+        copy.shown = self.python
+        return copy
 
 
 class Property(object):
@@ -422,8 +448,8 @@ class Class(object):
         for name in ([m.python for m in self.methods] + [p.python for p in self.properties]
                      + [s.python for s in self.statics]):
             if name in seen:
-                raise DescriptionError("%s: %s is bound twice (static and instance members under "
-                                       "one name are not generated yet)" % (where, name))
+                raise DescriptionError("%s: %s is bound twice (a method with static and instance "
+                                       "overloads is one entry, its overloads flagged)" % (where, name))
             seen.add(name)
         self.base = None
         self.stream = False
@@ -511,8 +537,8 @@ class Class(object):
             out.append((overload.delegate, "ClrHandle", [c for p in overload.params for c in p.type.c_params]))
         for method in self.methods:
             for overload in method.overloads:
-                params = ([] if method.static else ["ClrHandle"]) + [c for p in overload.params
-                                                                      for c in p.type.c_params]
+                params = ([] if overload.static else ["ClrHandle"]) + [c for p in overload.params
+                                                                        for c in p.type.c_params]
                 out.append((overload.delegate,) + self._result_form(overload.result, params))
         for prop in self.properties:
             out.append(("get_" + prop.name,) + self._result_form(prop.type, ["ClrHandle"]))
@@ -619,7 +645,7 @@ def generate_class_declarations(cls):
         out.append("// Hand-written (bindings/).\n")
         out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs);\n" % function)
     # The member functions, for the interface types that repeat them.
-    for method in cls.methods:
+    for method in [p for m in cls.methods for p in ([m.part(True), m.part(False)] if m.mixed else [m])]:
         if method.python in cls.hand_written:
             continue
         if method.takes_arguments:
@@ -951,7 +977,12 @@ def generate_class_source(e, cls, module_init):
         e("}")
         e()
     for method in cls.methods:
-        if method.python not in cls.hand_written:
+        if method.python in cls.hand_written:
+            continue
+        if method.mixed:
+            generate_method(e, cls, method.part(True))
+            generate_method(e, cls, method.part(False))
+        else:
             generate_method(e, cls, method)
     generate_properties(e, cls)
     e("namespace {")
@@ -995,6 +1026,8 @@ def generate_class_source(e, cls, module_init):
     e("PyMethodDef %s_methods[] = {" % n)
     hand_written = dict(cls.hand_written)
     for method in methods:
+        if method.mixed:
+            continue  # a _MixMethodDescrType, installed with the statics
         fn = method_function(method)
         replaced = method.owner.hand_written.get(method.python)
         if replaced is not None:
@@ -1042,15 +1075,36 @@ def generate_class_source(e, cls, module_init):
     e("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
     e("};")
     e()
-    if cls.statics:
+    mixed = [m for m in cls.methods if m.mixed and m.python not in cls.hand_written]
+    if mixed:
+        e("PyMethodDef %s_mix_definitions[] = {" % n)
+        for method in mixed:
+            for part in (method.part(True), method.part(False)):
+                fn = method_function(part)
+                if part.takes_arguments:
+                    flags = "METH_VARARGS | METH_KEYWORDS"
+                    cast = "reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(%s))" % fn
+                else:
+                    flags = "METH_NOARGS"
+                    cast = fn
+                if part.static:
+                    flags += " | METH_STATIC"
+                e("    {%s, %s, %s, nullptr}," % (c_string(method.python), cast, flags))
+        e("};")
+        e()
+    if cls.statics or mixed:
         e("PyGetSetDef %s_static_definitions[] = {" % n)
         for prop in cls.statics:
             e("    {const_cast<char*>(%s), %s, nullptr, nullptr, nullptr}," % (
                 c_string(prop.python), static_getter_function(prop)))
+        e("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
         e("};")
         e("const StaticAttribute %s_statics[] = {" % n)
         for number, prop in enumerate(cls.statics):
             e("    {%s, &%s_static_definitions[%d]}," % (c_string(prop.python), n, number))
+        for number, method in enumerate(mixed):
+            e("    {%s, nullptr, &%s_mix_definitions[%d], &%s_mix_definitions[%d]}," % (
+                c_string(method.python), n, 2 * number, n, 2 * number + 1))
         e("};")
         e()
     e("}  // namespace")
@@ -1074,7 +1128,7 @@ def generate_type_entries(e, classes, table_name):
     e("const TypeEntry %s[] = {" % table_name)
     for cls in classes:
         sets = ", ".join(expr for expr, _, _ in cls.interfaces)
-        statics = "%s_statics" % cls.cpp if cls.statics else "{}"
+        statics = "%s_statics" % cls.cpp if (cls.statics or any(m.mixed for m in cls.methods)) else "{}"
         marker = "Marker::ellipsis" if cls.kind == "value" else "Marker::none"
         e("    {&%s_Type, %s, u%s, {%s}, {%s}, %s, Marker::none, %s}," % (
             cls.cpp, c_string(cls.name), c_string(cls.dotnet), sets, sets, marker, statics))
@@ -1227,11 +1281,11 @@ def generate_standin_class(e, cls, ensure):
     for method in cls.methods:
         for overload in method.overloads:
             _, result, c_params = forms[overload.delegate]
-            names = _param_names(overload.params, not method.static)
+            names = _param_names(overload.params, not overload.static)
             if overload.result.out_record is not None:
                 names.append("out")
             body = []
-            if not method.static:
+            if not overload.static:
                 body.append("if (!C::live_receiver(self)) return%s;" % (
                     "" if result == "void" else " " + (overload.result.standin_zero or "{}")))
             body += _out_defaults(overload.params)

@@ -37,8 +37,18 @@ PyObject* answer_get(PyObject*, void*) {
     ++answer_reads;
     return PyLong_FromLong(42);
 }
-PyGetSetDef answer_def = {"answer", answer_get, nullptr, nullptr, nullptr};
-const StaticAttribute kBetaStatics[] = {{"answer", &answer_def}};
+PyGetSetDef answer_def = {const_cast<char*>("answer"), answer_get, nullptr, nullptr, nullptr};
+
+// A method with static and instance overloads: "static" through the class,
+// "instance" through an object.
+PyObject* which_static(PyObject*, PyObject*) { return PyUnicode_FromString("static"); }
+PyObject* which_instance(PyObject*, PyObject*) { return PyUnicode_FromString("instance"); }
+PyMethodDef which_defs[] = {
+    {"which", which_static, METH_NOARGS | METH_STATIC, nullptr},
+    {"which", which_instance, METH_NOARGS, nullptr},
+};
+const StaticAttribute kBetaStatics[] = {{"answer", &answer_def},
+                                        {"which", nullptr, &which_defs[0], &which_defs[1]}};
 
 // The enumerations' casting members are wired to a binding that failed.
 bool unbound_check() {
@@ -205,6 +215,8 @@ TEST_F(ModuleInitTest, BuildsTheTreeWithEveryAttributeInOrder) {
         "assert '_implicit_interfaces' not in B.__dict__\n"
         "assert type(B.__dict__['answer']).__name__ == '_FieldDescrType'\n"
         "assert B.answer == 42\n"
+        "assert type(B.__dict__['which']).__name__ == '_MixMethodDescrType'\n"
+        "assert B.which() == 'static'\n"
         "Color, Flags = leaf.Color, tree.Flags\n"
         "assert issubclass(Color, enum.IntEnum) and not issubclass(Color, enum.IntFlag)\n"
         "assert issubclass(Flags, enum.IntFlag)\n"
