@@ -1,6 +1,7 @@
 // The shared pieces of the per-class binding family (class_support.h).
 #include "runtime/class_support.h"
 
+#include "runtime/numbers.h"
 #include "runtime/plexor_module.h"
 #include "runtime/streams.h"
 #include "runtime/type_marks.h"
@@ -215,6 +216,11 @@ PyObject* uint_result(unsigned long long value) {
 PyObject* bool_result(std::uint8_t value) {
     if (PyErr_Occurred()) return nullptr;
     return PyBool_FromLong(value != 0);
+}
+
+PyObject* char_result(std::uint16_t value) {
+    if (PyErr_Occurred()) return nullptr;
+    return char_to_py(value);
 }
 
 PyObject* enum_result(std::int32_t value, PyObject* (*wrap)(std::int32_t)) {

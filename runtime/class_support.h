@@ -132,6 +132,8 @@ PyObject* double_result(double value);
 PyObject* int_result(long long value);
 PyObject* uint_result(unsigned long long value);
 PyObject* bool_result(std::uint8_t value);
+// A .NET Char: a str of that one UTF-16 unit.
+PyObject* char_result(std::uint16_t value);
 // An enumeration: the member of the value (`wrap` is <Enum>_wrap).
 PyObject* enum_result(std::int32_t value, PyObject* (*wrap)(std::int32_t));
 // A class or value type: a wrapper of exactly `type` (None for 0).

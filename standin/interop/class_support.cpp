@@ -140,6 +140,12 @@ Value arg_value(const HandleArg* arg) {
     return handle_value(static_cast<ClrHandle>(arg->value));
 }
 
+Value variant_value(const VariantArg* arg) {
+    Value out;
+    if (arg == nullptr || !standin::element_from_variant(arg, out)) return std::monostate{};
+    return out;
+}
+
 double double_value(const std::optional<Value>& value) {
     if (!value) return 0.0;
     if (const double* d = std::get_if<double>(&*value)) return *d;

@@ -64,6 +64,9 @@ Value text_value(const StrView* view);
 Value bytes_value(const BufferSpan* span);
 Value handle_value(ClrHandle handle);
 Value arg_value(const HandleArg* arg);
+// An object argument: kinds 1 and 2 the handle's object, a Python object as
+// a PythonValue; null for kind 0.
+Value variant_value(const VariantArg* arg);
 
 // Results from a property value.
 double double_value(const std::optional<Value>& value);

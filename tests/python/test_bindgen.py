@@ -244,6 +244,11 @@ EVERY_KIND = """{
                  ([("key", "uint16"), ("found", "out:Widget")], "bool")]},
              {"name": "Load", "overloads": [([("data", "bytes"), ("spot", "Spot")], "bytes")]},
              {"name": "Open", "overloads": [([], "stream")]},
+             {"name": "Mark", "overloads": [
+                 ([("at", "datetime"), ("letter", "char"), ("tag", "object"),
+                   ("count", "nullable:int32"), ("shade", "nullable:Shade"), ("sink", "stream")],
+                  "nullable:int32")]},
+             {"name": "Initial", "overloads": [([], "char")]},
              {"name": "Measure", "overloads": [
                  {"params": [], "result": "double", "static": True},
                  {"params": [("scale", "double")], "result": "double"}]},
@@ -255,7 +260,8 @@ EVERY_KIND = """{
          "properties": [{"name": "Size", "type": "double", "set": True},
                         {"name": "Name", "type": "str", "set": True},
                         {"name": "Spot", "type": "Spot", "set": True},
-                        {"name": "Gadget", "type": "IGadget"}],
+                        {"name": "Gadget", "type": "IGadget"},
+                        {"name": "Limit", "type": "nullable:double", "set": True}],
          "statics": [{"name": "Default", "type": "Widget"}],
          "hand_written": {"extra": "Widget_extra"}},
     ],
@@ -340,6 +346,14 @@ class GeneratedCodeCompilesTest(GeneratorCase):
         self.assertIn('{"measure", nullptr, &Widget_mix_definitions[0], &Widget_mix_definitions[1]}',
                       module_side)
         self.assertIn("PyObject* Widget_measure_static(PyObject*, PyObject*) {", module_side)
+        forms = self.read("bindings", "things", "things_forms.h")
+        # A nullable crosses as a has-value flag and the value; a nullable
+        # result comes back with a flag the delegate fills.
+        self.assertIn("using Widget_call_000_Mark_Fn = std::int32_t (*)(ClrHandle, std::int64_t, char16_t, "
+                      "const VariantArg*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, "
+                      "const HandleArg*, std::int32_t*);", forms)
+        self.assertIn("using Widget_set_Limit_Fn = void (*)(ClrHandle, std::int32_t, double);", forms)
+        self.assertIn("using Widget_get_Limit_Fn = double (*)(ClrHandle, std::int32_t*);", forms)
         # The hand-written member is declared for bindings/ to define.
         for path in (os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
                      os.path.join(self.out, "standin", "interop", "things_things_delegates.cpp")):

@@ -414,7 +414,7 @@ def generate_module_source(module, source_name, header_include, output_dir):
         out.append("#include %s\n" % c_string(include))
     out.append("\n#include <climits>\n\n"
                "#include \"runtime/buffers.h\"\n#include \"runtime/casting.h\"\n"
-               "#include \"runtime/class_support.h\"\n#include \"runtime/enum_builder.h\"\n"
+               "#include \"runtime/class_support.h\"\n#include \"runtime/dates.h\"\n#include \"runtime/enum_builder.h\"\n"
                "#include \"runtime/interop_tables.h\"\n#include \"runtime/variant.h\"\n"
                "#include \"runtime/module_init.h\"\n#include \"runtime/numbers.h\"\n"
                "#include \"runtime/plexor_module.h\"\n#include \"runtime/streams.h\"\n"

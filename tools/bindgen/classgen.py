@@ -105,8 +105,10 @@ class TypeUse(object):
 
     @property
     def c_params(self):
-        """The delegate parameters this word stands for (an out parameter
-        stands for several)."""
+        """The delegate parameters this word stands for (an out or nullable
+        parameter stands for several)."""
+        if self.kind == "nullable":
+            return ["std::int32_t", self.element.c_param]
         if self.kind == "out":
             element = self.element
             params = [element.c_param, element.c_param + "*"]
@@ -116,6 +118,8 @@ class TypeUse(object):
         return [self.c_param]
 
     def pass_list(self, name):
+        if self.kind == "nullable":
+            return ["%s.has_value" % name, "%s_value" % name]
         if self.kind == "out":
             passed = ["%s_default" % name, "&%s_value" % name]
             if self.element.kind == "class":
@@ -124,6 +128,8 @@ class TypeUse(object):
         return [self.pass_expr % name]
 
     def standin_names(self, name):
+        if self.kind == "nullable":
+            return [name + "_has_value", name]
         if self.kind == "out":
             names = [name, name + "_out"]
             if self.element.kind == "class":
@@ -172,9 +178,38 @@ def resolve_word(word, index, where):
                        standin_get="::standin::interop::classes::bytes_of(%s)",
                        standin_zero="::standin::interop::classes::bytes_of({})")
     if word == "stream":
-        return TypeUse(word, "stream", c_result="void", out_record="ResultRecord",
+        return TypeUse(word, "stream", c_param="const HandleArg*", c_result="void",
+                       out_record="ResultRecord", local_type="HandleArg", local_init="{0, 0}",
+                       converter="stream_from_py", pass_expr="&%s",
                        build="stream_result(%s, &StreamWrapper_Type)",
+                       standin_bag="::standin::interop::classes::arg_value(%s)",
                        standin_zero="")
+    if word == "char":
+        return TypeUse(word, "char", c_param="char16_t", c_result="std::uint16_t",
+                       local_type="char16_t", converter="char_from_py", build="char_result(%s)",
+                       standin_bag="static_cast<std::int64_t>(%s)",
+                       standin_get="::standin::interop::classes::integer_of<std::uint16_t>(%s)",
+                       standin_zero="std::uint16_t{}")
+    if word == "datetime":
+        # A parameter only: the binary form (ticks, kind in the top bits).
+        return TypeUse(word, "datetime", c_param="std::int64_t", local_type="std::int64_t",
+                       converter="datetime_from_py",
+                       standin_bag="static_cast<std::int64_t>(%s)")
+    if word == "object":
+        # A parameter only: the classified value.
+        return TypeUse(word, "object", c_param="const VariantArg*", local_type="VariantArg",
+                       local_init="{}", converter="to_variant", pass_expr="&%s",
+                       standin_bag="::standin::interop::classes::variant_value(%s)")
+    if word.startswith("nullable:"):
+        element = resolve_word(word[len("nullable:"):], index, where)
+        if element.kind not in ("number", "bool", "enum", "char"):
+            raise DescriptionError("%s: %r: nullable %s is not generated yet" % (where, word, element.word))
+        use = TypeUse(word, "nullable", converter="nullable_from_py", local_type="NullableArg",
+                      c_result=element.c_result,
+                      build="nullable_result(present, %s)",
+                      standin_bag=None, standin_zero=element.standin_zero)
+        use.element = element
+        return use
     if word.startswith("out:"):
         element = resolve_word(word[4:], index, where)
         if element.kind not in ("number", "bool", "enum", "class"):
@@ -543,7 +578,7 @@ class Class(object):
         for prop in self.properties:
             out.append(("get_" + prop.name,) + self._result_form(prop.type, ["ClrHandle"]))
             if prop.settable:
-                out.append(("set_" + prop.name, "void", ["ClrHandle", prop.type.c_param]))
+                out.append(("set_" + prop.name, "void", ["ClrHandle"] + prop.type.c_params))
         for prop in self.statics:
             out.append(("getsa_" + prop.name,) + self._result_form(prop.type, []))
         reference = self.kind in ("class", "abstract")
@@ -563,6 +598,8 @@ class Class(object):
     def _result_form(use, params):
         if use.out_record is not None:
             return ("void", params + [use.out_record + "*"])
+        if use.kind == "nullable":
+            return (use.c_result, params + ["std::int32_t*"])
         return (use.c_result, params)
 
     # -- derived facts
@@ -685,6 +722,10 @@ class Emitter(object):
         return "\n".join(self.lines) + "\n"
 
 
+def outs_of(params):
+    return [p for p in params if p.type.kind == "out"]
+
+
 def _element_build(element, value):
     """A Python object of an out parameter's .NET value."""
     if element.kind == "class":
@@ -703,8 +744,19 @@ def _call_and_build(e, cls, indent, delegate, receiver, overload_params, result,
     if result.out_record is not None:
         e(pad + "%s record{};" % result.out_record)
         args = args + ["&record"]
+    if result.kind == "nullable":
+        e(pad + "std::int32_t present = 0;")
+        args = args + ["&present"]
+        e(pad + "const auto value = t.%s(%s);" % (delegate, ", ".join(args)))
+        element_built = result.element.build % "value"
+        built = "present == 0 || PyErr_Occurred() ? none_result() : %s" % element_built
+        if not outs_of(overload_params):
+            e(pad + "return %s;" % built)
+            return
     call = "t.%s(%s)" % (delegate, ", ".join(args))
-    if result.out_record is not None:
+    if result.kind == "nullable":
+        pass
+    elif result.out_record is not None:
         e(pad + call + ";")
         built = result.build % "record"
     elif result.is_void:
@@ -745,6 +797,11 @@ def _parse_block(e, overload, indent, single, int_result=False):
         if use.scoped:
             e(pad + "ScopedBufferArg %s;" % name)
             converters.append("%s, &%s.arg" % (use.converter, name))
+        elif use.kind == "nullable":
+            element = use.element
+            e(pad + "%s %s_value%s;" % (element.local_type, name, element.local_init))
+            e(pad + "NullableArg %s{0, %s, &%s_value};" % (name, element.converter, name))
+            converters.append("%s, &%s" % (use.converter, name))
         elif use.kind == "out":
             element = use.element
             e(pad + "%s %s_default%s;" % (element.local_type, name, element.local_init))
@@ -887,11 +944,15 @@ def generate_properties(e, cls):
         if use.scoped:
             e("    ScopedBufferArg converted;")
             e("    if (!%s(value, &converted.arg)) return -1;" % use.converter)
-            passed = use.pass_expr % "converted"
+        elif use.kind == "nullable":
+            element = use.element
+            e("    %s converted_value%s;" % (element.local_type, element.local_init))
+            e("    NullableArg converted{0, %s, &converted_value};" % element.converter)
+            e("    if (!%s(value, &converted)) return -1;" % use.converter)
         else:
             e("    %s converted%s;" % (use.local_type, use.local_init))
             e("    if (!%s(value, &converted)) return -1;" % use.converter)
-            passed = use.pass_expr % "converted"
+        passed = ", ".join(use.pass_list("converted"))
         e("    if (t.set_%s == nullptr) return unbound_delegate_int(\"set_%s\");" % (prop.name, prop.name))
         e("    t.set_%s(wrapper_handle(self), %s);" % (prop.name, passed))
         e("    return PyErr_Occurred() != nullptr ? -1 : 0;")
@@ -1284,6 +1345,8 @@ def generate_standin_class(e, cls, ensure):
             names = _param_names(overload.params, not overload.static)
             if overload.result.out_record is not None:
                 names.append("out")
+            if overload.result.kind == "nullable":
+                names.append("present")
             body = []
             if not overload.static:
                 body.append("if (!C::live_receiver(self)) return%s;" % (
@@ -1295,7 +1358,13 @@ def generate_standin_class(e, cls, ensure):
         name = "get_" + prop.name
         _, result, c_params = forms[name]
         names = ["self"] + (["out"] if prop.type.out_record is not None else [])
-        if prop.type.out_record is not None:
+        if prop.type.kind == "nullable":
+            names.append("present")
+            body = ["const std::optional<::standin::Value> value = C::read(self, %s);" % c_string(prop.name),
+                    "const bool has = value && !std::holds_alternative<std::monostate>(*value);",
+                    "if (present) *present = has ? 1 : 0;",
+                    "return %s;" % (prop.type.element.standin_get % "value")]
+        elif prop.type.out_record is not None:
             body = ["C::read_interface(self, %s, out);" % c_string(prop.name)]
         else:
             body = ["return %s;" % (prop.type.standin_get % ("C::read(self, %s)" % c_string(prop.name)))]
@@ -1303,8 +1372,14 @@ def generate_standin_class(e, cls, ensure):
         if prop.settable:
             name = "set_" + prop.name
             _, result, c_params = forms[name]
-            delegate(name, result, c_params, ["self", "value"],
-                     ["C::write(self, %s, %s);" % (c_string(prop.name), prop.type.standin_bag % "value")])
+            if prop.type.kind == "nullable":
+                element_bag = prop.type.element.standin_bag % "value"
+                delegate(name, result, c_params, ["self", "has_value", "value"],
+                         ["C::write(self, %s, has_value != 0 ? ::standin::Value(%s) : ::standin::Value());"
+                          % (c_string(prop.name), element_bag)])
+            else:
+                delegate(name, result, c_params, ["self", "value"],
+                         ["C::write(self, %s, %s);" % (c_string(prop.name), prop.type.standin_bag % "value")])
     for prop in cls.statics:
         name = "getsa_" + prop.name
         _, result, c_params = forms[name]
@@ -1342,6 +1417,8 @@ def generate_standin_class(e, cls, ensure):
 def _default_result(use, c_result):
     """A delegate without hand-written behaviour: the zero value of its
     result, or a new object of its declared class."""
+    if use.kind == "nullable":
+        return ["if (present) *present = 0;", "return %s;" % use.standin_zero]
     if use.out_record is not None:
         return ["*out = {};"]
     if use.is_void:
