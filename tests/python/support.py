@@ -8,6 +8,7 @@ run_fresh().
 import ctypes
 import gc
 import os
+import re
 import subprocess
 import sys
 import textwrap
@@ -69,6 +70,98 @@ def standin_runtime():
     runtime.standin_reset_rules.restype = None
     runtime.standin_reset_rules.argtypes = []
     return runtime
+
+
+# The stand-in's test API the wrapper-class tests use (standin/CONTROL.md).
+CLASS_TEST_PROTOTYPES = (
+    ("standin_journal_clear", None, []),
+    ("standin_journal_size", ctypes.c_int32, []),
+    ("standin_journal_entry", ctypes.c_char_p, [ctypes.c_int32]),
+    ("standin_type_name_of", ctypes.c_char_p, [ctypes.c_int64]),
+    ("standin_is_assignable", ctypes.c_int32, [ctypes.c_char_p, ctypes.c_char_p]),
+    ("standin_new_object", ctypes.c_int64, [ctypes.c_char_p]),
+    ("standin_new_collection", ctypes.c_int64, [ctypes.c_char_p]),
+    ("standin_set_property_int", None, [ctypes.c_int64, ctypes.c_char_p, ctypes.c_int64]),
+    ("standin_set_raise", None, [ctypes.c_char_p] * 4),
+)
+
+
+def declare(runtime, prototypes=CLASS_TEST_PROTOTYPES):
+    """Declares result and argument types of stand-in API functions."""
+    for name, restype, argtypes in prototypes:
+        function = getattr(runtime, name)
+        function.restype = restype
+        function.argtypes = argtypes
+    return runtime
+
+
+class Journal(object):
+    """The stand-in's call journal, read through its test API (declared by
+    `declare`)."""
+
+    HASH_CALL = re.compile(r"^Velmora\.Plexor\.Interop\.ObjectHost::GetHashOf(Obj|Stc)\((\d+)\)$")
+
+    def __init__(self, runtime):
+        self.runtime = runtime
+
+    def entries(self):
+        return [self.runtime.standin_journal_entry(i).decode("utf-8")
+                for i in range(self.runtime.standin_journal_size())]
+
+    def calls_to(self, interop_name):
+        """The calls to one interop type, "<delegate>(<args>)"."""
+        prefix = interop_name + "::"
+        return [entry[len(prefix):] for entry in self.entries() if entry.startswith(prefix)]
+
+    def assignability_asked(self):
+        return [entry for entry in self.entries() if "::btp_IsAssignable(" in entry]
+
+    def handle_of(self, wrapper):
+        """The .NET handle a wrapper holds, read from the journal of a
+        hash() call (which reaches ObjectHost with the handle alone)."""
+        self.runtime.standin_journal_clear()
+        hash(wrapper)
+        found = [self.HASH_CALL.match(e) for e in self.entries()]
+        found = [m for m in found if m]
+        self.runtime.standin_journal_clear()
+        assert found, "no hash call journaled"
+        return int(found[-1].group(2))
+
+    def net_type(self, wrapper):
+        """The .NET full name of the wrapper's object."""
+        return self.runtime.standin_type_name_of(self.handle_of(wrapper)).decode()
+
+
+_journal = None
+
+
+def class_journal():
+    """The process's Journal over a declared stand-in runtime."""
+    global _journal
+    if _journal is None:
+        _journal = Journal(declare(standin_runtime()))
+    return _journal
+
+
+# Module-level forms, for `from support import journal, calls_to, ...`.
+def journal():
+    return class_journal().entries()
+
+
+def calls_to(interop_name):
+    return class_journal().calls_to(interop_name)
+
+
+def assignability_asked():
+    return class_journal().assignability_asked()
+
+
+def handle_of(wrapper):
+    return class_journal().handle_of(wrapper)
+
+
+def net_type(wrapper):
+    return class_journal().net_type(wrapper)
 
 
 class HandleBalance(unittest.TestCase):

@@ -11,14 +11,10 @@ import textwrap
 import unittest
 
 import support
+from geometry_cases import GEOMETRY, IGEOMETRY, IPOINT, POINT
 
 GEOMETRIES = "velmora.terrik.geometries"
 COMMON = "velmora.terrik.common"
-PREFIX = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries."
-POINT = PREFIX + "PxrCs_Point_458F1F42"
-IPOINT = PREFIX + "PxrCs_IPoint_D47525FD"
-GEOMETRY = PREFIX + "PxrCs_Geometry_8BD2869A"
-IGEOMETRY = PREFIX + "PxrCs_IGeometr_A2577A3F"
 COORDINATE = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Common.PxrCs_Coordina_62BB5C86"
 ASSEMBLY = "PxrInterop.Velmora.Terrik"
 

@@ -2,12 +2,11 @@
 against the stand-in interop assembly: the module's shape, the value-type
 markers, construction, the four comparison methods and their converter,
 the value-type slots, the static fields and the casting members."""
-import ctypes
-import re
 import sys
 import unittest
 
 import support
+from support import calls_to, handle_of, journal, net_type
 
 common = None
 mirrant = None
@@ -31,42 +30,7 @@ def setUpModule():
     interop = velmora.terrik._plexor._interop
     mirrant = mirrant_module
     runtime = support.standin_runtime()
-    for name, restype, argtypes in (
-            ("standin_journal_clear", None, []),
-            ("standin_journal_size", ctypes.c_int32, []),
-            ("standin_journal_entry", ctypes.c_char_p, [ctypes.c_int32]),
-            ("standin_type_name_of", ctypes.c_char_p, [ctypes.c_int64]),
-            ("standin_new_object", ctypes.c_int64, [ctypes.c_char_p]),
-            ("standin_new_collection", ctypes.c_int64, [ctypes.c_char_p]),
-            ("standin_set_raise", None, [ctypes.c_char_p] * 4)):
-        function = getattr(runtime, name)
-        function.restype = restype
-        function.argtypes = argtypes
-
-
-def journal():
-    return [runtime.standin_journal_entry(i).decode("utf-8")
-            for i in range(runtime.standin_journal_size())]
-
-
-def calls_to(interop_name):
-    prefix = interop_name + "::"
-    return [entry[len(prefix):] for entry in journal() if entry.startswith(prefix)]
-
-
-def handle_of(wrapper):
-    """The .NET handle a wrapper holds."""
-    runtime.standin_journal_clear()
-    hash(wrapper)
-    entries = [e for e in journal()
-               if re.match(r"^Velmora\.Plexor\.Interop\.ObjectHost::GetHashOf(Obj|Stc)\(\d+\)$", e)]
-    runtime.standin_journal_clear()
-    assert entries, "no hash call journaled"
-    return int(entries[-1].rsplit("(", 1)[1][:-1])
-
-
-def net_type(wrapper):
-    return runtime.standin_type_name_of(handle_of(wrapper)).decode()
+    support.declare(runtime)
 
 
 def array_list_wrapper():
@@ -271,7 +235,9 @@ class MembersTest(support.HandleBalance):
         self.assertEqual(self.a.x, 1.0)
 
 
-class ValueSlotsTest(support.HandleBalance):
+class CoordinateCase(support.HandleBalance):
+    """Tests on Coordinate(1.0, 2.0), whose handle they know; the journal
+    starts empty."""
 
     def setUp(self):
         self.a = common.Coordinate(1.0, 2.0)
@@ -280,7 +246,10 @@ class ValueSlotsTest(support.HandleBalance):
 
     def tearDown(self):
         del self.a
-        super(ValueSlotsTest, self).tearDown()
+        super(CoordinateCase, self).tearDown()
+
+
+class ValueSlotsTest(CoordinateCase):
 
     def equality_calls(self):
         return [e for e in calls_to(OBJECT_HOST) if e.startswith("IsEquals")]
@@ -386,16 +355,7 @@ class StaticFieldsTest(support.HandleBalance):
         self.assertIs(type(common.Coordinate.min_value), common.Coordinate)
 
 
-class CastingTest(support.HandleBalance):
-
-    def setUp(self):
-        self.a = common.Coordinate(1.0, 2.0)
-        self.ha = handle_of(self.a)
-        runtime.standin_journal_clear()
-
-    def tearDown(self):
-        del self.a
-        super(CastingTest, self).tearDown()
+class CastingTest(CoordinateCase):
 
     def test_type_of(self):
         result = common.Coordinate._type_of()

@@ -5,11 +5,14 @@ on a class receiver and on an interface receiver, the IGeometry converter
 and the casting members.  Members that take or return classes of other
 modules are tested with None only, each group skipped while its classes
 are absent."""
-import ctypes
 import re
 import unittest
 
 import support
+from support import assignability_asked, calls_to, handle_of, journal, net_type
+from geometry_cases import (GEOMETRY, GEOMETRY_NET, IGEOMETRY, MODULE, NUMERIC, POINT, POINT_NET, PREFIX,
+                            TRUE_BYTE, NullGeometryCase, PointCase, array_list_wrapper, as_igeometry,
+                            overload_messages)
 
 geometries = None
 mirrant = None
@@ -17,16 +20,6 @@ interop = None
 terrik = None
 runtime = None
 
-MODULE = "velmora.terrik.geometries"
-PREFIX = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries."
-POINT = PREFIX + "PxrCs_Point_458F1F42"
-GEOMETRY = PREFIX + "PxrCs_Geometry_8BD2869A"
-IGEOMETRY = PREFIX + "PxrCs_IGeometr_A2577A3F"
-POINT_NET = "Velmora.Terrik.Geometries.Point"
-GEOMETRY_NET = "Velmora.Terrik.Geometries.Geometry"
-NUMERIC = "numeric argument expected, got '%s'"
-# A .NET Boolean parameter is one byte, 0 or 1.
-TRUE_BYTE = "1"
 ARRAY_LIST_NAME = "velmora.terrik._plexor._interop._ArrListWrapper"
 
 
@@ -62,58 +55,7 @@ def setUpModule():
     interop = velmora.terrik._plexor._interop
     mirrant = mirrant_module
     runtime = support.standin_runtime()
-    for name, restype, argtypes in (
-            ("standin_journal_clear", None, []),
-            ("standin_journal_size", ctypes.c_int32, []),
-            ("standin_journal_entry", ctypes.c_char_p, [ctypes.c_int32]),
-            ("standin_type_name_of", ctypes.c_char_p, [ctypes.c_int64]),
-            ("standin_new_object", ctypes.c_int64, [ctypes.c_char_p]),
-            ("standin_new_collection", ctypes.c_int64, [ctypes.c_char_p]),
-            ("standin_set_property_int", None, [ctypes.c_int64, ctypes.c_char_p, ctypes.c_int64]),
-            ("standin_set_raise", None, [ctypes.c_char_p] * 4)):
-        function = getattr(runtime, name)
-        function.restype = restype
-        function.argtypes = argtypes
-
-
-def journal():
-    return [runtime.standin_journal_entry(i).decode("utf-8")
-            for i in range(runtime.standin_journal_size())]
-
-
-def calls_to(interop_name):
-    prefix = interop_name + "::"
-    return [entry[len(prefix):] for entry in journal() if entry.startswith(prefix)]
-
-
-def assignability_asked():
-    return [entry for entry in journal() if "::btp_IsAssignable(" in entry]
-
-
-def handle_of(wrapper):
-    """The .NET handle a wrapper holds."""
-    runtime.standin_journal_clear()
-    hash(wrapper)
-    entries = [e for e in journal()
-               if re.match(r"^Velmora\.Plexor\.Interop\.ObjectHost::GetHashOf(Obj|Stc)\(\d+\)$", e)]
-    runtime.standin_journal_clear()
-    assert entries, "no hash call journaled"
-    return int(entries[-1].rsplit("(", 1)[1][:-1])
-
-
-def net_type(wrapper):
-    return runtime.standin_type_name_of(handle_of(wrapper)).decode()
-
-
-def as_igeometry(geometry):
-    result = geometries.IGeometry._cast_to(geometry)
-    assert result.status != 0, result.status
-    return result.value
-
-
-def array_list_wrapper():
-    handle = runtime.standin_new_collection(b"System.Collections.ArrayList")
-    return interop._ArrListWrapper._reinterpret_obj(mirrant.Object(handle))
+    support.declare(runtime)
 
 
 def quoted(text):
@@ -128,16 +70,6 @@ class Lookalike(object):
 
     def get_area(self):
         return 0.0
-
-
-def overload_messages(test, caught):
-    """The list of per-overload messages a dispatch TypeError carries."""
-    test.assertEqual(len(caught.exception.args), 1, caught.exception.args)
-    messages = caught.exception.args[0]
-    test.assertIsInstance(messages, list)
-    test.assertTrue(all(isinstance(m, str) for m in messages), messages)
-    test.assertEqual(str(caught.exception), str(messages))
-    return messages
 
 
 class GeometryTypeTest(unittest.TestCase):
@@ -364,16 +296,7 @@ class FromBinaryTest(support.HandleBalance):
         self.assertEqual(calls_to(GEOMETRY), ["call_000_FromBinary({1,%d}, ptr)" % len(output)])
 
 
-class TextAndBinaryOutputTest(support.HandleBalance):
-
-    def setUp(self):
-        self.geometry = geometries.Geometry.null
-        self.handle = handle_of(self.geometry)
-        runtime.standin_journal_clear()
-
-    def tearDown(self):
-        del self.geometry
-        super(TextAndBinaryOutputTest, self).tearDown()
+class TextAndBinaryOutputTest(NullGeometryCase):
 
     def test_as_text_overloads(self):
         g = geometries
@@ -646,16 +569,7 @@ class SharedMembersTest(support.HandleBalance):
             self.point.intersection(self.other)
 
 
-class IGeometryConverterTest(support.HandleBalance):
-
-    def setUp(self):
-        self.geometry = geometries.Geometry.null
-        self.handle = handle_of(self.geometry)
-        runtime.standin_journal_clear()
-
-    def tearDown(self):
-        del self.geometry
-        super(IGeometryConverterTest, self).tearDown()
+class IGeometryConverterTest(NullGeometryCase):
 
     def test_wrappers_listing_igeometry_need_no_net_call(self):
         point = geometries.Point(1.0, 2.0)
@@ -710,16 +624,7 @@ class IGeometryConverterTest(support.HandleBalance):
         self.assertEqual(messages[0], "can't build IGeometry value from 'Lookalike'")
 
 
-class CastingTest(support.HandleBalance):
-
-    def setUp(self):
-        self.point = geometries.Point(1.0, 2.0)
-        self.handle = handle_of(self.point)
-        runtime.standin_journal_clear()
-
-    def tearDown(self):
-        del self.point
-        super(CastingTest, self).tearDown()
+class CastingTest(PointCase):
 
     def test_type_of(self):
         for cls, table in ((geometries.Geometry, GEOMETRY), (geometries.IGeometry, IGEOMETRY)):
@@ -799,16 +704,7 @@ class CastingTest(support.HandleBalance):
 
 @unittest.skipUnless(available("spatialreferencing.SpatialReferenceSystem"),
                      "SpatialReferenceSystem is not wrapped yet")
-class SpatialReferenceSystemArgumentTest(support.HandleBalance):
-
-    def setUp(self):
-        self.point = geometries.Point(1.0, 2.0)
-        self.handle = handle_of(self.point)
-        runtime.standin_journal_clear()
-
-    def tearDown(self):
-        del self.point
-        super(SpatialReferenceSystemArgumentTest, self).tearDown()
+class SpatialReferenceSystemArgumentTest(PointCase):
 
     def test_from_text_second_overload(self):
         for args, kwargs in ((("POINT (1 2)", None), {}),

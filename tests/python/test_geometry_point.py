@@ -4,29 +4,19 @@ constructor's overload dispatch, the IPoint converter, the members and
 properties with the delegates they reach, results and their wrapper types,
 and the casting members.  Handles are read back from the journal of a
 hash() call, which reaches ObjectHost with the wrapper's handle alone."""
-import ctypes
-import re
 import unittest
 
 import support
+from support import assignability_asked, calls_to, handle_of, journal, net_type
+from geometry_cases import (GEOMETRY, GEOMETRY_NET, IGEOMETRY, IPOINT, MODULE, NUMERIC, POINT, POINT_NET,
+                            TRUE_BYTE, PointCase, array_list_wrapper, as_igeometry, as_ipoint,
+                            overload_messages)
 
 geometries = None
 mirrant = None
 interop = None
 terrik = None
 runtime = None
-
-MODULE = "velmora.terrik.geometries"
-PREFIX = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries."
-POINT = PREFIX + "PxrCs_Point_458F1F42"
-IPOINT = PREFIX + "PxrCs_IPoint_D47525FD"
-GEOMETRY = PREFIX + "PxrCs_Geometry_8BD2869A"
-IGEOMETRY = PREFIX + "PxrCs_IGeometr_A2577A3F"
-POINT_NET = "Velmora.Terrik.Geometries.Point"
-GEOMETRY_NET = "Velmora.Terrik.Geometries.Geometry"
-NUMERIC = "numeric argument expected, got '%s'"
-# A .NET Boolean parameter is one byte, 0 or 1.
-TRUE_BYTE = "1"
 
 
 def setUpModule():
@@ -38,64 +28,7 @@ def setUpModule():
     interop = velmora.terrik._plexor._interop
     mirrant = mirrant_module
     runtime = support.standin_runtime()
-    for name, restype, argtypes in (
-            ("standin_journal_clear", None, []),
-            ("standin_journal_size", ctypes.c_int32, []),
-            ("standin_journal_entry", ctypes.c_char_p, [ctypes.c_int32]),
-            ("standin_type_name_of", ctypes.c_char_p, [ctypes.c_int64]),
-            ("standin_new_object", ctypes.c_int64, [ctypes.c_char_p]),
-            ("standin_new_collection", ctypes.c_int64, [ctypes.c_char_p]),
-            ("standin_set_property_int", None, [ctypes.c_int64, ctypes.c_char_p, ctypes.c_int64]),
-            ("standin_set_raise", None, [ctypes.c_char_p] * 4)):
-        function = getattr(runtime, name)
-        function.restype = restype
-        function.argtypes = argtypes
-
-
-def journal():
-    return [runtime.standin_journal_entry(i).decode("utf-8")
-            for i in range(runtime.standin_journal_size())]
-
-
-def calls_to(interop_name):
-    prefix = interop_name + "::"
-    return [entry[len(prefix):] for entry in journal() if entry.startswith(prefix)]
-
-
-def assignability_asked():
-    return [entry for entry in journal() if "::btp_IsAssignable(" in entry]
-
-
-def handle_of(wrapper):
-    """The .NET handle a wrapper holds."""
-    runtime.standin_journal_clear()
-    hash(wrapper)
-    entries = [e for e in journal()
-               if re.match(r"^Velmora\.Plexor\.Interop\.ObjectHost::GetHashOf(Obj|Stc)\(\d+\)$", e)]
-    runtime.standin_journal_clear()
-    assert entries, "no hash call journaled"
-    return int(entries[-1].rsplit("(", 1)[1][:-1])
-
-
-def net_type(wrapper):
-    return runtime.standin_type_name_of(handle_of(wrapper)).decode()
-
-
-def as_ipoint(point):
-    result = geometries.IPoint._cast_to(point)
-    assert result.status != 0, result.status
-    return result.value
-
-
-def as_igeometry(geometry):
-    result = geometries.IGeometry._cast_to(geometry)
-    assert result.status != 0, result.status
-    return result.value
-
-
-def array_list_wrapper():
-    handle = runtime.standin_new_collection(b"System.Collections.ArrayList")
-    return interop._ArrListWrapper._reinterpret_obj(mirrant.Object(handle))
+    support.declare(runtime)
 
 
 class Lookalike(object):
@@ -107,16 +40,6 @@ class Lookalike(object):
 
     def to_editable(self):
         return self
-
-
-def overload_messages(test, caught):
-    """The list of per-overload messages a dispatch TypeError carries."""
-    test.assertEqual(len(caught.exception.args), 1, caught.exception.args)
-    messages = caught.exception.args[0]
-    test.assertIsInstance(messages, list)
-    test.assertTrue(all(isinstance(m, str) for m in messages), messages)
-    test.assertEqual(str(caught.exception), str(messages))
-    return messages
 
 
 class PointTypeTest(unittest.TestCase):
@@ -349,16 +272,7 @@ class ConstructionTest(support.HandleBalance):
         self.assertEqual(geometries.Point(1.0, 2.0, 3.0).z, 3.0)
 
 
-class PointMembersTest(support.HandleBalance):
-
-    def setUp(self):
-        self.point = geometries.Point(1.0, 2.0)
-        self.handle = handle_of(self.point)
-        runtime.standin_journal_clear()
-
-    def tearDown(self):
-        del self.point
-        super(PointMembersTest, self).tearDown()
+class PointMembersTest(PointCase):
 
     def test_to_editable_is_a_point(self):
         copy = self.point.to_editable()

@@ -21,7 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import classgen  # noqa: E402
-from classgen import DescriptionError  # noqa: E402
+from classgen import DescriptionError, _no_unknown_keys, _require  # noqa: E402
 
 
 # ---------------------------------------------------------------------------
@@ -85,20 +85,6 @@ INT32_MIN, INT32_MAX = -2 ** 31, 2 ** 31 - 1
 
 # ---------------------------------------------------------------------------
 # Reading and checking a description
-
-def _require(mapping, key, where, kind):
-    if key not in mapping:
-        raise DescriptionError("%s: missing %r" % (where, key))
-    value = mapping[key]
-    if not isinstance(value, kind):
-        raise DescriptionError("%s: %r must be %s" % (where, key, kind.__name__))
-    return value
-
-
-def _no_unknown_keys(mapping, allowed, where):
-    unknown = sorted(set(mapping) - set(allowed))
-    if unknown:
-        raise DescriptionError("%s: unknown keys %s" % (where, ", ".join(unknown)))
 
 
 class Enumeration(object):
@@ -348,10 +334,7 @@ def generate_header(module, source_name, forms_include):
         for delegate, form, _, _ in ENUM_DELEGATES:
             out.append("    %s %s = nullptr;\n" % (form, delegate))
         out.append("};\n")
-        out.append("const %s_Table& %s_api();\n" % (n, n))
-        out.append("const TypeStatus& %s_status();\n" % n)
-        out.append("bool %s_status_failed(std::string& message);\n" % n)
-        out.append("bool %s_check();\n" % n)
+        out.append(classgen.record_declarations(n))
         out.append("PyObject* %s_build();\n" % n)
         out.append("PyObject* %s_wrap(std::int32_t value);\n" % n)
         if enum.converter:

@@ -655,6 +655,15 @@ def generate_forms(classes):
     return "".join(out)
 
 
+def record_declarations(n):
+    """The getters of a type's table and status, and its check (classes and
+    enumerations alike)."""
+    return ("const %s_Table& %s_api();\n" % (n, n) +
+            "const TypeStatus& %s_status();\n" % n +
+            "bool %s_status_failed(std::string& message);\n" % n +
+            "bool %s_check();\n" % n)
+
+
 def generate_class_declarations(cls):
     n = cls.cpp
     out = ["\n// %s (%s, %s)\n" % (n, cls.kind, cls.dotnet)]
@@ -663,12 +672,9 @@ def generate_class_declarations(cls):
     for name, _, _ in cls.delegates:
         out.append("    forms::%s %s = nullptr;\n" % (form_alias(cls, name), name))
     out.append("};\n")
-    out.append("const %s_Table& %s_api();\n" % (n, n))
+    out.append(record_declarations(n))
     out.append("const ApiTableHeader& %s_api_header();\n" % n)
     out.append("bool %s_api_failed(std::string& message);\n" % n)
-    out.append("const TypeStatus& %s_status();\n" % n)
-    out.append("bool %s_status_failed(std::string& message);\n" % n)
-    out.append("bool %s_check();\n" % n)
     if cls.converter:
         target = "a ClrHandle" if cls.kind in ("class", "abstract") else "a HandleArg"
         out.append("// \"O&\" converter; `out` points to %s.\n" % target)
