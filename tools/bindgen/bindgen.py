@@ -21,7 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import classgen  # noqa: E402
-from classgen import DescriptionError, _no_unknown_keys, _require  # noqa: E402
+from classgen import DOTTED, IDENTIFIER, DescriptionError, _no_unknown_keys, _require  # noqa: E402
 
 
 # ---------------------------------------------------------------------------
@@ -76,10 +76,7 @@ ENUM_DELEGATE_NAMES = [d[0] for d in ENUM_DELEGATES]
 ENUM_KINDS = {"IntEnum": "int_enum", "IntFlag": "int_flag"}
 MODULE_KINDS = {"leaf": "leaf", "package": "package"}
 
-IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 MEMBER_NAME = re.compile(r"^[A-Z_][A-Z0-9_]*$")
-DOTTED = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)*$")
-INTEROP_NAME = re.compile(r"^(PxrNs_[A-Za-z0-9_]+\.)+PxrCs_[A-Za-z0-9_]{1,8}_[0-9A-F]{8}$")
 INT32_MIN, INT32_MAX = -2 ** 31, 2 ** 31 - 1
 
 
@@ -93,16 +90,7 @@ class Enumeration(object):
     def __init__(self, raw, where):
         _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "members", "delegates",
                                "converter"), where)
-        self.name = _require(raw, "name", where, str)
-        where = "%s (%s)" % (where, self.name)
-        if not IDENTIFIER.match(self.name):
-            raise DescriptionError("%s: the name is not an identifier" % where)
-        self.dotnet = _require(raw, "dotnet", where, str)
-        if not DOTTED.match(self.dotnet):
-            raise DescriptionError("%s: %r is not a .NET full name" % (where, self.dotnet))
-        self.interop = _require(raw, "interop", where, str)
-        if not INTEROP_NAME.match(self.interop):
-            raise DescriptionError("%s: %r is not an interop type name" % (where, self.interop))
+        self.name, self.dotnet, self.interop, where = classgen.read_identity(raw, where)
         kind = _require(raw, "kind", where, str)
         if kind not in ENUM_KINDS:
             raise DescriptionError("%s: kind must be IntEnum or IntFlag" % where)

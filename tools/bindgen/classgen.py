@@ -304,6 +304,21 @@ def _require(mapping, key, where, kind):
     return value
 
 
+def read_identity(raw, where):
+    """(name, .NET full name, interop type name, where) of a described type."""
+    name = _require(raw, "name", where, str)
+    where = "%s (%s)" % (where, name)
+    if not IDENTIFIER.match(name):
+        raise DescriptionError("%s: the name is not an identifier" % where)
+    dotnet = _require(raw, "dotnet", where, str)
+    if not DOTTED.match(dotnet):
+        raise DescriptionError("%s: %r is not a .NET full name" % (where, dotnet))
+    interop = _require(raw, "interop", where, str)
+    if not INTEROP_NAME.match(interop):
+        raise DescriptionError("%s: %r is not an interop type name" % (where, interop))
+    return name, dotnet, interop, where
+
+
 class Param(object):
     def __init__(self, raw, where):
         if (not isinstance(raw, tuple) or len(raw) != 2 or not isinstance(raw[0], str)
@@ -417,18 +432,9 @@ class Class(object):
                                "properties", "statics", "repeats", "standin", "converter",
                                "wrap", "hand_written"), where)
         self.module = module
-        self.name = _require(raw, "name", where, str)
-        where = "%s (%s)" % (where, self.name)
+        self.name, self.dotnet, self.interop, where = read_identity(raw, where)
         self.where = where
-        if not IDENTIFIER.match(self.name):
-            raise DescriptionError("%s: the name is not an identifier" % where)
         self.full_name = module.name + "." + self.name
-        self.dotnet = _require(raw, "dotnet", where, str)
-        if not DOTTED.match(self.dotnet):
-            raise DescriptionError("%s: %r is not a .NET full name" % (where, self.dotnet))
-        self.interop = _require(raw, "interop", where, str)
-        if not INTEROP_NAME.match(self.interop):
-            raise DescriptionError("%s: %r is not an interop type name" % (where, self.interop))
         self.kind = _require(raw, "kind", where, str)
         if self.kind not in CLASS_KINDS:
             raise DescriptionError("%s: kind must be one of %s" % (where, ", ".join(CLASS_KINDS)))

@@ -12,16 +12,10 @@ using namespace velmora;
 
 namespace {
 
-PyObject* plain_new(PyTypeObject* type, PyObject*, PyObject*) {
-    PyObject* self = PyType_GenericNew(type, nullptr, nullptr);
-    if (self != nullptr) set_wrapper_handle(self, 0);
-    return self;
-}
-
 PyTypeObject make_type(const char* name) {
     PyTypeObject type = runtime_test::wrapper_type(name, false);
     type.tp_init = no_constructor_init;
-    type.tp_new = plain_new;
+    type.tp_new = runtime_test::wrapper_new;
     return type;
 }
 
@@ -124,7 +118,7 @@ TEST_F(ClassSupport, HandlesHandedOutWithAnErrorPendingAreReleased) {
 }
 
 TEST_F(ClassSupport, AConstructorHandleIsStoredAndANullOneRefused) {
-    PyObject* self = plain_new(&ThingType, nullptr, nullptr);
+    PyObject* self = runtime_test::wrapper_new(&ThingType, nullptr, nullptr);
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(store_constructed(self, 0, "ctor_000_Thing"), -1);
     std::string text;

@@ -106,6 +106,12 @@ PyTypeObject wrapper_type(const char* name, bool value_type) {
     return type;
 }
 
+PyObject* wrapper_new(PyTypeObject* type, PyObject*, PyObject*) {
+    PyObject* self = PyType_GenericNew(type, nullptr, nullptr);
+    if (self != nullptr) velmora::set_wrapper_handle(self, 0);
+    return self;
+}
+
 PyObject* new_wrapper(PyTypeObject* type, std::int64_t handle) {
     PyObject* object = PyType_GenericNew(type, nullptr, nullptr);
     velmora::set_wrapper_handle(object, handle);

@@ -33,6 +33,9 @@ std::string take_error();
 // kind (value type or not); the tests add the slots they need.
 PyTypeObject wrapper_type(const char* name, bool value_type);
 
+// tp_new of the tests' wrapper types: a new object with handle 0.
+PyObject* wrapper_new(PyTypeObject* type, PyObject* args, PyObject* kwargs);
+
 // A new object of a wrapper type holding `handle`.
 PyObject* new_wrapper(PyTypeObject* type, std::int64_t handle);
 

@@ -12,18 +12,12 @@ using namespace velmora;
 
 namespace {
 
-PyObject* plain_new(PyTypeObject* type, PyObject*, PyObject*) {
-    PyObject* self = PyType_GenericNew(type, nullptr, nullptr);
-    if (self != nullptr) set_wrapper_handle(self, 0);
-    return self;
-}
-
 PyObject* refusing_new(PyTypeObject*, PyObject*, PyObject*) {
     PyErr_SetString(PyExc_TypeError, "refused by its status");
     return nullptr;
 }
 
-PyTypeObject make_type(const char* name, bool value_type, newfunc new_function = plain_new) {
+PyTypeObject make_type(const char* name, bool value_type, newfunc new_function = runtime_test::wrapper_new) {
     PyTypeObject type = runtime_test::wrapper_type(name, value_type);
     type.tp_hash = value_type ? struct_wrapper_hash : class_wrapper_hash;
     type.tp_richcompare = value_type ? struct_wrapper_richcompare : class_wrapper_richcompare;

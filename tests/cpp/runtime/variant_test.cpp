@@ -15,16 +15,10 @@ using runtime_test::run;
 
 namespace {
 
-PyObject* plain_new(PyTypeObject* type, PyObject*, PyObject*) {
-    PyObject* self = PyType_GenericNew(type, nullptr, nullptr);
-    if (self != nullptr) set_wrapper_handle(self, 0);
-    return self;
-}
-
 PyTypeObject make_type(const char* name, bool value_type) {
     PyTypeObject type = runtime_test::wrapper_type(name, value_type);
     type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
-    type.tp_new = plain_new;
+    type.tp_new = runtime_test::wrapper_new;
     return type;
 }
 

@@ -15,12 +15,6 @@ using runtime_test::run;
 
 namespace {
 
-PyObject* plain_new(PyTypeObject* type, PyObject*, PyObject*) {
-    PyObject* self = PyType_GenericNew(type, nullptr, nullptr);
-    if (self != nullptr) set_wrapper_handle(self, 0);
-    return self;
-}
-
 PyMethodDef reference_methods[] = {
     {"__enter__", return_self, METH_NOARGS, nullptr},
     {"__exit__", dispose_on_exit, METH_VARARGS, nullptr},
@@ -42,7 +36,7 @@ PyTypeObject make_type(const char* name, bool value_type) {
     type.tp_richcompare = value_type ? struct_wrapper_richcompare : class_wrapper_richcompare;
     type.tp_methods = value_type ? value_methods : reference_methods;
     type.tp_init = no_constructor_init;
-    type.tp_new = plain_new;
+    type.tp_new = runtime_test::wrapper_new;
     return type;
 }
 
