@@ -135,6 +135,14 @@ class Journal(object):
 _journal = None
 
 
+def package_modules():
+    """(velmora.terrik, its _interop module, velmora.mirrant, the declared
+    stand-in runtime): the globals of the class test modules."""
+    import velmora.terrik
+    from velmora import mirrant
+    return velmora.terrik, velmora.terrik._plexor._interop, mirrant, class_journal().runtime
+
+
 def class_journal():
     """The process's Journal over a declared stand-in runtime."""
     global _journal

@@ -23,14 +23,8 @@ NUMERIC = "numeric argument expected, got '%s'"
 
 def setUpModule():
     global common, mirrant, interop, terrik, runtime
-    import velmora.terrik
-    from velmora import mirrant as mirrant_module
-    terrik = velmora.terrik
-    common = velmora.terrik.common
-    interop = velmora.terrik._plexor._interop
-    mirrant = mirrant_module
-    runtime = support.standin_runtime()
-    support.declare(runtime)
+    terrik, interop, mirrant, runtime = support.package_modules()
+    common = terrik.common
 
 
 def array_list_wrapper():

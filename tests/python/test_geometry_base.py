@@ -48,14 +48,8 @@ def generic_geometry_list_available():
 
 def setUpModule():
     global geometries, mirrant, interop, terrik, runtime
-    import velmora.terrik
-    from velmora import mirrant as mirrant_module
-    terrik = velmora.terrik
-    geometries = velmora.terrik.geometries
-    interop = velmora.terrik._plexor._interop
-    mirrant = mirrant_module
-    runtime = support.standin_runtime()
-    support.declare(runtime)
+    terrik, interop, mirrant, runtime = support.package_modules()
+    geometries = terrik.geometries
 
 
 def quoted(text):
