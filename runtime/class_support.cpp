@@ -2,7 +2,6 @@
 #include "runtime/class_support.h"
 
 #include "runtime/numbers.h"
-#include "runtime/plexor_module.h"
 #include "runtime/streams.h"
 #include "runtime/type_marks.h"
 #include "runtime/type_registry.h"
@@ -10,13 +9,12 @@
 
 namespace velmora {
 
-PyObject* checked_wrapper_new(PyTypeObject* type, bool (*check)()) {
+PyObject* checked_wrapper_new(PyTypeObject* type, bool (*check)(), bool stream) {
     if (check()) return nullptr;
     PyObject* object = type->tp_alloc(type, 0);
     if (object == nullptr) return nullptr;
     set_wrapper_handle(object, 0);
-    // A stream class's object starts open.
-    if (PyType_IsSubtype(type, &StreamWrapper_Type)) mark_stream_open(object);
+    if (stream) mark_stream_open(object);
     return object;
 }
 
@@ -96,18 +94,16 @@ int refuse(PyObject* object, const char* name) {
     return 0;
 }
 
-// After the status check bound the table: the delegate's answer, 1 to
-// accept, 0 to refuse without an error, -1 with the error pending.
+// A wrapper of another type: the status check (which binds the table), then
+// the type's btp_IsAssignable about `asked`.  1 to accept; 0 with the
+// check's TypeError, the delegate's pending error or the "can't build" text.
 template <class Fn, class Arg>
-int ask_assignable(Fn (*assignable)(), const Arg& argument, const char* name) {
-    Fn delegate = assignable();
-    if (delegate == nullptr) {
-        PyErr_Format(PyExc_SystemError, "btp_IsAssignable of %s is not bound", name);
-        return -1;
-    }
-    const std::uint8_t answer = delegate(argument);
-    if (PyErr_Occurred()) return -1;
-    return answer != 0 ? 1 : 0;
+int accept_if_assignable(PyObject* object, const char* name, bool (*check)(), Fn (*assignable)(),
+                         const Arg& asked) {
+    if (check()) return 0;
+    const std::uint8_t answer = assignable()(asked);
+    if (PyErr_Occurred()) return 0;
+    return answer != 0 ? 1 : refuse(object, name);
 }
 
 }  // namespace
@@ -124,10 +120,7 @@ int class_from_py(PyObject* object, ClrHandle* out, PyTypeObject* type, const ch
     }
     ClrHandle handle = 0;
     if (!read_class_handle(object, &handle)) return refuse(object, name);
-    if (check()) return 0;
-    const int answer = ask_assignable(assignable, handle, name);
-    if (answer < 0) return 0;
-    if (answer == 0) return refuse(object, name);
+    if (!accept_if_assignable(object, name, check, assignable, handle)) return 0;
     *out = handle;
     return 1;
 }
@@ -149,10 +142,7 @@ int interface_from_py(PyObject* object, HandleArg* out, PyTypeObject* type, cons
     }
     HandleArg argument{kReferenceWrapper, 0};
     if (!read_handle_arg(object, &argument)) return refuse(object, name);
-    if (check()) return 0;
-    const int answer = ask_assignable(assignable, &argument, name);
-    if (answer < 0) return 0;
-    if (answer == 0) return refuse(object, name);
+    if (!accept_if_assignable(object, name, check, assignable, &argument)) return 0;
     *out = argument;
     return 1;
 }
@@ -165,10 +155,7 @@ int value_from_py(PyObject* object, HandleArg* out, PyTypeObject* type, const ch
     }
     HandleArg argument{kReferenceWrapper, 0};
     if (object == Py_None || !read_handle_arg(object, &argument)) return refuse(object, name);
-    if (check()) return 0;
-    const int answer = ask_assignable(assignable, &argument, name);
-    if (answer < 0) return 0;
-    if (answer == 0) return refuse(object, name);
+    if (!accept_if_assignable(object, name, check, assignable, &argument)) return 0;
     *out = argument;
     return 1;
 }
@@ -257,16 +244,11 @@ PyObject* stream_result(const ResultRecord& result, PyTypeObject* declared) {
 }
 
 PyObject* pending_result(ClrHandle handle, const char* name) {
-    if (PyErr_Occurred()) {
-        // Any class handle is an object handle.
-        ReleaseUnclaimedHandle release(handle);
-        return nullptr;
-    }
+    // No wrapper takes the handle: released as an object handle (0 is none).
+    release_handle_for(nullptr, handle);
+    if (PyErr_Occurred()) return nullptr;
     // A null result is None, as the class's own wrap will give it.
     if (handle == 0) Py_RETURN_NONE;
-    {
-        ReleaseUnclaimedHandle release(handle);
-    }
     PyErr_Format(PyExc_NotImplementedError, "the %s class is not available yet", name);
     return nullptr;
 }
@@ -282,16 +264,6 @@ int store_constructed(PyObject* self, ClrHandle handle, const char* delegate) {
     }
     replace_wrapper_handle(self, handle);
     return 0;
-}
-
-PyObject* unbound_delegate(const char* delegate) {
-    PyErr_Format(PyExc_SystemError, "the delegate %s is not bound", delegate);
-    return nullptr;
-}
-
-int unbound_delegate_int(const char* delegate) {
-    unbound_delegate(delegate);
-    return -1;
 }
 
 int refuse_property_delete(PyObject* self, const char* name) {

@@ -34,12 +34,19 @@ struct ScopedBufferArg {
 };
 
 // tp_new of every generated wrapper type: the status check of the type
-// (true: its TypeError is raised), then a new object with handle 0.
-PyObject* checked_wrapper_new(PyTypeObject* type, bool (*check)());
+// (true: its TypeError is raised), then a new object with handle 0; the
+// object of a stream class starts open.
+//
+// The check is what makes every delegate of a table safe to call through:
+// no wrapper exists before its type's status passed, and that status covers
+// the tables of its base classes and of the interfaces whose members it
+// repeats (the generator refuses a description whose referenced list
+// misses one), so instance members call their delegates unguarded.
+PyObject* checked_wrapper_new(PyTypeObject* type, bool (*check)(), bool stream);
 
-template <bool (*Check)()>
+template <bool (*Check)(), bool Stream = false>
 PyObject* class_new(PyTypeObject* type, PyObject*, PyObject*) {
-    return checked_wrapper_new(type, Check);
+    return checked_wrapper_new(type, Check, Stream);
 }
 
 // The messages of the overloads that did not parse, in overload order.
@@ -150,12 +157,6 @@ PyObject* pending_result(ClrHandle handle, const char* name);
 // A constructor's handle: stored into `self` (0, -1 after releasing it
 // when an error is pending; SystemError for a null handle).
 int store_constructed(PyObject* self, ClrHandle handle, const char* delegate);
-
-// A delegate the table left unbound (the table failed after the type's
-// status was computed from an earlier state, which cannot happen; kept as
-// a guard): SystemError naming it.
-PyObject* unbound_delegate(const char* delegate);
-int unbound_delegate_int(const char* delegate);
 
 // ---------------------------------------------------------------------------
 

@@ -5,8 +5,6 @@
 
 namespace standin::interop {
 
-namespace {
-
 void raise_cast(const TypeInfo* from, const char* to) {
     standin::raise("System.InvalidCastException",
                    "Unable to cast object of type '" + from->name + "' to type '" + to + "'.");
@@ -16,6 +14,8 @@ void raise_null(const char* parameter) {
     standin::raise("System.ArgumentNullException",
                    std::string("Value cannot be null. (Parameter '") + parameter + "')");
 }
+
+namespace {
 
 const TypeInfo* type_named(const char* name) { return standin::find_type(name); }
 

@@ -37,6 +37,10 @@ namespace standin::interop {
 //                 (null stays null); an object of another type raises
 //                 InvalidCastException
 std::int32_t type_of(const char* target, ClrHandle* out);
+// System.InvalidCastException from one type to another, and
+// System.ArgumentNullException naming a parameter.
+void raise_cast(const TypeInfo* from, const char* to);
+void raise_null(const char* parameter);
 std::int32_t cast(const char* target, const HandleArg* operand, ClrHandle* out, bool strict);
 std::uint8_t assignable(const char* target, const HandleArg* operand);
 std::int32_t reinterpret(const char* target, ClrHandle object, ClrHandle* out);

@@ -23,15 +23,8 @@ namespace {
 
 const standin::TypeInfo* type_named(const char* name) { return standin::find_type(name); }
 
-void raise_cast(const standin::TypeInfo* from, const char* to) {
-    standin::raise("System.InvalidCastException",
-                   "Unable to cast object of type '" + from->name + "' to type '" + to + "'.");
-}
-
-void raise_null(const char* parameter) {
-    standin::raise("System.ArgumentNullException",
-                   std::string("Value cannot be null. (Parameter '") + parameter + "')");
-}
+using standin::interop::raise_cast;
+using standin::interop::raise_null;
 
 void raise_fixed_size() { standin::raise("System.NotSupportedException", "Collection was of a fixed size."); }
 

@@ -192,6 +192,21 @@ class ClassGeneratorTest(GeneratorCase):
              widget().replace('"name": "FromName"', '"name": "Paint"'), "bound twice"),
             ("pending word", widget().replace('"digits", "int32"', '"digits", "pending:Extent"'),
              "pending words"),
+            # Members reached through a base or a repeated interface call its
+            # delegates: its status or table must be in the referenced list.
+            ("base outside the referenced list",
+             widget(', "base": "Gear"').replace(
+                 '"classes": [',
+                 '"classes": [{"name": "Gear", "dotnet": "Velmora.Test.Gear", '
+                 '"interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Gear_0000000C", "kind": "abstract"}, '),
+             "'referenced' must name status:Gear"),
+            ("repeated interface outside the referenced list",
+             widget().replace('"kind": "interface", ',
+                              '"kind": "interface", "interfaces": [], "repeats": ["IWidget"], ', 1)
+             .replace('{"name": "IWidget"', '{"name": "IBase", "dotnet": "Velmora.Test.IBase", '
+                      '"interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_IBase_0000000D", "kind": "interface"}, '
+                      '{"name": "IWidget"', 1).replace('"repeats": ["IWidget"]', '"repeats": ["IBase"]'),
+             "'referenced' must name table:IBase"),
         ]
         for label, text, message in cases:
             with self.subTest(case=label):

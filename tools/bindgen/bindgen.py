@@ -443,7 +443,7 @@ def generate_module_source(module, source_name, header_include, output_dir):
                        "    return %s_values::from_py(object, out);\n}\n\n" % (n, n))
     emitter = classgen.Emitter()
     for cls in module.classes:
-        classgen.generate_class_source(emitter, cls, module.init)
+        classgen.generate_class_source(emitter, cls)
     out.append(emitter.text())
     out.append("namespace {\n\n")
     if module.enumerations:

@@ -94,7 +94,6 @@ class TypeUse(object):
         self.build = fields.get("build")            # % (result expression)
         self.scoped = fields.get("scoped", False)   # local is a ScopedBufferArg
         self.target = fields.get("target")          # the Class for class-like kinds
-        self.number = fields.get("number")
         self.standin_bag = fields.get("standin_bag")  # stand-in: value for the property bag (% arg)
         self.standin_get = fields.get("standin_get")  # stand-in: getter expression from a Value (% value)
         self.standin_zero = fields.get("standin_zero")  # stand-in: the zero result
@@ -149,7 +148,7 @@ def resolve_word(word, index, where):
         c_type, converter, builder = NUMBERS[word]
         floating = word in ("double", "float32")
         return TypeUse(word, "number", c_param=c_type, c_result=c_type, local_type=c_type,
-                       local_init="{}", converter=converter, build=builder + "(%s)", number=word,
+                       local_init="{}", converter=converter, build=builder + "(%s)",
                        standin_bag=("static_cast<double>(%s)" if floating
                                     else "static_cast<std::int64_t>(%s)"),
                        standin_get="::standin::interop::classes::%s_of<%s>(%%s)"
@@ -547,11 +546,22 @@ class Class(object):
             prop.type = resolve_word(prop.word, index, "%s: %s" % (where, prop.name))
             self._check_usable(prop.type, "%s: %s" % (where, prop.name), result=True,
                                parameter=getattr(prop, "settable", False))
+        self._check_references()
         self._lay_out_delegates()
         for name in self.standin:
             if name not in [d[0] for d in self.delegates]:
                 raise DescriptionError("%s: 'standin' names %r, which is not a delegate of the class"
                                        % (where, name))
+
+    def _check_references(self):
+        """The status must cover every table the type object's members call
+        through: its base class's status and the tables of the interfaces it
+        repeats (so that no instance exists whose delegates are not bound)."""
+        for needed, how in ([(self.base, "status")] if self.base is not None else []) + \
+                [(other, "table") for other in self.repeats]:
+            if not any(entry is needed for _, entry in self.referenced):
+                raise DescriptionError("%s: 'referenced' must name %s:%s, whose members the type "
+                                       "reaches" % (self.where, how, needed.name))
 
     def _resolve_overload(self, overload, index, what):
         where = "%s: %s" % (self.where, what)
@@ -734,10 +744,6 @@ class Emitter(object):
         return "\n".join(self.lines) + "\n"
 
 
-def outs_of(params):
-    return [p for p in params if p.type.kind == "out"]
-
-
 def _element_build(element, value):
     """A Python object of an out parameter's .NET value."""
     if element.kind == "class":
@@ -745,47 +751,37 @@ def _element_build(element, value):
     return element.build % value
 
 
-def _call_and_build(e, cls, indent, delegate, receiver, overload_params, result, locals_):
-    """The delegate call of one overload and its result."""
-    args = ([receiver] if receiver else [])
+def _call_and_build(e, indent, delegate, receiver, overload_params, result, locals_):
+    """The delegate call of one overload and its result.  The table is
+    complete here: the type's status passed before any wrapper or static
+    call could reach this (class_support.h, checked_wrapper_new)."""
+    pad = " " * indent
+    args = [receiver] if receiver else []
     for param, name in zip(overload_params, locals_):
         args += param.type.pass_list(name)
-    pad = " " * indent
-    e(pad + "if (t.%s == nullptr) return unbound_delegate(\"%s\");" % (delegate, delegate))
-    outs = [(p.type, name) for p, name in zip(overload_params, locals_) if p.type.kind == "out"]
     if result.out_record is not None:
         e(pad + "%s record{};" % result.out_record)
-        args = args + ["&record"]
-    if result.kind == "nullable":
-        e(pad + "std::int32_t present = 0;")
-        args = args + ["&present"]
-        e(pad + "const auto value = t.%s(%s);" % (delegate, ", ".join(args)))
-        element_built = result.element.build % "value"
-        built = "present == 0 || PyErr_Occurred() ? none_result() : %s" % element_built
-        if not outs_of(overload_params):
-            e(pad + "return %s;" % built)
-            return
-    call = "t.%s(%s)" % (delegate, ", ".join(args))
-    if result.kind == "nullable":
-        pass
-    elif result.out_record is not None:
-        e(pad + call + ";")
+        e(pad + "t.%s(%s);" % (delegate, ", ".join(args + ["&record"])))
         built = result.build % "record"
+    elif result.kind == "nullable":
+        e(pad + "std::int32_t present = 0;")
+        e(pad + "const auto value = t.%s(%s);" % (delegate, ", ".join(args + ["&present"])))
+        built = "present == 0 || PyErr_Occurred() ? none_result() : %s" % (result.element.build % "value")
     elif result.is_void:
-        e(pad + call + ";")
+        e(pad + "t.%s(%s);" % (delegate, ", ".join(args)))
         built = "none_result()"
     else:
-        built = (result.build % call).replace("@DELEGATE@", delegate)
+        built = (result.build % ("t.%s(%s)" % (delegate, ", ".join(args)))).replace("@DELEGATE@", delegate)
+    outs = [(p.type, name) for p, name in zip(overload_params, locals_) if p.type.kind == "out"]
     if not outs:
         e(pad + "return %s;" % built)
         return
     # Out parameters: the result first, then each out value into its list.
     e(pad + "PyObject* result = %s;" % built)
-    releases = ["release_handle_for(&%s_Type, %s_release);" % (use.element.target.cpp, name)
-                for use, name in outs if use.element.kind == "class"]
     e(pad + "if (result == nullptr) {")
-    for line in releases:
-        e(pad + "    " + line)
+    for use, name in outs:
+        if use.element.kind == "class":
+            e(pad + "    release_handle_for(&%s_Type, %s_release);" % (use.element.target.cpp, name))
     e(pad + "    return nullptr;")
     e(pad + "}")
     for use, name in outs:
@@ -796,7 +792,7 @@ def _call_and_build(e, cls, indent, delegate, receiver, overload_params, result,
     e(pad + "return result;")
 
 
-def _parse_block(e, overload, indent, single, int_result=False):
+def _parse_block(e, overload, indent):
     """Declares the locals and the parse; returns the local names.  After
     it the caller emits the success path inside the `if`."""
     pad = " " * indent
@@ -841,7 +837,7 @@ def generate_method(e, cls, method):
         if static:
             e("    if (%s_check()) return nullptr;" % cls.cpp)
         e("    const %s_Table& t = %s_api();" % (cls.cpp, cls.cpp))
-        _call_and_build(e, cls, 4, overload.delegate, receiver, [], overload.result, [])
+        _call_and_build(e, 4, overload.delegate, receiver, [], overload.result, [])
         e("}")
         e()
         return
@@ -851,15 +847,15 @@ def generate_method(e, cls, method):
     e("    const %s_Table& t = %s_api();" % (cls.cpp, cls.cpp))
     if len(method.overloads) == 1:
         overload = method.overloads[0]
-        locals_, parse = _parse_block(e, overload, 4, True)
+        locals_, parse = _parse_block(e, overload, 4)
         e("    if (!%s) return nullptr;" % parse)
-        _call_and_build(e, cls, 4, overload.delegate, receiver, overload.params,
+        _call_and_build(e, 4, overload.delegate, receiver, overload.params,
                         overload.result, locals_)
         e("}")
         e()
         return
     def parsed(overload, locals_, indent):
-        _call_and_build(e, cls, indent, overload.delegate, receiver, overload.params,
+        _call_and_build(e, indent, overload.delegate, receiver, overload.params,
                         overload.result, locals_)
 
     _emit_dispatch(e, method.overloads, parsed, "return errors.raise();")
@@ -880,7 +876,7 @@ def _emit_dispatch(e, overloads, on_parsed, raise_statement):
         e("    if (given > %d) {  // %s" % (count, overload.delegate))
         e("        errors.defer();")
         e("    } else {")
-        locals_, parse = _parse_block(e, overload, 8, False)
+        locals_, parse = _parse_block(e, overload, 8)
         e("        if (%s) {" % parse)
         e("            errors.clear();")
         on_parsed(overload, locals_, 12)
@@ -909,32 +905,19 @@ def generate_init(e, cls):
         return
     e("int %s_init(PyObject* self, PyObject* args, PyObject* kwargs) {" % n)
     e("    const %s_Table& t = %s_api();" % (n, n))
-    single = len(cls.constructors) == 1
-    if not single:
-        def parsed(overload, locals_, indent):
-            pad = " " * indent
-            args = ", ".join(x for p, name in zip(overload.params, locals_) for x in p.type.pass_list(name))
-            e(pad + "if (t.%s == nullptr) return unbound_delegate_int(\"%s\");"
-              % (overload.delegate, overload.delegate))
-            e(pad + "return store_constructed(self, t.%s(%s), \"%s\");"
-              % (overload.delegate, args, overload.delegate))
 
-        _emit_dispatch(e, cls.constructors, parsed, "return errors.raise_int();")
-        e("}")
-        e()
-        return
-    for overload in cls.constructors:
-        e("    {  // %s" % overload.delegate)
-        locals_, parse = _parse_block(e, overload, 8, single)
+    def construct(overload, locals_, indent):
         args = ", ".join(x for p, name in zip(overload.params, locals_) for x in p.type.pass_list(name))
-        e("        if (%s) {" % parse)
-        e("            if (t.%s == nullptr) return unbound_delegate_int(\"%s\");"
-          % (overload.delegate, overload.delegate))
-        e("            return store_constructed(self, t.%s(%s), \"%s\");"
+        e(" " * indent + "return store_constructed(self, t.%s(%s), \"%s\");"
           % (overload.delegate, args, overload.delegate))
-        e("        }")
-        e("        return -1;")
-        e("    }")
+
+    if len(cls.constructors) == 1:
+        overload = cls.constructors[0]
+        locals_, parse = _parse_block(e, overload, 4)
+        e("    if (!%s) return -1;" % parse)
+        construct(overload, locals_, 4)
+    else:
+        _emit_dispatch(e, cls.constructors, construct, "return errors.raise_int();")
     e("}")
     e()
 
@@ -944,7 +927,7 @@ def generate_properties(e, cls):
         delegate = "get_" + prop.name
         e("PyObject* %s(PyObject* self, void*) {" % getter_function(prop))
         e("    const %s_Table& t = %s_api();" % (cls.cpp, cls.cpp))
-        _call_and_build(e, cls, 4, delegate, "wrapper_handle(self)", [], prop.type, [])
+        _call_and_build(e, 4, delegate, "wrapper_handle(self)", [], prop.type, [])
         e("}")
         e()
         if not prop.settable:
@@ -965,7 +948,6 @@ def generate_properties(e, cls):
             e("    %s converted%s;" % (use.local_type, use.local_init))
             e("    if (!%s(value, &converted)) return -1;" % use.converter)
         passed = ", ".join(use.pass_list("converted"))
-        e("    if (t.set_%s == nullptr) return unbound_delegate_int(\"set_%s\");" % (prop.name, prop.name))
         e("    t.set_%s(wrapper_handle(self), %s);" % (prop.name, passed))
         e("    return PyErr_Occurred() != nullptr ? -1 : 0;")
         e("}")
@@ -975,12 +957,12 @@ def generate_properties(e, cls):
         e("PyObject* %s(PyObject*, void*) {" % static_getter_function(prop))
         e("    if (%s_check()) return nullptr;" % cls.cpp)
         e("    const %s_Table& t = %s_api();" % (cls.cpp, cls.cpp))
-        _call_and_build(e, cls, 4, delegate, None, [], prop.type, [])
+        _call_and_build(e, 4, delegate, None, [], prop.type, [])
         e("}")
         e()
 
 
-def generate_class_source(e, cls, module_init):
+def generate_class_source(e, cls):
     """Everything of one class but its entry in the module record."""
     n = cls.cpp
     e("// ---- %s" % n)
@@ -1193,7 +1175,7 @@ def generate_class_source(e, cls, module_init):
         kind = "WrapperKind::value" if cls.kind == "value" else "WrapperKind::reference"
     e("PyTypeObject %s_Type = make_class_type(%s, %s, %s, %s_methods, %s_getset," % (
         n, c_string(cls.full_name), kind, base, n, n))
-    e("                                       class_new<%s_check>, %s);" % (n, init))
+    e("                                       class_new<%s_check%s>, %s);" % (n, ", true" if cls.stream else "", init))
     e()
 
 
@@ -1235,11 +1217,6 @@ def generate_pending_converters(e, classes):
 
 # ---------------------------------------------------------------------------
 # The stand-in side
-
-STANDIN_DEFAULTS = {
-    # result kind: the body of a delegate without hand-written behaviour
-}
-
 
 def _param_names(params, receiver):
     names = ["self"] if receiver else []
@@ -1291,12 +1268,12 @@ def generate_standin_classes(e, module, classes, dependencies):
     e("    (void)defined;")
     e("}")
     e()
-    e("// Defined as soon as the assembly is loaded, so that objects the tests")
-    e("// make by type name before any delegate runs find the types complete.")
+    e("// Defined as soon as the assembly is loaded, before any delegate runs")
+    e("// (and before tests make objects by type name).")
     e("[[maybe_unused]] const bool kTypesDefinedAtLoad = (%s(), true);" % ensure)
     e()
     for cls in classes:
-        generate_standin_class(e, cls, ensure)
+        generate_standin_class(e, cls)
 
 
 def ordered_for_lattice(classes):
@@ -1319,7 +1296,16 @@ def ordered_for_lattice(classes):
     return done
 
 
-def generate_standin_class(e, cls, ensure):
+def _record_names(use):
+    """The names of the trailing result parameters of a delegate."""
+    if use.out_record is not None:
+        return ["out"]
+    if use.kind == "nullable":
+        return ["present"]
+    return []
+
+
+def generate_standin_class(e, cls):
     ns = "cls_" + cls.interop.rsplit(".", 1)[1]
     e("// %s" % cls.dotnet)
     e("namespace %s {" % ns)
@@ -1327,14 +1313,15 @@ def generate_standin_class(e, cls, ensure):
     e("constexpr const char* kDotnet = %s;" % c_string(cls.dotnet))
     e("namespace C = ::standin::interop::classes;")
     e()
-    hand = cls.standin
+    forms = dict((d[0], d[1:]) for d in cls.delegates)
 
-    def delegate(name, result, c_params, names, body):
+    def delegate(name, names, body):
+        """One delegate in the C form of the class's table."""
+        result, c_params = forms[name]
         params = _standin_param_list(c_params, names)
         e("STANDIN_DELEGATE(kType, %s, %s, (%s), (%s)) {" % (name, result, params, ", ".join(names)))
-        e("    %s();" % ensure)
-        if name in hand:
-            call = "::standin::behaviour::%s(%s)" % (hand[name], ", ".join(names))
+        if name in cls.standin:
+            call = "::standin::behaviour::%s(%s)" % (cls.standin[name], ", ".join(names))
             e("    return %s;" % call if result != "void" else "    %s;" % call)
         else:
             for line in body:
@@ -1343,90 +1330,71 @@ def generate_standin_class(e, cls, ensure):
         e("static_assert(std::is_same_v<decltype(&%s), ::velmora::forms::%s>);" % (name, form_alias(cls, name)))
         e()
 
-    forms = dict((d[0], d) for d in cls.delegates)
     for overload in cls.constructors:
-        _, result, c_params = forms[overload.delegate]
-        names = _param_names(overload.params, False)
         bag = ", ".join("{%s, %s}" % (c_string(camel_case(p.keyword)), p.type.standin_bag % ("a%d" % i))
                         for i, p in enumerate(overload.params) if p.type.standin_bag)
-        delegate(overload.delegate, result, c_params, names,
+        delegate(overload.delegate, _param_names(overload.params, False),
                  ["return C::construct(kDotnet, {%s});" % bag])
     for method in cls.methods:
         for overload in method.overloads:
-            _, result, c_params = forms[overload.delegate]
-            names = _param_names(overload.params, not overload.static)
-            if overload.result.out_record is not None:
-                names.append("out")
-            if overload.result.kind == "nullable":
-                names.append("present")
+            result = forms[overload.delegate][0]
             body = []
             if not overload.static:
                 body.append("if (!C::live_receiver(self)) return%s;" % (
                     "" if result == "void" else " " + (overload.result.standin_zero or "{}")))
             body += _out_defaults(overload.params)
-            body += _default_result(overload.result, result)
-            delegate(overload.delegate, result, c_params, names, body)
+            body += _default_result(overload.result)
+            delegate(overload.delegate,
+                     _param_names(overload.params, not overload.static) + _record_names(overload.result),
+                     body)
     for prop in cls.properties:
-        name = "get_" + prop.name
-        _, result, c_params = forms[name]
-        names = ["self"] + (["out"] if prop.type.out_record is not None else [])
-        if prop.type.kind == "nullable":
-            names.append("present")
+        use = prop.type
+        if use.kind == "nullable":
             body = ["const std::optional<::standin::Value> value = C::read(self, %s);" % c_string(prop.name),
                     "const bool has = value && !std::holds_alternative<std::monostate>(*value);",
                     "if (present) *present = has ? 1 : 0;",
-                    "return %s;" % (prop.type.element.standin_get % "value")]
-        elif prop.type.out_record is not None:
+                    "return %s;" % (use.element.standin_get % "value")]
+        elif use.out_record is not None:
             body = ["C::read_interface(self, %s, out);" % c_string(prop.name)]
         else:
-            body = ["return %s;" % (prop.type.standin_get % ("C::read(self, %s)" % c_string(prop.name)))]
-        delegate(name, result, c_params, names, body)
-        if prop.settable:
-            name = "set_" + prop.name
-            _, result, c_params = forms[name]
-            if prop.type.kind == "nullable":
-                element_bag = prop.type.element.standin_bag % "value"
-                delegate(name, result, c_params, ["self", "has_value", "value"],
-                         ["C::write(self, %s, has_value != 0 ? ::standin::Value(%s) : ::standin::Value());"
-                          % (c_string(prop.name), element_bag)])
-            else:
-                delegate(name, result, c_params, ["self", "value"],
-                         ["C::write(self, %s, %s);" % (c_string(prop.name), prop.type.standin_bag % "value")])
+            body = ["return %s;" % (use.standin_get % ("C::read(self, %s)" % c_string(prop.name)))]
+        delegate("get_" + prop.name, ["self"] + _record_names(use), body)
+        if not prop.settable:
+            continue
+        if use.kind == "nullable":
+            delegate("set_" + prop.name, ["self", "has_value", "value"],
+                     ["C::write(self, %s, has_value != 0 ? ::standin::Value(%s) : ::standin::Value());"
+                      % (c_string(prop.name), use.element.standin_bag % "value")])
+        else:
+            delegate("set_" + prop.name, ["self", "value"],
+                     ["C::write(self, %s, %s);" % (c_string(prop.name), use.standin_bag % "value")])
     for prop in cls.statics:
-        name = "getsa_" + prop.name
-        _, result, c_params = forms[name]
-        names = ["out"] if prop.type.out_record is not None else []
-        delegate(name, result, c_params, names, _default_result(prop.type, result))
-    # Type operations.
-    reference = cls.kind in ("class", "abstract")
-    delegate("btp_TypeOf", "std::int32_t", ["ClrHandle*"], ["out"],
-             ["return ::standin::interop::type_of(kDotnet, out);"])
-    if cls.kind == "static":
-        e("}  // namespace %s" % ns)
-        e()
-        return
-    delegate("btp_CastTo", "std::int32_t", ["const HandleArg*", "ClrHandle*"], ["operand", "out"],
-             ["return ::standin::interop::cast(kDotnet, operand, out, true);"])
-    if cls.kind != "interface":
-        delegate("btp_ReInterpretObj", "std::int32_t", ["ClrHandle", "ClrHandle*"], ["object", "out"],
-                 ["return ::standin::interop::reinterpret(kDotnet, object, out);"])
-    if reference:
-        delegate("btp_CastAs", "std::int32_t", ["ClrHandle", "ClrHandle*"], ["operand", "out"],
-                 ["const HandleArg arg{0, static_cast<std::intptr_t>(operand)};",
-                  "return ::standin::interop::cast(kDotnet, &arg, out, false);"])
-        delegate("btp_IsAssignable", "std::uint8_t", ["ClrHandle"], ["operand"],
-                 ["const HandleArg arg{0, static_cast<std::intptr_t>(operand)};",
-                  "return ::standin::interop::assignable(kDotnet, &arg);"])
-    else:
-        delegate("btp_CastAs", "std::int32_t", ["const HandleArg*", "ClrHandle*"], ["operand", "out"],
-                 ["return ::standin::interop::cast(kDotnet, operand, out, false);"])
-        delegate("btp_IsAssignable", "std::uint8_t", ["const HandleArg*"], ["operand"],
-                 ["return ::standin::interop::assignable(kDotnet, operand);"])
+        delegate("getsa_" + prop.name, _record_names(prop.type), _default_result(prop.type))
+    # Type operations: a reference class hands over a bare handle where the
+    # other kinds hand over a HandleArg.
+    delegate("btp_TypeOf", ["out"], ["return ::standin::interop::type_of(kDotnet, out);"])
+    if cls.kind != "static":
+        delegate("btp_CastTo", ["operand", "out"],
+                 ["return ::standin::interop::cast(kDotnet, operand, out, true);"])
+        if cls.kind != "interface":
+            delegate("btp_ReInterpretObj", ["object", "out"],
+                     ["return ::standin::interop::reinterpret(kDotnet, object, out);"])
+        if cls.kind in ("class", "abstract"):
+            arg = ["const HandleArg arg{0, static_cast<std::intptr_t>(operand)};"]
+            delegate("btp_CastAs", ["operand", "out"],
+                     arg + ["return ::standin::interop::cast(kDotnet, &arg, out, false);"])
+            delegate("btp_IsAssignable", ["operand"],
+                     arg + ["return ::standin::interop::assignable(kDotnet, &arg);"])
+        else:
+            delegate("btp_CastAs", ["operand", "out"],
+                     ["return ::standin::interop::cast(kDotnet, operand, out, false);"])
+            delegate("btp_IsAssignable", ["operand"],
+                     ["return ::standin::interop::assignable(kDotnet, operand);"])
     e("}  // namespace %s" % ns)
     e()
 
 
-def _default_result(use, c_result):
+def _default_result(use):
     """A delegate without hand-written behaviour: the zero value of its
     result, or a new object of its declared class."""
     if use.kind == "nullable":
