@@ -94,71 +94,7 @@ int refuse(PyObject* object, const char* name) {
     return 0;
 }
 
-// A wrapper of another type: the status check (which binds the table), then
-// the type's btp_IsAssignable about `asked`.  1 to accept; 0 with the
-// check's TypeError, the delegate's pending error or the "can't build" text.
-template <class Fn, class Arg>
-int accept_if_assignable(PyObject* object, const char* name, bool (*check)(), Fn (*assignable)(),
-                         const Arg& asked) {
-    if (check()) return 0;
-    const std::uint8_t answer = assignable()(asked);
-    if (PyErr_Occurred()) return 0;
-    return answer != 0 ? 1 : refuse(object, name);
-}
-
 }  // namespace
-
-int class_from_py(PyObject* object, ClrHandle* out, PyTypeObject* type, const char* name,
-                  bool (*check)(), BtpIsAssignableHandleFn (*assignable)()) {
-    if (object == Py_None) {
-        *out = 0;
-        return 1;
-    }
-    if (PyObject_TypeCheck(object, type)) {
-        *out = wrapper_handle(object);
-        return 1;
-    }
-    ClrHandle handle = 0;
-    if (!read_class_handle(object, &handle)) return refuse(object, name);
-    if (!accept_if_assignable(object, name, check, assignable, handle)) return 0;
-    *out = handle;
-    return 1;
-}
-
-int interface_from_py(PyObject* object, HandleArg* out, PyTypeObject* type, const char* name,
-                      bool (*check)(), BtpIsAssignableArgFn (*assignable)()) {
-    if (object == Py_None) {
-        *out = HandleArg{kReferenceWrapper, 0};
-        return 1;
-    }
-    if (Py_TYPE(object) == type) {
-        *out = HandleArg{kReferenceWrapper, static_cast<std::intptr_t>(wrapper_handle(object))};
-        return 1;
-    }
-    std::int32_t kind = kReferenceWrapper;
-    if (wrapper_kind_by_dealloc(object, &kind) && has_additional_interface(object, type)) {
-        *out = HandleArg{kind, static_cast<std::intptr_t>(wrapper_handle(object))};
-        return 1;
-    }
-    HandleArg argument{kReferenceWrapper, 0};
-    if (!read_handle_arg(object, &argument)) return refuse(object, name);
-    if (!accept_if_assignable(object, name, check, assignable, &argument)) return 0;
-    *out = argument;
-    return 1;
-}
-
-int value_from_py(PyObject* object, HandleArg* out, PyTypeObject* type, const char* name,
-                  bool (*check)(), BtpIsAssignableArgFn (*assignable)()) {
-    if (Py_TYPE(object) == type) {
-        *out = HandleArg{kValueWrapper, static_cast<std::intptr_t>(wrapper_handle(object))};
-        return 1;
-    }
-    HandleArg argument{kReferenceWrapper, 0};
-    if (object == Py_None || !read_handle_arg(object, &argument)) return refuse(object, name);
-    if (!accept_if_assignable(object, name, check, assignable, &argument)) return 0;
-    *out = argument;
-    return 1;
-}
 
 int pending_from_py(PyObject* object, const char* name, bool accepts_none) {
     if (accepts_none && object == Py_None) return 1;

@@ -5,7 +5,7 @@
 //
 //   tp_new            class_new<Check>: the status check, then handle 0
 //   overloads         OverloadErrors: the kept messages of failed parses
-//   converters        class_from_py / interface_from_py / value_from_py
+//   converters        pending_from_py (the class converters are in family.h)
 //   results           the *_result functions: a pending error after the
 //                     delegate fails the call and releases what it handed out
 //   properties        refuse_property_delete
@@ -98,25 +98,6 @@ inline Py_ssize_t argument_count(PyObject* args, PyObject* kwargs) {
 // "O&" converters.  Each returns 1 with the target filled, or 0 with a
 // TypeError "can't build <name> value from '<type of object>'" (or the
 // TypeError of the failed status check) pending.
-
-// Reference classes; target: ClrHandle.  None: 0; an instance of `type`
-// (or a subclass): its handle; another reference-type wrapper: the status
-// check, then btp_IsAssignable on its handle.
-int class_from_py(PyObject* object, ClrHandle* out, PyTypeObject* type, const char* name,
-                  bool (*check)(), BtpIsAssignableHandleFn (*assignable)());
-
-// Interfaces; target: HandleArg.  None: {0, 0}; an object of exactly the
-// interface type: {0, handle}; a wrapper whose type lists the interface in
-// `_additional_interfaces`: {kind, handle} without asking .NET; any other
-// wrapper: the status check, then btp_IsAssignable on the HandleArg.
-int interface_from_py(PyObject* object, HandleArg* out, PyTypeObject* type, const char* name,
-                      bool (*check)(), BtpIsAssignableArgFn (*assignable)());
-
-// Value types; target: HandleArg.  An object of exactly the type: {1,
-// handle}; any other wrapper: the status check, then btp_IsAssignable on the
-// HandleArg.  None is refused.
-int value_from_py(PyObject* object, HandleArg* out, PyTypeObject* type, const char* name,
-                  bool (*check)(), BtpIsAssignableArgFn (*assignable)());
 
 // The converter of a parameter whose class is not bound yet (its module
 // comes later): None gives the null handle when `accepts_none`, everything

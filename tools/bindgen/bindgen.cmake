@@ -2,11 +2,10 @@
 # (bindings/<area>/*.bind) into ${CMAKE_BINARY_DIR}/generated, with the
 # build's first interpreter (or the system python3).  The module side's
 # sources are appended to VELMORA_MODULE_SOURCES; the stand-in side's go
-# into the interop assembly.  The command reruns whenever a description or
-# the generator changes; nothing is written into the source tree.
+# into the interop assembly.  Nothing is written into the source tree.
 set(VELMORA_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 set(VELMORA_BINDGEN "${CMAKE_SOURCE_DIR}/tools/bindgen/bindgen.py")
-set(VELMORA_BINDGEN_SOURCES "${VELMORA_BINDGEN}" "${CMAKE_SOURCE_DIR}/tools/bindgen/classgen.py")
+file(GLOB VELMORA_BINDGEN_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/bindgen/*.py")
 
 list(GET VELMORA_PY_TAGS 0 _velmora_bindgen_tag)
 if(_velmora_bindgen_tag AND VELMORA_PY_${_velmora_bindgen_tag}_EXE)
@@ -17,37 +16,44 @@ endif()
 
 file(GLOB VELMORA_BIND_DESCRIPTIONS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bindings/*/*.bind")
 list(SORT VELMORA_BIND_DESCRIPTIONS)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELMORA_BIND_DESCRIPTIONS})
+
+execute_process(
+  COMMAND "${VELMORA_BINDGEN_PYTHON}" "${VELMORA_BINDGEN}" --output-dir "${VELMORA_GENERATED_DIR}"
+          --list ${VELMORA_BIND_DESCRIPTIONS}
+  OUTPUT_VARIABLE _velmora_bindgen_listing
+  RESULT_VARIABLE _velmora_bindgen_result
+  ERROR_VARIABLE _velmora_bindgen_error)
+if(NOT _velmora_bindgen_result EQUAL 0)
+  message(FATAL_ERROR "bindgen: ${_velmora_bindgen_error}")
+endif()
+string(REPLACE "\n" ";" _velmora_bindgen_outputs "${_velmora_bindgen_listing}")
+list(FILTER _velmora_bindgen_outputs EXCLUDE REGEX "^$")
 
 set(VELMORA_GENERATED_MODULE_SOURCES "")
 set(VELMORA_GENERATED_STANDIN_SOURCES "")
-set(_velmora_bindgen_outputs "")
-foreach(description IN LISTS VELMORA_BIND_DESCRIPTIONS)
-  get_filename_component(_dir "${description}" DIRECTORY)
-  get_filename_component(_area "${_dir}" NAME)
-  get_filename_component(_stem "${description}" NAME_WE)
-  # The names bindgen.py's outputs_for gives.
-  set(_header "${VELMORA_GENERATED_DIR}/bindings/${_area}/${_stem}_bindings.h")
-  set(_source "${VELMORA_GENERATED_DIR}/bindings/${_area}/${_stem}_bindings.cpp")
-  set(_standin "${VELMORA_GENERATED_DIR}/standin/interop/${_area}_${_stem}_delegates.cpp")
-  set(_forms "${VELMORA_GENERATED_DIR}/bindings/${_area}/${_stem}_forms.h")
-  # Every description is read (a class may use the types of another
-  # module); only this one's outputs are written.
-  add_custom_command(
-    OUTPUT "${_header}" "${_source}" "${_standin}" "${_forms}"
-    COMMAND "${VELMORA_BINDGEN_PYTHON}" "${VELMORA_BINDGEN}"
-            --output-dir "${VELMORA_GENERATED_DIR}" --only "${description}"
-            ${VELMORA_BIND_DESCRIPTIONS}
-    DEPENDS ${VELMORA_BIND_DESCRIPTIONS} ${VELMORA_BINDGEN_SOURCES}
-    COMMENT "Generating the bindings of bindings/${_area}/${_stem}.bind"
-    VERBATIM)
-  list(APPEND VELMORA_GENERATED_MODULE_SOURCES "${_header}" "${_source}")
-  list(APPEND VELMORA_GENERATED_STANDIN_SOURCES "${_standin}")
-  list(APPEND _velmora_bindgen_outputs "${_header}" "${_source}" "${_standin}" "${_forms}")
+foreach(output IN LISTS _velmora_bindgen_outputs)
+  if(output MATCHES "/generated/standin/")
+    list(APPEND VELMORA_GENERATED_STANDIN_SOURCES "${output}")
+  elseif(output MATCHES "\\.cpp$")
+    list(APPEND VELMORA_GENERATED_MODULE_SOURCES "${output}")
+  endif()
 endforeach()
+
+set(_velmora_bindgen_stamp "${VELMORA_GENERATED_DIR}/bindgen.stamp")
+add_custom_command(
+  OUTPUT "${_velmora_bindgen_stamp}"
+  BYPRODUCTS ${_velmora_bindgen_outputs}
+  COMMAND "${VELMORA_BINDGEN_PYTHON}" "${VELMORA_BINDGEN}"
+          --output-dir "${VELMORA_GENERATED_DIR}" ${VELMORA_BIND_DESCRIPTIONS}
+  COMMAND "${CMAKE_COMMAND}" -E touch "${_velmora_bindgen_stamp}"
+  DEPENDS ${VELMORA_BIND_DESCRIPTIONS} ${VELMORA_BINDGEN_SOURCES}
+  COMMENT "Generating the bindings"
+  VERBATIM)
 
 # One target owns the generation, so that the targets using its outputs
 # (the module once per interpreter, the interop assembly) never run it twice.
-add_custom_target(velmora_bindgen DEPENDS ${_velmora_bindgen_outputs})
+add_custom_target(velmora_bindgen DEPENDS "${_velmora_bindgen_stamp}")
 
 target_sources(velmora_standin_interop PRIVATE ${VELMORA_GENERATED_STANDIN_SOURCES})
 target_include_directories(velmora_standin_interop PRIVATE "${VELMORA_GENERATED_DIR}")

@@ -20,6 +20,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import classemit  # noqa: E402
 import classgen  # noqa: E402
 from classgen import DOTTED, IDENTIFIER, DescriptionError, _no_unknown_keys, _require  # noqa: E402
 
@@ -262,6 +263,19 @@ def outputs_for(path, output_dir):
             os.path.join(module_dir, stem + "_forms.h"))
 
 
+def class_outputs_for(path, output_dir, module):
+    """[(class, module-side source, stand-in source)]: one translation unit
+    per class on each side, so that a change recompiles only the classes
+    it touches."""
+    path = os.path.abspath(path)
+    area = os.path.basename(os.path.dirname(path))
+    stem = os.path.splitext(os.path.basename(path))[0]
+    module_dir = os.path.join(output_dir, "bindings", area, stem)
+    standin_dir = os.path.join(output_dir, "standin", "interop", "%s_%s" % (area, stem))
+    return [(cls, os.path.join(module_dir, cls.name + ".cpp"), os.path.join(standin_dir, cls.name + ".cpp"))
+            for cls in module.classes]
+
+
 def include_name(path, output_dir):
     return os.path.relpath(path, output_dir).replace(os.sep, "/")
 
@@ -310,7 +324,8 @@ def generate_header(module, source_name, forms_include):
     out = [HEADER_NOTE % source_name]
     out.append("#pragma once\n\n#define PY_SSIZE_T_CLEAN\n#include <Python.h>\n\n"
                "#include <cstdint>\n#include <string>\n\n"
-               "#include %s\n#include \"runtime/api_table.h\"\n#include \"velmora/clr_abi.h\"\n\n"
+               "#include %s\n#include \"runtime/api_table.h\"\n#include \"runtime/family.h\"\n"
+               "#include \"runtime/module_init.h\"\n#include \"velmora/clr_abi.h\"\n\n"
                "namespace velmora {\n\n" % c_string(forms_include))
     out.append("// Creates %s; a new reference, or null with an ImportError pending.\n"
                % module.name)
@@ -325,18 +340,20 @@ def generate_header(module, source_name, forms_include):
         out.append(classgen.record_declarations(n))
         out.append("PyObject* %s_build();\n" % n)
         out.append("PyObject* %s_wrap(std::int32_t value);\n" % n)
+        out.append("inline constexpr ResultSpec k%s_result = enum_result_spec(%s_wrap);\n" % (n, n))
         if enum.converter:
             out.append("// \"O&\" converter; `out` points to an int32.\n")
             out.append("int %s_from_py(PyObject* object, void* out);\n" % n)
+            out.append("inline constexpr WordSpec k%s_word = value_word<std::int32_t>(%s_from_py);\n" % (n, n))
     for cls in module.classes:
-        out.append(classgen.generate_class_declarations(cls))
+        out.append(classemit.class_declarations(cls))
     out.append("\n}  // namespace velmora\n")
     return "".join(out)
 
 
-def referenced_modules(module):
+def referenced_modules(module, classes=None):
     """The other modules whose classes or enumerations the module's classes
-    use (their headers are included by the module source)."""
+    (or `classes`) use: their headers are included."""
     found = []
 
     def add(entry):
@@ -344,7 +361,7 @@ def referenced_modules(module):
         if home is not None and home is not module and home not in found:
             found.append(home)
 
-    for cls in module.classes:
+    for cls in (module.classes if classes is None else classes):
         if cls.base is not None:
             add(cls.base)
         for _, entry, _ in cls.interfaces:
@@ -380,7 +397,7 @@ def lattice_dependencies(module):
 
 def generate_module_source(module, source_name, header_include, output_dir):
     out = [HEADER_NOTE % source_name]
-    includes = [header_include] + [header_include_of(m, output_dir) for m in referenced_modules(module)]
+    includes = [header_include] + [header_include_of(m, output_dir) for m in referenced_modules(module, [])]
     for include in includes:
         out.append("#include %s\n" % c_string(include))
     out.append("\n#include <climits>\n\n"
@@ -415,11 +432,7 @@ def generate_module_source(module, source_name, header_include, output_dir):
         out.append("PyMethodDef %s_casting_methods[] = {VELMORA_ENUM_CASTING_METHODS(k%s_casting),\n"
                    "                                    {nullptr, nullptr, 0, nullptr}};\n"
                    % (n, n))
-    out.append("\n")
-    emitter = classgen.Emitter()
-    classgen.generate_pending_converters(emitter, module.classes)
-    out.append(emitter.text())
-    out.append("}  // namespace\n")
+    out.append("\n}  // namespace\n")
     for enum in module.enumerations:
         n = enum.cpp
         out.append("\n// ---- %s: its table, status and values\n\n" % n)
@@ -441,10 +454,6 @@ def generate_module_source(module, source_name, header_include, output_dir):
         if enum.converter:
             out.append("int %s_from_py(PyObject* object, void* out) {\n"
                        "    return %s_values::from_py(object, out);\n}\n\n" % (n, n))
-    emitter = classgen.Emitter()
-    for cls in module.classes:
-        classgen.generate_class_source(emitter, cls)
-    out.append(emitter.text())
     out.append("namespace {\n\n")
     if module.enumerations:
         out.append("const EnumDescription k%s_enumerations[] = {\n" % module.init)
@@ -485,14 +494,18 @@ def generate_module_source(module, source_name, header_include, output_dir):
 # ---------------------------------------------------------------------------
 # The stand-in side
 
+STANDIN_PRELUDE = ("// Delegates without behaviour of their own ignore their arguments.\n"
+                   "#pragma GCC diagnostic ignored \"-Wunused-parameter\"\n\n"
+                   "#include <type_traits>\n\n#include %s\n#include \"standin/interop/behaviour.h\"\n"
+                   "#include \"standin/interop/class_support.h\"\n"
+                   "#include \"standin/interop/delegates.h\"\n"
+                   "#include \"standin/interop/enum_delegates.h\"\n")
+
+
 def generate_standin_source(module, source_name, forms_include):
+    """The module's enumerations and its types in the stand-in's lattice."""
     out = [HEADER_NOTE % source_name]
-    out.append("// Delegates without behaviour of their own ignore their arguments.\n"
-               "#pragma GCC diagnostic ignored \"-Wunused-parameter\"\n\n")
-    out.append("#include <type_traits>\n\n#include %s\n#include \"standin/interop/behaviour.h\"\n"
-               "#include \"standin/interop/class_support.h\"\n"
-               "#include \"standin/interop/delegates.h\"\n"
-               "#include \"standin/interop/enum_delegates.h\"\n" % c_string(forms_include))
+    out.append(STANDIN_PRELUDE % c_string(forms_include))
     for enum in module.enumerations:
         n = enum.cpp
         out.append("\n// %s: a value type deriving System.Enum in the type lattice.\n" % enum.dotnet)
@@ -509,7 +522,15 @@ def generate_standin_source(module, source_name, forms_include):
         out.append("}  // namespace enum_%s\n" % enum.interop.rsplit(".", 1)[1])
     out.append("\n")
     emitter = classgen.Emitter()
-    classgen.generate_standin_classes(emitter, module, module.classes, lattice_dependencies(module))
+    classgen.generate_standin_lattice(emitter, module, module.classes, lattice_dependencies(module))
+    out.append(emitter.text())
+    return "".join(out)
+
+
+def generate_standin_class_source(cls, source_name, forms_include):
+    out = [HEADER_NOTE % source_name, STANDIN_PRELUDE % c_string(forms_include), "\n"]
+    emitter = classgen.Emitter()
+    classgen.generate_standin_class(emitter, cls)
     out.append(emitter.text())
     return "".join(out)
 
@@ -517,15 +538,14 @@ def generate_standin_source(module, source_name, forms_include):
 # ---------------------------------------------------------------------------
 
 def write_if_changed(path, text):
-    """Writes the file; an unchanged file keeps its contents but gets a new
-    time, so that the build sees its outputs as up to date."""
+    """Writes the file unless it already holds `text`: an unchanged output
+    keeps its time, so nothing that includes it is rebuilt."""
     directory = os.path.dirname(path)
     if directory and not os.path.isdir(directory):
         os.makedirs(directory)
     try:
         with open(path, "r", encoding="utf-8") as handle:
             if handle.read() == text:
-                os.utime(path, None)
                 return
     except (IOError, OSError):
         pass
@@ -543,17 +563,20 @@ def main(argv):
     parser.add_argument("descriptions", nargs="+")
     options = parser.parse_args(argv)
     output_dir = os.path.abspath(options.output_dir)
-    if options.list:
-        for path in options.descriptions:
-            for output in outputs_for(path, output_dir):
-                print(output)
-        return 0
     try:
         modules = [(path, read_description(path)) for path in options.descriptions]
         resolve_modules([m for _, m in modules])
     except (DescriptionError, IOError, OSError) as error:
         sys.stderr.write("bindgen: %s\n" % error)
         return 1
+    if options.list:
+        for path, module in modules:
+            for output in outputs_for(path, output_dir):
+                print(output)
+            for _, source, standin in class_outputs_for(path, output_dir, module):
+                print(source)
+                print(standin)
+        return 0
     only = set(os.path.abspath(p) for p in options.only)
     for path, module in modules:
         if only and os.path.abspath(path) not in only:
@@ -561,11 +584,17 @@ def main(argv):
         header, source, standin, forms = outputs_for(path, output_dir)
         source_name = os.path.basename(path)
         forms_include = include_name(forms, output_dir)
+        header_include = include_name(header, output_dir)
         write_if_changed(forms, generate_forms_header(module, source_name))
         write_if_changed(header, generate_header(module, source_name, forms_include))
-        write_if_changed(source, generate_module_source(module, source_name,
-                                                        include_name(header, output_dir), output_dir))
+        write_if_changed(source, generate_module_source(module, source_name, header_include, output_dir))
         write_if_changed(standin, generate_standin_source(module, source_name, forms_include))
+        for cls, class_source, class_standin in class_outputs_for(path, output_dir, module):
+            includes = [header_include] + [header_include_of(m, output_dir)
+                                           for m in referenced_modules(module, [cls])]
+            write_if_changed(class_source, (HEADER_NOTE % source_name)
+                             + classemit.class_source(cls, includes))
+            write_if_changed(class_standin, generate_standin_class_source(cls, source_name, forms_include))
     return 0
 
 

@@ -1244,8 +1244,9 @@ def standin_ensure_name(module):
     return "ensure_types_" + module.init
 
 
-def generate_standin_classes(e, module, classes, dependencies):
-    """The stand-in delegates of every class of the module."""
+def generate_standin_lattice(e, module, classes, dependencies):
+    """The module's types in the stand-in's type lattice (the delegates of
+    each class are in a source of their own)."""
     ensure = standin_ensure_name(module)
     for dependency in dependencies:
         e("void %s();" % standin_ensure_name(dependency))
@@ -1272,8 +1273,6 @@ def generate_standin_classes(e, module, classes, dependencies):
     e("// (and before tests make objects by type name).")
     e("[[maybe_unused]] const bool kTypesDefinedAtLoad = (%s(), true);" % ensure)
     e()
-    for cls in classes:
-        generate_standin_class(e, cls)
 
 
 def ordered_for_lattice(classes):

@@ -1,0 +1,436 @@
+"""The module side of a wrapper class as data: its ClassRecord, one record
+per member and its tables, over the engine of runtime/family.h.  Used by
+bindgen.py; standard library only."""
+
+from classgen import PLEXOR_REFERENCES, c_string, form_alias
+
+NUMBER_WORDS = {
+    "double": "Float64", "float32": "Float32", "int8": "Int8", "uint8": "Uint8",
+    "int16": "Int16", "uint16": "Uint16", "int32": "Int32", "uint32": "Uint32",
+    "int64": "Int64", "uint64": "Uint64",
+}
+PLAIN_WORDS = {"bool": "kWordBool", "char": "kWordChar", "str": "kWordStr", "bytes": "kWordBytes",
+               "stream": "kWordStream", "datetime": "kWordDateTime", "object": "kWordObject"}
+PLAIN_RESULTS = {"void": "kResultNone", "bool": "kResultBool", "char": "kResultChar",
+                 "str": "kResultObject", "bytes": "kResultObject", "stream": "kResultStream"}
+CLASS_KINDS = {"class": "reference", "abstract": "abstract_reference", "interface": "interface",
+               "value": "value", "static": "static_class"}
+
+
+def _ident(text):
+    return "".join(ch if ch.isalnum() else "_" for ch in text)
+
+
+class Locals(object):
+    """The records a translation unit defines for itself (composite and
+    pending words and results, keyword and parameter lists), each once."""
+
+    def __init__(self):
+        self.lines = []
+        self.names = {}
+
+    def define(self, key, name, text):
+        if key not in self.names:
+            self.names[key] = name
+            self.lines.append(text)
+        return self.names[key]
+
+
+def word_expr(use, local):
+    """The C++ name of the WordSpec of a parameter's word."""
+    kind = use.kind
+    if kind == "number":
+        return "kWord" + NUMBER_WORDS[use.word]
+    if use.word in PLAIN_WORDS:
+        return PLAIN_WORDS[use.word]
+    if kind in ("enum", "class", "interface", "value"):
+        return "k%s_word" % use.target.cpp
+    if kind == "pending":
+        pending_kind, name, shown = use.target
+        accepts_none = "true" if pending_kind in ("class", "interface") else "false"
+        converter = local.define(("conv", use.converter), use.converter,
+                                 "int %s(PyObject* object, void*) {\n"
+                                 "    return pending_from_py(object, %s, %s);\n}"
+                                 % (use.converter, c_string(shown), accepts_none))
+        maker = "class_word" if pending_kind == "class" else "interface_word"
+        name = "k%s_word" % use.converter
+        return local.define(("word", use.word), name,
+                            "constexpr WordSpec %s = %s(%s);" % (name, maker, converter))
+    if kind == "nullable":
+        element = word_expr(use.element, local)
+        name = "kNullable_%s_word" % _ident(use.element.word)
+        return local.define(("word", use.word), name,
+                            "constexpr WordSpec %s = nullable_word(nullable_from_py, %s);" % (name, element))
+    if kind == "out":
+        element = use.element
+        release = "&%s_Type" % element.target.cpp if element.kind == "class" else "nullptr"
+        name = "kOut_%s_word" % _ident(element.word)
+        return local.define(("word", use.word), name,
+                            "constexpr WordSpec %s = out_word(out_list_from_py, %s, %s, %s);"
+                            % (name, word_expr(element, local), result_expr(element, local), release))
+    raise ValueError("no word for %r" % use.word)
+
+
+def result_expr(use, local):
+    """The C++ name of the ResultSpec of a result's word."""
+    kind = use.kind
+    if kind == "number":
+        return "kResult" + NUMBER_WORDS[use.word]
+    if use.word in PLAIN_RESULTS:
+        return PLAIN_RESULTS[use.word]
+    if kind in ("enum", "class", "interface", "value"):
+        return "k%s_result" % use.target.cpp
+    if kind == "pending":
+        pending_kind, name, _ = use.target
+        record = "pending_record" if pending_kind == "interface" else "pending_handle"
+        local_name = "kPending_%s_%s_result" % (pending_kind, name)
+        return local.define(("result", use.word), local_name,
+                            "constexpr ResultSpec %s{ResultKind::%s, nullptr, nullptr, %s};"
+                            % (local_name, record, c_string(name)))
+    if kind == "nullable":
+        local_name = "kNullable_%s_result" % _ident(use.element.word)
+        return local.define(("result", use.word), local_name,
+                            "constexpr ResultSpec %s = nullable_result_spec(%s);"
+                            % (local_name, result_expr(use.element, local)))
+    raise ValueError("no result for %r" % use.word)
+
+
+def keywords_expr(params, local):
+    names = [p.keyword for p in params]
+    key = ("kw",) + tuple(names)
+    name = "kKeywords_" + ("_".join(names) if names else "none")
+    if len(name) > 60:
+        name = "kKeywords_%d" % len(local.names)
+    return local.define(key, name, "constexpr const char* const %s[] = {%s};"
+                        % (name, ", ".join([c_string(n) for n in names] + ["nullptr"])))
+
+
+def params_expr(params, local):
+    if not params:
+        return "nullptr"
+    words = [word_expr(p.type, local) for p in params]
+    key = ("params",) + tuple(words)
+    name = "kParams_%d" % len(local.names)
+    return local.define(key, name, "constexpr const WordSpec* %s[] = {%s};"
+                        % (name, ", ".join("&" + w for w in words)))
+
+
+def slot_of(cls, delegate):
+    for number, (name, _, _) in enumerate(cls.delegates):
+        if name == delegate:
+            return number
+    raise ValueError(delegate)
+
+
+def member_name(cls, python):
+    return "k%s_m_%s" % (cls.cpp, python)
+
+
+def property_name(cls, python):
+    return "k%s_p_%s" % (cls.cpp, python)
+
+
+def overload_line(cls, overload, local, is_static, result):
+    return "    {%d, %d, %s, %s, %s, %s, invoke<forms::%s>, %s}," % (
+        slot_of(cls, overload.delegate), len(overload.params), "true" if is_static else "false",
+        keywords_expr(overload.params, local), params_expr(overload.params, local),
+        "&" + result_expr(result, local) if result is not None else "nullptr",
+        form_alias(cls, overload.delegate), c_string(overload.delegate))
+
+
+def member_parts(cls):
+    """(MemberSpec name, overloads, static, takes arguments, python name)
+    of every generated method; a mixed method is two parts."""
+    parts = []
+    for method in cls.methods:
+        if method.python in cls.hand_written:
+            continue
+        if method.mixed:
+            for static in (True, False):
+                part = method.part(static)
+                parts.append((member_name(cls, part.python), part, static, method.python))
+        else:
+            parts.append((member_name(cls, method.python), method, method.static, method.python))
+    return parts
+
+
+def extern_members(cls):
+    """The records other types' tables may reach (the members an interface
+    type object repeats)."""
+    if cls.kind != "interface":
+        return [], []
+    return ([name for name, _, _, _ in member_parts(cls)],
+            [property_name(cls, p.python) for p in cls.properties])
+
+
+def class_declarations(cls):
+    n = cls.cpp
+    out = ["\n// %s (%s, %s)\n" % (n, cls.kind, cls.dotnet)]
+    out.append("extern PyTypeObject %s_Type;\n" % n)
+    out.append("const ClassTable& %s_api();\n" % n)
+    out.append("const ApiTableHeader& %s_api_header();\n" % n)
+    out.append("bool %s_api_failed(std::string& message);\n" % n)
+    out.append("const TypeStatus& %s_status();\n" % n)
+    out.append("bool %s_status_failed(std::string& message);\n" % n)
+    out.append("bool %s_check();\n" % n)
+    if cls.converter:
+        out.append("int %s_from_py(PyObject* object, void* out);\n" % n)
+        maker = {"interface": "interface_word", "value": "value_type_word"}.get(cls.kind, "class_word")
+        out.append("inline constexpr WordSpec k%s_word = %s(%s_from_py);\n" % (n, maker, n))
+    if cls.wrap:
+        if cls.kind == "interface":
+            out.append("PyObject* %s_wrap(const InterfaceResult& result);\n" % n)
+            out.append("inline constexpr ResultSpec k%s_result = interface_result_spec(&%s_Type);\n" % (n, n))
+        else:
+            out.append("PyObject* %s_wrap(ClrHandle handle);\n" % n)
+            out.append("inline constexpr ResultSpec k%s_result = class_result_spec(&%s_Type);\n" % (n, n))
+    if cls.statics or any(m.mixed for m in cls.methods):
+        count = len(cls.statics) + len([m for m in cls.methods if m.mixed and m.python not in cls.hand_written])
+        out.append("extern const StaticAttribute %s_statics[%d];\n" % (n, count))
+    for function in sorted(set(cls.hand_written.values())):
+        out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs);  // bindings/\n"
+                   % function)
+    members, props = extern_members(cls)
+    for name in members:
+        out.append("extern const MemberSpec %s;\n" % name)
+    for name in props:
+        out.append("extern const PropertySpec %s;\n" % name)
+    if cls.hand_written:
+        out.append("// The slots of its delegates, for the hand-written members.\n")
+        out.append("enum : std::uint16_t {\n")
+        for number, (name, _, _) in enumerate(cls.delegates):
+            out.append("    k%s_%s = %d,\n" % (n, name, number))
+        out.append("};\n")
+    return "".join(out)
+
+
+def _status_sources(cls):
+    sources = []
+    for how, entry in cls.referenced:
+        if how == "plexor":
+            sources.append(PLEXOR_REFERENCES[entry])
+        elif how == "status":
+            sources.append("StatusSource::of_status(%s_status)" % entry.cpp)
+        else:
+            sources.append("StatusSource::of_table(%s_api_header)" % entry.cpp)
+    return sources
+
+
+def _wrapped(names, indent, width=100):
+    """`names` joined by ", " over lines no wider than `width`."""
+    lines, line = [], ""
+    for name in names:
+        piece = name + ","
+        if line and len(indent) + len(line) + 1 + len(piece) > width:
+            lines.append(indent + line)
+            line = piece
+        else:
+            line = (line + " " + piece) if line else piece
+    if line:
+        lines.append(indent + line)
+    return lines
+
+
+def class_source(cls, header_includes):
+    """The translation unit of one class."""
+    n = cls.cpp
+    e = []
+    for include in header_includes:
+        e.append("#include %s" % c_string(include))
+    e += ["", "namespace velmora {", "", "namespace {", ""]
+    local = Locals()
+    body = []  # after the locals
+    count = len(cls.delegates)
+    kind = CLASS_KINDS[cls.kind]
+    e.append("constexpr const char* const kNames[] = {")
+    e += _wrapped([c_string(d) for d, _, _ in cls.delegates], "    ")
+    e.append("};")
+    e.append("")
+    e.append("}  // namespace")
+    e.append("")
+    e.append("const ClassTable& %s_api() {" % n)
+    e.append("    static const ClassTableOf<%d> table(%s, kNames);" % (count, c_string(cls.interop)))
+    e.append("    return table;")
+    e.append("}")
+    e.append("const ApiTableHeader& %s_api_header() { return %s_api(); }" % (n, n))
+    e.append("bool %s_api_failed(std::string& message) { return table_failed(%s_api(), message); }" % (n, n))
+    e.append("const TypeStatus& %s_status() {" % n)
+    e.append("    static const TypeStatus status = compute_type_status(%s_api(), {%s});"
+             % (n, ", ".join(_status_sources(cls))))
+    e.append("    return status;")
+    e.append("}")
+    e.append("bool %s_status_failed(std::string& message) { return type_status_failed(%s_status(), message); }"
+             % (n, n))
+    e.append("bool %s_check() { return check_type_status(%s_status()); }" % (n, n))
+    e.append("")
+    e.append("namespace {")
+    e.append("constexpr ClassRecord kRecord{&%s_Type, %s, %s_api, %s_check, %d, ClassKind::%s};"
+             % (n, c_string(cls.name), n, n, count, kind))
+    e.append("}  // namespace")
+    e.append("")
+    if cls.converter:
+        helper = {"interface": "interface_record_from_py", "value": "value_record_from_py"}.get(
+            cls.kind, "class_record_from_py")
+        e.append("int %s_from_py(PyObject* object, void* out) { return %s(object, out, kRecord); }"
+                 % (n, helper))
+    if cls.wrap:
+        if cls.kind == "interface":
+            e.append("PyObject* %s_wrap(const InterfaceResult& result) {" % n)
+            e.append("    return wrap_polymorphic(result.handle, result.type_token, &%s_Type);" % n)
+            e.append("}")
+        else:
+            e.append("PyObject* %s_wrap(ClrHandle handle) { return wrap_handle(handle, &%s_Type); }" % (n, n))
+    e.append("")
+    # Members.
+    externs, extern_props = extern_members(cls)
+    specs = []
+    if cls.constructors:
+        specs.append("const OverloadSpec kConstructors[] = {")
+        for overload in cls.constructors:
+            specs.append(overload_line(cls, overload, local, False, None))
+        specs.append("};")
+        specs.append("const MemberSpec kInit{&kRecord, kConstructors, %d, false};" % len(cls.constructors))
+    members = []
+    for name, method, static, python in member_parts(cls):
+        ov_name = name + "_overloads"
+        specs.append("const OverloadSpec %s[] = {" % ov_name)
+        for overload in method.overloads:
+            specs.append(overload_line(cls, overload, local, static, overload.result))
+        specs.append("};")
+        members.append((name, "const MemberSpec %s{&kRecord, %s, %d, %s};"
+                        % (name, ov_name, len(method.overloads), "true" if static else "false")))
+    props = []
+    for prop in cls.properties + cls.statics:
+        static = prop.static
+        get = ("getsa_" if static else "get_") + prop.name
+        settable = getattr(prop, "settable", False)
+        set_ = "set_" + prop.name
+        name = ("k%s_s_%s" % (n, prop.python)) if static else property_name(cls, prop.python)
+        props.append((name, "const PropertySpec %s{&kRecord, %s, %d, %s, &%s, %s, invoke<forms::%s>, %s, %s, %s};"
+                      % (name, c_string(prop.python), slot_of(cls, get),
+                         str(slot_of(cls, set_)) if settable else "kNoSlot",
+                         result_expr(prop.type, local),
+                         "&" + word_expr(prop.type, local) if settable else "nullptr",
+                         form_alias(cls, get),
+                         "invoke<forms::%s>" % form_alias(cls, set_) if settable else "nullptr",
+                         c_string(get), "true" if static else "false")))
+    e += ["namespace {", ""]
+    e += local.lines
+    e += specs
+    for name, text in members:
+        if name not in externs:
+            e.append(text)
+    for name, text in props:
+        if name not in extern_props:
+            e.append(text)
+    e += ["", "}  // namespace", ""]
+    for name, text in members:
+        if name in externs:
+            e.append(text)
+    for name, text in props:
+        if name in extern_props:
+            e.append(text)
+    e.append("")
+    e.append("namespace {")
+    e.append("")
+    if cls.kind == "interface":
+        methods, properties = cls.all_interface_members()
+    else:
+        methods, properties = cls.methods, cls.properties
+    operand = "class_handle" if cls.kind in ("class", "abstract") else "handle_arg"
+    e.append("constexpr CastingType kCasting{&%s_Type, %s_check, table_casting_delegates<%s_api, ClassKind::%s>,"
+             % (n, n, n, kind))
+    e.append("                           CastOperand::%s, CastOperand::%s, %s};"
+             % (operand, operand, "false" if cls.kind in ("interface", "static") else "true"))
+    e.append("")
+    e.append("PyMethodDef kMethods[] = {")
+    hand_written = dict(cls.hand_written)
+    for method in methods:
+        if method.mixed:
+            continue  # a _MixMethodDescrType, installed with the statics
+        owner = method.owner
+        replaced = owner.hand_written.get(method.python)
+        flags = " | METH_STATIC" if method.static else ""
+        if replaced is not None:
+            hand_written.pop(method.python, None)
+            e.append("    {%s, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(%s)), "
+                     "METH_VARARGS | METH_KEYWORDS%s, nullptr}," % (c_string(method.python), replaced, flags))
+            continue
+        spec = member_name(owner, method.python)
+        if method.takes_arguments:
+            e.append("    {%s, method_function<%s>(), METH_VARARGS | METH_KEYWORDS%s, nullptr},"
+                     % (c_string(method.python), spec, flags))
+        else:
+            e.append("    {%s, method_entry_noargs<%s>, METH_NOARGS%s, nullptr},"
+                     % (c_string(method.python), spec, flags))
+    for python, function in sorted(hand_written.items()):
+        e.append("    {%s, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(%s)), "
+                 "METH_VARARGS | METH_KEYWORDS, nullptr}," % (c_string(python), function))
+    if cls.disposable:
+        e.append("    {\"__enter__\", return_self, METH_NOARGS, nullptr},")
+        e.append("    {\"__exit__\", dispose_on_exit, METH_VARARGS, nullptr},")
+    e.append("    {\"get_type\", %s, METH_NOARGS, nullptr},"
+             % ("struct_get_type" if cls.kind == "value" else "class_get_type"))
+    if cls.kind == "static":
+        e.append("    VELMORA_STATIC_CLASS_CASTING_METHODS(kCasting),")
+    else:
+        e.append("    {\"_cast_from\", cast_from_not_castable, METH_O, nullptr},")
+        e.append("    VELMORA_CASTING_METHODS(kCasting),")
+    e.append("    {nullptr, nullptr, 0, nullptr},")
+    e.append("};")
+    e.append("")
+    e.append("PyGetSetDef kGetSet[] = {")
+    for prop in properties:
+        setter = "property_set" if (prop.settable and prop.owner is cls) else "nullptr"
+        e.append("    {const_cast<char*>(%s), property_get, %s, nullptr, const_cast<PropertySpec*>(&%s)},"
+                 % (c_string(prop.python), setter, property_name(prop.owner, prop.python)))
+    e.append("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
+    e.append("};")
+    mixed = [m for m in cls.methods if m.mixed and m.python not in cls.hand_written]
+    if mixed:
+        e.append("")
+        e.append("PyMethodDef kMixed[] = {")
+        for method in mixed:
+            for part in (method.part(True), method.part(False)):
+                spec = member_name(cls, part.python)
+                flags = " | METH_STATIC" if part.static else ""
+                if part.takes_arguments:
+                    e.append("    {%s, method_function<%s>(), METH_VARARGS | METH_KEYWORDS%s, nullptr},"
+                             % (c_string(method.python), spec, flags))
+                else:
+                    e.append("    {%s, method_entry_noargs<%s>, METH_NOARGS%s, nullptr},"
+                             % (c_string(method.python), spec, flags))
+        e.append("};")
+    if cls.statics:
+        e.append("")
+        e.append("PyGetSetDef kStatics[] = {")
+        for prop in cls.statics:
+            e.append("    {const_cast<char*>(%s), property_get, nullptr, nullptr, const_cast<PropertySpec*>(&k%s_s_%s)},"
+                     % (c_string(prop.python), n, prop.python))
+        e.append("};")
+    e.append("")
+    e.append("}  // namespace")
+    if cls.statics or mixed:
+        e.append("")
+        e.append("const StaticAttribute %s_statics[%d] = {" % (n, len(cls.statics) + len(mixed)))
+        for number, prop in enumerate(cls.statics):
+            e.append("    {%s, &kStatics[%d]}," % (c_string(prop.python), number))
+        for number, method in enumerate(mixed):
+            e.append("    {%s, nullptr, &kMixed[%d], &kMixed[%d]},"
+                     % (c_string(method.python), 2 * number, 2 * number + 1))
+        e.append("};")
+    if cls.stream:
+        base = "&StreamWrapper_Type"
+        wrapper_kind = "WrapperKind::stream"
+    else:
+        base = "&%s_Type" % cls.base.cpp if cls.base is not None else "nullptr"
+        wrapper_kind = "WrapperKind::value" if cls.kind == "value" else "WrapperKind::reference"
+    init = "init_entry<kInit>" if cls.constructors else "no_constructor_init"
+    e.append("")
+    e.append("PyTypeObject %s_Type = make_class_type(%s, %s, %s, kMethods, kGetSet," % (
+        n, c_string(cls.full_name), wrapper_kind, base))
+    e.append("                                     class_new<%s_check%s>, %s);"
+             % (n, ", true" if cls.stream else "", init))
+    e.append("")
+    e.append("}  // namespace velmora")
+    return "\n".join(e) + "\n"
