@@ -51,6 +51,17 @@ class GeneratorCase(unittest.TestCase):
         with open(os.path.join(self.out, *parts)) as handle:
             return handle.read()
 
+    def class_side(self, name, module="things"):
+        """The module-side translation unit of one class."""
+        return self.read("bindings", module, module, name + ".cpp")
+
+    def delegate_names(self, name):
+        """The delegate names of a class's table, in binding order."""
+        text = self.class_side(name)
+        start = text.index("kNames[] = {")
+        return [part.split('"')[1] for part in text[start:text.index("};", start)].split(",")
+                if '"' in part]
+
 
 class GeneratorTest(GeneratorCase):
 
@@ -134,21 +145,19 @@ class ClassGeneratorTest(GeneratorCase):
     def test_delegates_are_named_and_ordered_by_the_family_rules(self):
         code, _, err = self.run_generator(widget())
         self.assertEqual(code, 0, err)
-        module_side = self.read("bindings", "things", "things_bindings.cpp")
-        start = module_side.index('bind_table(t, "PxrNs_Velmora.PxrNs_Test.PxrCs_Widget_0000000B"')
-        names = [line.split('"')[1] for line in module_side[start:module_side.index("});", start)]
-                 .splitlines()[1:] if '"' in line]
-        self.assertEqual(names, [
+        module_side = self.class_side("Widget")
+        self.assertIn('"PxrNs_Velmora.PxrNs_Test.PxrCs_Widget_0000000B"', module_side)
+        self.assertEqual(self.delegate_names("Widget"), [
             "ctor_000_Widget", "ctor_001_Widget", "call_000_Paint", "call_001_Paint",
             "call_000_FromName", "call_000_RoundXY", "get_Size", "set_Size", "getsa_Default",
             "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"])
-        start = module_side.index('bind_table(t, "PxrNs_Velmora.PxrNs_Test.PxrCs_IWidget_0000000A"')
-        self.assertIn('{"btp_CastAs"', module_side[start:module_side.index("});", start)])
-        self.assertNotIn("btp_ReInterpretObj", module_side[start:module_side.index("});", start)])
+        interface = self.delegate_names("IWidget")
+        self.assertIn("btp_CastAs", interface)
+        self.assertNotIn("btp_ReInterpretObj", interface)
         # Python names in lower snake case; the static flag on the static method.
         self.assertIn('{"round_xy", ', module_side)
         self.assertRegex(module_side, r'\{"from_name", [^\n]*METH_STATIC')
-        standin_side = self.read("standin", "interop", "things_things_delegates.cpp")
+        standin_side = self.read("standin", "interop", "things_things", "Widget.cpp")
         for name in ("ctor_001_Widget", "call_001_Paint", "getsa_Default", "btp_IsAssignable"):
             self.assertIn("STANDIN_DELEGATE(kType, %s," % name, standin_side)
         forms = self.read("bindings", "things", "things_forms.h")
@@ -162,9 +171,9 @@ class ClassGeneratorTest(GeneratorCase):
     def test_hand_written_member_takes_the_place_of_the_generated_one(self):
         code, _, err = self.run_generator(widget(', "hand_written": {"paint": "Widget_paint_by_hand"}'))
         self.assertEqual(code, 0, err)
-        module_side = self.read("bindings", "things", "things_bindings.cpp")
+        module_side = self.class_side("Widget")
         self.assertIn("Widget_paint_by_hand", module_side)
-        self.assertNotIn("PyObject* Widget_paint(", module_side)
+        self.assertNotIn("kWidget_m_paint", module_side)
         self.assertIn("PyObject* Widget_paint_by_hand(PyObject* self, PyObject* args, PyObject* kwargs);",
                       self.read("bindings", "things", "things_bindings.h"))
 
@@ -315,17 +324,20 @@ class GeneratedCodeCompilesTest(GeneratorCase):
                 '"Widget")]}]}]}')
         code, _, err = self.run_generator(widget(), other)
         self.assertEqual(code, 0, err)
-        things = self.read("bindings", "things", "things_bindings.cpp")
-        others = self.read("bindings", "other", "other_bindings.cpp")
+        things = self.class_side("Widget")
+        others = self.class_side("Widget", module="other")
         self.assertIn("PyTypeObject things_Widget_Type", things)
         self.assertIn("PyTypeObject other_Widget_Type", others)
         # The other module's own Widget is its result; the parameter is the
         # one of velmora.test.things, named in full.
-        self.assertIn("things_Widget_from_py", others)
+        self.assertIn("kthings_Widget_word", others)
         self.assertIn("&other_Widget_Type", others)
         for path in (os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
+                     os.path.join(self.out, "bindings", "things", "things", "Widget.cpp"),
                      os.path.join(self.out, "bindings", "other", "other_bindings.cpp"),
-                     os.path.join(self.out, "standin", "interop", "other_other_delegates.cpp")):
+                     os.path.join(self.out, "bindings", "other", "other", "Widget.cpp"),
+                     os.path.join(self.out, "standin", "interop", "other_other_delegates.cpp"),
+                     os.path.join(self.out, "standin", "interop", "other_other", "Widget.cpp")):
             with self.subTest(side=os.path.basename(path)):
                 code, text = self.compile(path)
                 self.assertEqual(code, 0, text[:4000])
@@ -355,12 +367,11 @@ class GeneratedCodeCompilesTest(GeneratorCase):
     def test_every_kind_and_word_compiles_on_both_sides(self):
         code, _, err = self.run_generator(EVERY_KIND % {"enum": ENUM})
         self.assertEqual(code, 0, err)
-        module_side = self.read("bindings", "things", "things_bindings.cpp")
+        module_side = self.class_side("Widget")
         # A method with static and instance overloads is a _MixMethodDescrType
         # installed with the statics, not a method-table entry.
-        self.assertIn('{"measure", nullptr, &Widget_mix_definitions[0], &Widget_mix_definitions[1]}',
-                      module_side)
-        self.assertIn("PyObject* Widget_measure_static(PyObject*, PyObject*) {", module_side)
+        self.assertIn('{"measure", nullptr, &kMixed[0], &kMixed[1]}', module_side)
+        self.assertNotIn('{"measure", method', module_side.split("kMixed[] = {")[0])
         forms = self.read("bindings", "things", "things_forms.h")
         # A nullable crosses as a has-value flag and the value; a nullable
         # result comes back with a flag the delegate fills.
@@ -370,9 +381,14 @@ class GeneratedCodeCompilesTest(GeneratorCase):
         self.assertIn("using Widget_set_Limit_Fn = void (*)(ClrHandle, std::int32_t, double);", forms)
         self.assertIn("using Widget_get_Limit_Fn = double (*)(ClrHandle, std::int32_t*);", forms)
         # The hand-written member is declared for bindings/ to define.
-        for path in (os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
-                     os.path.join(self.out, "standin", "interop", "things_things_delegates.cpp")):
-            with self.subTest(side=os.path.basename(path)):
+        classes = ("IWidget", "IGadget", "Pipe", "Spot", "Tools", "Widget")
+        paths = [os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
+                 os.path.join(self.out, "standin", "interop", "things_things_delegates.cpp")]
+        for name in classes:
+            paths += [os.path.join(self.out, "bindings", "things", "things", name + ".cpp"),
+                      os.path.join(self.out, "standin", "interop", "things_things", name + ".cpp")]
+        for path in paths:
+            with self.subTest(side=os.path.relpath(path, self.out)):
                 code, text = self.compile(path)
                 self.assertEqual(code, 0, text[:4000])
 

@@ -237,7 +237,8 @@ def class_source(cls, header_includes):
     e = []
     for include in header_includes:
         e.append("#include %s" % c_string(include))
-    e += ["", "namespace velmora {", "", "namespace {", ""]
+    e += ["", "#include \"runtime/interop_tables.h\"", "#include \"runtime/streams.h\"",
+          "", "namespace velmora {", "", "namespace {", ""]
     local = Locals()
     body = []  # after the locals
     count = len(cls.delegates)
