@@ -335,6 +335,14 @@ public:
         return result;
     }
 
+    // The call's arguments as a vector, exactly the parameters, in order.
+    bool convert_vector(PyObject* const* args) {
+        for (std::size_t i = 0; i < overload_.param_count; ++i) {
+            if (!converters_[i](args[i], targets_[i])) return false;
+        }
+        return true;
+    }
+
     // A setter's one value.
     bool convert_single(PyObject* value) { return converters_[0](value, targets_[0]) != 0; }
 
@@ -443,6 +451,42 @@ PyObject* call_member(const MemberSpec& member, PyObject* self, PyObject* args, 
                                    return call_parsed(overload, *member.owner, self, attempt);
                                });
 }
+
+#if PY_VERSION_HEX >= 0x03070000
+PyObject* call_member_vector(const MemberSpec& member, PyObject* self, PyObject* const* args,
+                             Py_ssize_t nargs, PyObject* kwnames) {
+    if (kwnames == nullptr && member.overload_count == 1 &&
+        nargs == member.overloads[0].param_count) {
+        if (member.is_static && member.owner->check()) return nullptr;
+        const OverloadSpec& overload = member.overloads[0];
+        Attempt attempt(overload);
+        if (!attempt.convert_vector(args)) return nullptr;
+        return call_parsed(overload, *member.owner, self, attempt);
+    }
+    PyObject* tuple = PyTuple_New(nargs);
+    if (tuple == nullptr) return nullptr;
+    for (Py_ssize_t i = 0; i < nargs; ++i) {
+        Py_INCREF(args[i]);
+        PyTuple_SET_ITEM(tuple, i, args[i]);
+    }
+    PyObject* kwargs = nullptr;
+    const Py_ssize_t keywords = kwnames != nullptr ? PyTuple_GET_SIZE(kwnames) : 0;
+    if (keywords > 0) {
+        kwargs = PyDict_New();
+        for (Py_ssize_t i = 0; kwargs != nullptr && i < keywords; ++i) {
+            if (PyDict_SetItem(kwargs, PyTuple_GET_ITEM(kwnames, i), args[nargs + i]) < 0) Py_CLEAR(kwargs);
+        }
+        if (kwargs == nullptr) {
+            Py_DECREF(tuple);
+            return nullptr;
+        }
+    }
+    PyObject* result = call_member(member, self, tuple, kwargs);
+    Py_DECREF(tuple);
+    Py_XDECREF(kwargs);
+    return result;
+}
+#endif
 
 PyObject* call_member_noargs(const MemberSpec& member, PyObject* self) {
     if (member.is_static && member.owner->check()) return nullptr;

@@ -368,10 +368,33 @@ int init_entry(PyObject* self, PyObject* args, PyObject* kwargs) {
     return construct(M, self, args, kwargs);
 }
 
+#if PY_VERSION_HEX >= 0x03070000
+// Members with parameters take the vector call where the interpreter has
+// it: a call that gives exactly the parameters of a single overload
+// positionally goes straight to the converters; any other call is parsed
+// as with METH_VARARGS | METH_KEYWORDS.
+PyObject* call_member_vector(const MemberSpec& member, PyObject* self, PyObject* const* args,
+                             Py_ssize_t nargs, PyObject* kwnames);
+
+template <const MemberSpec& M>
+PyObject* method_entry_vector(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return call_member_vector(M, self, args, nargs, kwnames);
+}
+
+inline constexpr int kArgsFlags = METH_FASTCALL | METH_KEYWORDS;
+
+template <const MemberSpec& M>
+constexpr PyCFunction method_function() {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&method_entry_vector<M>));
+}
+#else
+inline constexpr int kArgsFlags = METH_VARARGS | METH_KEYWORDS;
+
 template <const MemberSpec& M>
 constexpr PyCFunction method_function() {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&method_entry<M>));
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // The words and results of the runtime; the class, interface and value

@@ -359,7 +359,7 @@ def class_source(cls, header_includes):
             continue
         spec = member_name(owner, method.python)
         if method.takes_arguments:
-            e.append("    {%s, method_function<%s>(), METH_VARARGS | METH_KEYWORDS%s, nullptr},"
+            e.append("    {%s, method_function<%s>(), kArgsFlags%s, nullptr},"
                      % (c_string(method.python), spec, flags))
         else:
             e.append("    {%s, method_entry_noargs<%s>, METH_NOARGS%s, nullptr},"
@@ -396,7 +396,7 @@ def class_source(cls, header_includes):
                 spec = member_name(cls, part.python)
                 flags = " | METH_STATIC" if part.static else ""
                 if part.takes_arguments:
-                    e.append("    {%s, method_function<%s>(), METH_VARARGS | METH_KEYWORDS%s, nullptr},"
+                    e.append("    {%s, method_function<%s>(), kArgsFlags%s, nullptr},"
                              % (c_string(method.python), spec, flags))
                 else:
                     e.append("    {%s, method_entry_noargs<%s>, METH_NOARGS%s, nullptr},"
