@@ -14,8 +14,8 @@
 #include "host/clr_host.h"
 #include "host/delegates.h"
 #include "host/interned.h"
+#include "host/str_view.h"
 #include "runtime/static_callbacks.h"
-#include "runtime/str_view.h"
 
 namespace velmora {
 
