@@ -11,13 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bindings/root/root_module.h"
 #include "host/errors.h"
-#include "host/host_start.h"
 #include "host/interned.h"
 #include "host/siblings.h"
 #include "runtime/plexor_module.h"
 #include "runtime/version_type.h"
+#include "startup/handshake.h"
+#include "startup/host_step.h"
+#include "startup/root_module.h"
 
 namespace velmora {
 
