@@ -41,8 +41,8 @@ int compare_version(const ReferencedVersion& referenced, PyObject* version);
 bool is_family_version_object(PyObject* object);
 
 // Imports velmora.brisken, velmora.mirrant and velmora.fluvane with the
-// handshake and fills their entries (host/siblings.h).  0, or -1 with an ImportError
-// pending (entries filled before the failure keep their values).
+// handshake and fills their entries (host/siblings.h).  0, or -1 with an
+// ImportError pending (entries filled before the failure keep their values).
 int import_sibling_capsules();
 
 // ImportError "can't import capsule '<name>'", chained to the pending

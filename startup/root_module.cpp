@@ -36,8 +36,9 @@ int add_package_attribute(PyObject* module, const char* name, PyObject* value) {
 }  // namespace
 
 PyObject* init_root_module() {
-    PyObject* module =
-        injected_module_step_failure(kRootName, -1003, nullptr) ? nullptr : PyModule_Create(root_module_definition());
+    PyObject* module = injected_module_step_failure(kRootName, -1003, nullptr)
+                           ? nullptr
+                           : PyModule_Create(root_module_definition());
     if (module == nullptr) {
         report_module_init_error(-1003, kRootName);
         return nullptr;
