@@ -1,5 +1,6 @@
-// start_host and the callbacks through which the .NET side raises and takes
-// Python errors, builds Python values and manages Python references.
+// The host bridge's part of the host start, and the callbacks through which
+// the .NET side raises and takes Python errors, builds Python values and
+// manages Python references.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
@@ -10,12 +11,10 @@
 #include <new>
 #include <string>
 
-#include "generic/enumerable/item_callbacks.h"
 #include "host/clr_host.h"
 #include "host/delegates.h"
 #include "host/interned.h"
-#include "runtime/static_callbacks.h"
-#include "runtime/str_view.h"
+#include "host/str_view.h"
 
 namespace velmora {
 
@@ -143,52 +142,6 @@ void register_exit_shutdown() {
     }
 }
 
-// Calls one registration delegate; false when the .NET side left an error.
-template <class Fn, class Arg>
-bool register_callback(Fn delegate, Arg argument) {
-    delegate(argument);
-    return !PyErr_Occurred();
-}
-
-int start_host_steps(const char* assembly_name, const char* family_prefix) {
-    try {
-        get_clr_host(family_prefix != nullptr ? family_prefix : "");
-    } catch (const std::exception& error) {
-        PyErr_SetString(PyExc_TypeError, error.what());
-        return -1;
-    }
-    register_exit_shutdown();
-
-    ExchangeHostApi& api = ExchangeHost_api();
-    if (!bind_exchange_host(api, assembly_name)) {
-        PyErr_SetString(PyExc_TypeError, api.failure_text.c_str());
-        return -1;
-    }
-
-    // The .NET side may raise through the exception callback once it has
-    // it; an error it leaves fails the start.
-    if (!register_callback(api.SetExceptionCallback, &raise_proxy_error)) return -1;
-    if (!register_callback(api.SetCatchAndClearErrorCallback, &format_pending_error)) return -1;
-    if (!register_callback(api.SetU16StrBuilderCallback, &build_u16_string)) return -1;
-    if (!register_callback(api.SetPyStrBuilderCallback, &build_py_str)) return -1;
-    if (!register_callback(api.SetPyUnraisableStrBuilderCallback, &build_py_str_unraisable)) return -1;
-    if (!register_callback(api.SetPyObjApiCallbacks, get_object_api_callbacks())) return -1;
-    if (!register_callback(api.SetPyStaticCallbacks, static_cast<const void*>(get_static_callback_table())))
-        return -1;
-    if (!register_callback(api.SetPyGenericCallbacks, get_item_callback_table())) return -1;
-    if (!register_callback(api.SetPyBytesBuilderCallback, &build_py_bytes)) return -1;
-
-    api.InitServices();
-    if (PyErr_Occurred()) return -1;
-
-    ObjectHostApi& object_api = ObjectHost_api();
-    if (object_api.failed) {
-        PyErr_SetString(PyExc_TypeError, object_api.failure_text.c_str());
-        return -1;
-    }
-    return 0;
-}
-
 const ObjectApiCallbacks object_api_callbacks = {
     &get_none,
     &incref_object,
@@ -198,16 +151,33 @@ const ObjectApiCallbacks object_api_callbacks = {
 
 }  // namespace
 
-int start_host(const char* assembly_name, const char* family_prefix) {
+ExchangeHostApi* open_host(const char* assembly_name, const char* family_prefix) {
     try {
-        return start_host_steps(assembly_name, family_prefix);
-    } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
-        return -1;
+        get_clr_host(family_prefix != nullptr ? family_prefix : "");
     } catch (const std::exception& error) {
         PyErr_SetString(PyExc_TypeError, error.what());
+        return nullptr;
+    }
+    register_exit_shutdown();
+
+    ExchangeHostApi& api = ExchangeHost_api();
+    if (!bind_exchange_host(api, assembly_name)) {
+        PyErr_SetString(PyExc_TypeError, api.failure_text.c_str());
+        return nullptr;
+    }
+    return &api;
+}
+
+int init_host_services(ExchangeHostApi& api) {
+    api.InitServices();
+    if (PyErr_Occurred()) return -1;
+
+    ObjectHostApi& object_api = ObjectHost_api();
+    if (object_api.failed) {
+        PyErr_SetString(PyExc_TypeError, object_api.failure_text.c_str());
         return -1;
     }
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
-// The host step of the module start-up and the native callbacks handed to
-// the .NET side.  Python objects appear as PyObjectRef, so this header needs
-// no Python headers; the definitions do.
+// The host bridge's part of the host step of the module start-up (opening
+// the host, the services) and the native callbacks handed to the .NET side;
+// the start-up (startup/host_step.h) registers the callbacks in between.
+// Python objects appear as PyObjectRef, so this header needs no Python
+// headers; the definitions do.
 #pragma once
 
 #include <cstdint>
@@ -9,18 +11,25 @@
 
 namespace velmora {
 
-// Starts or joins the .NET runtime (first run only), binds the ExchangeHost
-// delegates, registers the callbacks, calls InitServices and binds the
-// ObjectHost delegates (first run only).  Returns 0, or -1 with an exception
-// pending: TypeError with the text of a failed start or binding, or the
-// error the .NET side raised during a registration call.
+struct ExchangeHostApi;
+
+// Starts or joins the .NET runtime (first run only) and binds the
+// ExchangeHost delegates.  The bound table, or null with TypeError pending
+// (the text of a failed start or binding).  An exception thrown while
+// binding (memory running out) reaches the caller.
 //
 // The runtime is shut down at process exit from the interpreter's last
 // exit hook (Py_AtExit), registered by the first start that opens the host:
 // it runs after the interpreter has finalized its objects (so wrappers
 // released during finalization still reach a running runtime) and while the
 // host library and the runtime are still loaded and their own statics alive.
-int start_host(const char* assembly_name, const char* family_prefix);
+ExchangeHostApi* open_host(const char* assembly_name, const char* family_prefix);
+
+// After the callbacks are registered: calls InitServices and binds the
+// ObjectHost delegates (first run only).  0, or -1 with an exception
+// pending: the error InitServices left, or TypeError with the text of a
+// failed binding.
+int init_host_services(ExchangeHostApi& api);
 
 // Callbacks, called only by the .NET side, on the thread that made the .NET
 // call, with the interpreter lock held.

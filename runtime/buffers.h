@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "runtime/str_view.h"
+#include "host/str_view.h"
 #include "velmora/clr_abi.h"
 
 namespace velmora {

@@ -251,6 +251,7 @@ PyObject* init_module(const ModuleDescription& description) {
     return Engine(description).run();
 }
 
+#ifdef VELMORA_TEST_HOOKS
 bool injected_module_step_failure(const char* module_name, int code, const char* subject) {
     const char* setting = std::getenv("VELMORA_TEST_FAIL_MODULE_STEP");
     if (setting == nullptr || *setting == '\0') return false;
@@ -275,5 +276,6 @@ bool injected_module_step_failure(const char* module_name, int code, const char*
     }
     return true;
 }
+#endif
 
 }  // namespace velmora

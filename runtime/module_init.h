@@ -113,7 +113,13 @@ PyObject* init_module(const ModuleDescription& description);
 // name (-1013, -1014), the class name (-1021 of an enumeration), the
 // attribute or member name (-1020), "__package__" or "__path__" (-1022).
 // Without it the first occurrence of the code fails.  Read at every step;
-// the tests use it to reach failure paths nothing else can break.
+// the tests use it to reach failure paths nothing else can break.  Compiled
+// only into test builds (VELMORA_TEST_HOOKS); elsewhere no step is made to
+// fail and the variable is never read.
+#ifdef VELMORA_TEST_HOOKS
 bool injected_module_step_failure(const char* module_name, int code, const char* subject);
+#else
+constexpr bool injected_module_step_failure(const char*, int, const char*) { return false; }
+#endif
 
 }  // namespace velmora

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "host/interned.h"
+#include "host/str_view.h"
 #include "runtime/buffers.h"
 #include "runtime/dates.h"
 #include "runtime/numbers.h"
 #include "runtime/plexor_module.h"
-#include "runtime/str_view.h"
 #include "runtime/streams.h"
 #include "runtime/type_registry.h"
 #include "runtime/variant.h"

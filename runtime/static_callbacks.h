@@ -7,7 +7,7 @@
 //
 // The entries written here are declared below, in table order; the others
 // come from the converters they stand on (numbers.h, buffers.h, dates.h,
-// streams.h, type_registry.h, str_view.h).  Every entry runs with the
+// streams.h, type_registry.h, host/str_view.h).  Every entry runs with the
 // interpreter lock held and leaves a failure's Python error pending for the
 // catch-and-clear callback, except where the entry says it clears it.
 #pragma once

@@ -11,9 +11,4 @@ namespace velmora {
 // reference, or null with an ImportError pending.
 PyObject* init_root_module();
 
-// The package's static module definition (single-phase, no per-module
-// state); PyState_FindModule finds the package through it once the import
-// machinery has taken the module.
-PyModuleDef* root_module_definition();
-
 }  // namespace velmora

@@ -11,13 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bindings/root/root_module.h"
 #include "host/errors.h"
-#include "host/host_start.h"
 #include "host/interned.h"
 #include "host/siblings.h"
 #include "runtime/plexor_module.h"
 #include "runtime/version_type.h"
+#include "startup/handshake.h"
+#include "startup/host_step.h"
+#include "startup/root_module.h"
 
 namespace velmora {
 
@@ -40,11 +41,14 @@ constexpr int kCodeVersionType = -1004;
 constexpr int kCodeVersion = -1001;
 constexpr int kCodeThreshold = -1019;
 
+#ifdef VELMORA_TEST_HOOKS
 // Test equipment, not configuration: VELMORA_TEST_FAIL_STEP=<code> makes the
 // step with that code fail as if its call had failed with a RuntimeError
 // pending, and "<code>:noexc" as if it had failed without raising.  The test
 // suite uses it to reach the failure paths of steps that the stand-in
-// platform cannot break.  Read on every run of the entry point.
+// platform cannot break.  Read on every run of the entry point.  Compiled
+// only into test builds (VELMORA_TEST_HOOKS); elsewhere no step is made to
+// fail and the variable is never read.
 bool injected_failure(int code) {
     const char* setting = std::getenv("VELMORA_TEST_FAIL_STEP");
     if (setting == nullptr || *setting == '\0') {
@@ -64,6 +68,9 @@ bool injected_failure(int code) {
     PyErr_Format(PyExc_RuntimeError, "injected failure of start-up step (%i)", code);
     return true;
 }
+#else
+constexpr bool injected_failure(int) { return false; }
+#endif
 
 PyObject* fail_startup(int code) {
     report_chained_error(PyExc_ImportError,

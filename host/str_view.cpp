@@ -1,4 +1,4 @@
-#include "runtime/str_view.h"
+#include "host/str_view.h"
 
 #include <cstdint>
 

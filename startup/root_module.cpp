@@ -1,37 +1,20 @@
-// The package module.  The start-up (PyInit_terrik) adds _plexor, the
-// version type and the version objects to what this creates.
-#include "bindings/root/root_module.h"
+// The package module, made from its definition (package_definition.h).  The
+// start-up (PyInit_terrik) adds _plexor, the version type and the version
+// objects to what this creates.
+#include "startup/root_module.h"
 
 #include "bindings/common/common_bindings.h"
 #include "bindings/geometries/geometries_bindings.h"
 #include "host/errors.h"
-#include "host/hook_dirs.h"
 #include "runtime/descriptors.h"
 #include "runtime/module_init.h"
+#include "startup/package_definition.h"
 
 namespace velmora {
 
 namespace {
 
 constexpr const char kRootName[] = "velmora.terrik";
-
-PyMethodDef root_methods[] = {
-    {"get_pyinstaller_hook_dirs", get_pyinstaller_hook_dirs, METH_NOARGS,
-     get_pyinstaller_hook_dirs_doc},
-    {nullptr, nullptr, 0, nullptr},
-};
-
-PyModuleDef root_definition = {
-    PyModuleDef_HEAD_INIT,
-    kRootName,
-    nullptr,  // no documentation
-    -1,       // no per-module state
-    root_methods,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
 
 const ChildModule kSubmodules[] = {
     {init_common_module, "common", "velmora.terrik.common"},
@@ -52,13 +35,10 @@ int add_package_attribute(PyObject* module, const char* name, PyObject* value) {
 
 }  // namespace
 
-PyModuleDef* root_module_definition() {
-    return &root_definition;
-}
-
 PyObject* init_root_module() {
-    PyObject* module =
-        injected_module_step_failure(kRootName, -1003, nullptr) ? nullptr : PyModule_Create(&root_definition);
+    PyObject* module = injected_module_step_failure(kRootName, -1003, nullptr)
+                           ? nullptr
+                           : PyModule_Create(root_module_definition());
     if (module == nullptr) {
         report_module_init_error(-1003, kRootName);
         return nullptr;

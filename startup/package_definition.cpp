@@ -1,9 +1,9 @@
+// The package's module definition and its function get_pyinstaller_hook_dirs.
 // The hook directories sit next to each other in the directory of the
 // package's module file: its own "__pyinstaller", then one per package of
 // the family.
-#include "host/hook_dirs.h"
+#include "startup/package_definition.h"
 
-#include "bindings/root/root_module.h"
 #include "host/errors.h"
 #include "host/interned.h"
 
@@ -45,7 +45,31 @@ PyObject* build_hook_dirs(PyObject* base, PyObject* join) {
     return list;
 }
 
+constexpr const char kRootName[] = "velmora.terrik";
+
+PyMethodDef root_methods[] = {
+    {"get_pyinstaller_hook_dirs", get_pyinstaller_hook_dirs, METH_NOARGS,
+     get_pyinstaller_hook_dirs_doc},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef root_definition = {
+    PyModuleDef_HEAD_INIT,
+    kRootName,
+    nullptr,  // no documentation
+    -1,       // no per-module state
+    root_methods,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
 }  // namespace
+
+PyModuleDef* root_module_definition() {
+    return &root_definition;
+}
 
 PyObject* get_pyinstaller_hook_dirs(PyObject*, PyObject*) {
     PyObject* package = PyState_FindModule(root_module_definition());
