@@ -2,11 +2,13 @@
 # (bindings/<area>/*.bind) into ${CMAKE_BINARY_DIR}/generated, with the
 # build's first interpreter (or the system python3).  The module side's
 # sources are appended to VELMORA_MODULE_SOURCES; the stand-in side's go
-# into the interop assembly.  The command reruns whenever a description or
-# the generator changes; nothing is written into the source tree.
+# into the interop assembly.  The command reruns whenever a description, a
+# stand-in behaviour file (standin/interop/behaviour/*.standin) or the
+# generator changes; nothing is written into the source tree.
 set(VELMORA_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 set(VELMORA_BINDGEN "${CMAKE_SOURCE_DIR}/tools/bindgen/bindgen.py")
-set(VELMORA_BINDGEN_SOURCES "${VELMORA_BINDGEN}" "${CMAKE_SOURCE_DIR}/tools/bindgen/classgen.py")
+set(VELMORA_BINDGEN_SOURCES "${VELMORA_BINDGEN}" "${CMAKE_SOURCE_DIR}/tools/bindgen/classgen.py"
+    "${CMAKE_SOURCE_DIR}/tools/bindgen/describe.py")
 
 list(GET VELMORA_PY_TAGS 0 _velmora_bindgen_tag)
 if(_velmora_bindgen_tag AND VELMORA_PY_${_velmora_bindgen_tag}_EXE)
@@ -17,6 +19,7 @@ endif()
 
 file(GLOB VELMORA_BIND_DESCRIPTIONS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bindings/*/*.bind")
 list(SORT VELMORA_BIND_DESCRIPTIONS)
+file(GLOB VELMORA_STANDIN_BEHAVIOUR CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/standin/interop/behaviour/*.standin")
 
 set(VELMORA_GENERATED_MODULE_SOURCES "")
 set(VELMORA_GENERATED_STANDIN_SOURCES "")
@@ -37,7 +40,7 @@ foreach(description IN LISTS VELMORA_BIND_DESCRIPTIONS)
     COMMAND "${VELMORA_BINDGEN_PYTHON}" "${VELMORA_BINDGEN}"
             --output-dir "${VELMORA_GENERATED_DIR}" --only "${description}"
             ${VELMORA_BIND_DESCRIPTIONS}
-    DEPENDS ${VELMORA_BIND_DESCRIPTIONS} ${VELMORA_BINDGEN_SOURCES}
+    DEPENDS ${VELMORA_BIND_DESCRIPTIONS} ${VELMORA_STANDIN_BEHAVIOUR} ${VELMORA_BINDGEN_SOURCES}
     COMMENT "Generating the bindings of bindings/${_area}/${_stem}.bind"
     VERBATIM)
   list(APPEND VELMORA_GENERATED_MODULE_SOURCES "${_header}" "${_source}")
