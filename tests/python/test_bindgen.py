@@ -325,6 +325,11 @@ class ClassGeneratorTest(GeneratorCase):
              "'interfaces' given twice (first at line %d)" % line_of(widget(), "interfaces")),
             ("no what", widget("    no wrapper"), "no wrapper", "'no' is followed by converter or wrap"),
             ("repeats on a class", widget("    repeats IWidget"), "repeats", "only interfaces repeat"),
+            ("base of an interface", widget(iwidget="    base Widget"), "base Widget",
+             "interface types have no base type"),
+            ("instance member of a static class",
+             widget(before="\nstatic class Velmora.Test.Tools 0000000E\n    static Count() -> int32\n"
+                           "    Reset() -> void\n"), "Reset", "Tools.Reset: a static class has static members only"),
             ("hand_written form", widget("    hand_written paint Widget_paint"), "hand_written",
              "hand_written is 'python_name = C++ function'"),
             ("reference form", widget().replace("references table:IWidget", "references IWidget"),

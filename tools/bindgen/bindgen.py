@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Generates the per-module bindings and the stand-in delegates from the
-module descriptions (bindings/<area>/<module>.bind).
+module descriptions (bindings/<area>/<module>.bind, read by describe.py) and,
+for the stand-in side, their behaviour files
+(standin/interop/behaviour/<area>_<module>.standin).
 
     bindgen.py --output-dir DIR DESCRIPTION.bind ...
 

@@ -443,6 +443,8 @@ class ClassReader(object):
         return params
 
     def place(self, member):
+        if self.kind == "static" and not member.static:
+            self.fail(member.line, "a static class has static members only", member.name)
         if member.section < self.section:
             self.fail(member.line, "the %s %s comes after a %s: the delegate table takes constructors, "
                                    "methods, properties and static properties in this order"
@@ -467,21 +469,21 @@ class ClassReader(object):
         derived = self.derived_references()
         for name in self.references:
             if name in derived:
-                self.fail(self.reader_line("references"),
+                self.fail(self.option_line("references"),
                           "references %s, which follows from the %s: write only the others" % (
                               name, "base" if name.startswith("status:") else
                               "disposability" if name == DISPOSABLE_TABLE else "repeated interfaces"))
         if self.repeats and self.kind != "interface":
-            self.fail(self.reader_line("repeats"), "only interfaces repeat members of other interfaces")
-        if self.base is not None and self.kind == "interface":
-            self.fail(self.reader_line("base"), "interfaces have no base type")
+            self.fail(self.option_line("repeats"), "only interfaces repeat members of other interfaces")
+        if self.base is not None and self.kind in ("interface", "static"):
+            self.fail(self.option_line("base"), "%s types have no base type" % self.kind)
 
-    def reader_line(self, option):
+    def option_line(self, option):
         return Line(self.options[option], "", True)
 
     def derived_references(self):
-        """The TypeStatus sources the family gives: a class's base first;
-        an interface's repeated interfaces, nearest first."""
+        """The TypeStatus sources that follow from the base, the repeated
+        interfaces and disposability."""
         if self.kind == "interface":
             return ["table:" + name for name in self.repeats]
         derived = []
