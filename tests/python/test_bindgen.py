@@ -44,6 +44,18 @@ def table_names(source, interop):
             if '"' in line]
 
 
+def generator_modules():
+    """The generator's bindgen and describe modules, imported here (for the
+    model the reader gives, below the generated code)."""
+    sys.path.insert(0, os.path.join(ROOT, "tools", "bindgen"))
+    try:
+        import bindgen
+        import describe
+    finally:
+        sys.path.pop(0)
+    return bindgen, describe
+
+
 class GeneratorCase(unittest.TestCase):
     """Runs the generator over one description in a scratch tree laid out as
     the source tree is (bindings/<area>/, standin/interop/behaviour/)."""
@@ -405,11 +417,7 @@ class Velmora.Test.Plain 00000012
 """
 
     def referenced(self):
-        sys.path.insert(0, os.path.join(ROOT, "tools", "bindgen"))
-        try:
-            import bindgen
-        finally:
-            sys.path.pop(0)
+        bindgen, _ = generator_modules()
         self.write(self.DESCRIPTION)
         modules = [bindgen.read_description(self.path)]
         bindgen.resolve_modules(modules)
@@ -429,23 +437,21 @@ class Velmora.Test.Plain 00000012
 
     def test_the_status_still_has_to_cover_base_and_repeats(self):
         # The generator's own check, below the reader: a model whose list
-        # misses the base's status is refused.
-        sys.path.insert(0, os.path.join(ROOT, "tools", "bindgen"))
-        try:
-            import bindgen
-            import describe
-        finally:
-            sys.path.pop(0)
+        # misses the base's status or a repeated interface's table is refused.
+        bindgen, describe = generator_modules()
         self.write(self.DESCRIPTION)
-        raw = describe.read(self.path)
-        widget_raw = [c for c in raw["classes"] if c["name"] == "Widget"][0]
-        widget_raw["referenced"].remove("status:Gear")
-        module = bindgen.Module(raw, self.path)
-        module.standin_path, module.standin_entries = self.standin, []
-        with self.assertRaises(bindgen.DescriptionError) as caught:
-            bindgen.resolve_modules([module])
-        self.assertIn("things.bind:%d: Widget: 'referenced' must name status:Gear"
-                      % line_of(self.DESCRIPTION, "Widget 0000000F"), str(caught.exception))
+        for name, source, header in (("Widget", "status:Gear", "Widget 0000000F"),
+                                     ("IWidget", "table:IBase", "IWidget 0000000D")):
+            with self.subTest(type=name):
+                raw = describe.read(self.path)
+                [entry] = [c for c in raw["classes"] if c["name"] == name]
+                entry["referenced"].remove(source)
+                module = bindgen.Module(raw, self.path)
+                module.standin_path, module.standin_entries = self.standin, []
+                with self.assertRaises(bindgen.DescriptionError) as caught:
+                    bindgen.resolve_modules([module])
+                self.assertIn("things.bind:%d: %s: 'referenced' must name %s"
+                              % (line_of(self.DESCRIPTION, header), name, source), str(caught.exception))
 
 
 class StandinBehaviourTest(GeneratorCase):
