@@ -1,7 +1,8 @@
 // Hand-written .NET behaviour of class delegates where the tests need more
-// than the generated default (class_support.h): a description names the
-// function under "standin", and the generated delegate calls it with its
-// own arguments.  Documented for the tests in standin/README.md.
+// than the generated default (class_support.h): a stand-in behaviour file
+// (behaviour/<area>_<module>.standin) names the function for the delegate,
+// and the generated delegate calls it with its own arguments.  Documented
+// for the tests in standin/README.md.
 #pragma once
 
 #include "standin/runtime/standin_runtime.h"

@@ -1,6 +1,7 @@
 """The binding generator's reading of module descriptions: what it refuses
-(so that a mistake stops the build with a message instead of generating
-wrong bindings) and where it writes."""
+(so that a mistake stops the build with a message naming the file and line
+instead of generating wrong bindings), what it derives from the family's
+rules, and where it writes."""
 import os
 import shutil
 import subprocess
@@ -12,44 +13,106 @@ import unittest
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 GENERATOR = os.path.join(ROOT, "tools", "bindgen", "bindgen.py")
 
-ENUM = ('{"name": "Shade", "dotnet": "Velmora.Test.Shade", '
-        '"interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Shade_0123ABCD", "kind": "IntEnum", '
-        '"members": [("DARK", 0), ("LIGHT", 1)], '
-        '"delegates": ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", '
-        '"btp_CastAs", "btp_IsAssignable", "btp_GetType"]}')
-MODULE = ('{"module": {"name": "velmora.test.things", "kind": "leaf", "parent": "velmora.test", '
-          '"init": "init_things_module"}, "enumerations": [%s]}')
+MODULE = """\
+module velmora.test.things
+    init init_things_module
+"""
+ENUM = """
+IntEnum Velmora.Test.Shade 0123ABCD
+    DARK = 0
+    LIGHT = 1
+"""
+
+# The seven delegates of every enumeration, in the order its table binds them.
+ENUM_DELEGATES = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
+                  "btp_IsAssignable", "btp_GetType"]
+
+
+def line_of(text, fragment):
+    """The number of the first line of `text` that holds `fragment`."""
+    for number, line in enumerate(text.splitlines(), 1):
+        if fragment in line:
+            return number
+    raise AssertionError("%r is not in the description" % fragment)
+
+
+def table_names(source, interop):
+    """The delegate names a generated table binds, in order (`interop`: the
+    interop name, or the constant that holds it)."""
+    start = source.index("bind_table(t, %s" % (interop if interop.startswith("k") else '"%s"' % interop))
+    return [line.split('"')[1] for line in source[start:source.index("});", start)].splitlines()[1:]
+            if '"' in line]
+
+
+def generator_modules():
+    """The generator's bindgen and describe modules, imported here (for the
+    model the reader gives, below the generated code)."""
+    sys.path.insert(0, os.path.join(ROOT, "tools", "bindgen"))
+    try:
+        import bindgen
+        import describe
+    finally:
+        sys.path.pop(0)
+    return bindgen, describe
 
 
 class GeneratorCase(unittest.TestCase):
-    """Runs the generator over one description in a scratch tree."""
+    """Runs the generator over one description in a scratch tree laid out as
+    the source tree is (bindings/<area>/, standin/interop/behaviour/)."""
 
     def setUp(self):
         self.directory = tempfile.mkdtemp()
         self.area = os.path.join(self.directory, "bindings", "things")
         os.makedirs(self.area)
         self.out = os.path.join(self.directory, "out")
+        self.path = os.path.join(self.area, "things.bind")
+        self.standin = os.path.join(self.directory, "standin", "interop", "behaviour", "things_things.standin")
 
     def tearDown(self):
         shutil.rmtree(self.directory)
 
-    def run_generator(self, text, *extra):
-        """Generates from `text` as bindings/things/things.bind; `extra`
-        holds options and further description paths."""
-        path = os.path.join(self.area, "things.bind")
-        with open(path, "w") as handle:
+    def write(self, text, standin=None):
+        with open(self.path, "w") as handle:
             handle.write(text)
+        if standin is not None:
+            os.makedirs(os.path.dirname(self.standin), exist_ok=True)
+            with open(self.standin, "w") as handle:
+                handle.write(standin)
+        elif os.path.exists(self.standin):
+            os.remove(self.standin)
+
+    def run_generator(self, text, *extra, standin=None):
+        """Generates from `text` as bindings/things/things.bind (and
+        `standin` as its stand-in behaviour file); `extra` holds options and
+        further description paths."""
+        self.write(text, standin)
         options = [x for x in extra if x.startswith("--")]
         descriptions = [x for x in extra if not x.startswith("--")]
         proc = subprocess.Popen([sys.executable, GENERATOR, "--output-dir", self.out] + options
-                                + [path] + descriptions, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                + [self.path] + descriptions, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         out, err = proc.communicate()
         return proc.returncode, out.decode(), err.decode()
-
 
     def read(self, *parts):
         with open(os.path.join(self.out, *parts)) as handle:
             return handle.read()
+
+    def side_text(self, *parts):
+        """Every generated source under out/<parts>, concatenated."""
+        texts = []
+        root = os.path.join(self.out, *parts)
+        for directory, _, files in sorted(os.walk(root)):
+            for name in sorted(files):
+                if name.endswith(".cpp"):
+                    with open(os.path.join(directory, name)) as handle:
+                        texts.append(handle.read())
+        return "\n".join(texts)
+
+    def module_text(self):
+        return self.side_text("bindings", "things")
+
+    def standin_text(self):
+        return self.side_text("standin", "interop")
 
     def class_side(self, name, module="things"):
         """The module-side translation unit of one class."""
@@ -62,25 +125,49 @@ class GeneratorCase(unittest.TestCase):
         return [part.split('"')[1] for part in text[start:text.index("};", start)].split(",")
                 if '"' in part]
 
+    def assert_refused(self, cases, standin=None):
+        """cases: (label, description, fragment of the faulty line, message)."""
+        for label, text, fragment, message in cases:
+            with self.subTest(case=label):
+                code, _, err = self.run_generator(text, standin=standin)
+                self.assertEqual(code, 1, err)
+                self.assertEqual(len(err.strip().splitlines()), 1, err)
+                if fragment is None:
+                    self.assertIn("things.bind:", err)
+                else:
+                    self.assertIn("things.bind:%d: " % line_of(text, fragment), err)
+                self.assertIn(message, err)
+
 
 class GeneratorTest(GeneratorCase):
 
     def test_a_good_description_gives_both_sides(self):
-        code, _, err = self.run_generator(MODULE % ENUM)
+        code, _, err = self.run_generator(MODULE + ENUM)
         self.assertEqual(code, 0, err)
-        with open(os.path.join(self.out, "bindings", "things", "things_bindings.cpp")) as handle:
-            module_side = handle.read()
-        with open(os.path.join(self.out, "standin", "interop", "things_things_delegates.cpp")) as handle:
-            standin_side = handle.read()
+        module_side = self.read("bindings", "things", "things_bindings.cpp")
+        standin_side = self.read("standin", "interop", "things_things_delegates.cpp")
+        # The interop name is made from the .NET name and the code.
         self.assertIn('"PxrNs_Velmora.PxrNs_Test.PxrCs_Shade_0123ABCD"', module_side)
         self.assertIn("PyObject* init_things_module()", module_side)
-        self.assertIn('"velmora.test"', module_side)  # the leaf's __package__
+        self.assertIn('"velmora.test"', module_side)  # the leaf's __package__, its parent
         self.assertIn('"PxrNs_Velmora.PxrNs_Test.PxrCs_Shade_0123ABCD"', standin_side)
         self.assertIn('"Velmora.Test.Shade"', standin_side)
         self.assertEqual(standin_side.count("STANDIN_DELEGATE("), 7)
 
+    def test_an_enumeration_binds_the_seven_delegates_it_does_not_list(self):
+        code, _, err = self.run_generator(MODULE + ENUM)
+        self.assertEqual(code, 0, err)
+        module_side = self.read("bindings", "things", "things_bindings.cpp")
+        self.assertIn('kShade_interop[] = "PxrNs_Velmora.PxrNs_Test.PxrCs_Shade_0123ABCD"', module_side)
+        self.assertEqual(table_names(module_side, "kShade_interop"), ENUM_DELEGATES)
+        self.assertIn('{"DARK", 0},\n    {"LIGHT", 1},', module_side)
+        self.assertIn("int Shade_from_py(", module_side)
+        code, _, err = self.run_generator(MODULE + ENUM.replace("    DARK", "    no converter\n    DARK"))
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("int Shade_from_py(", self.read("bindings", "things", "things_bindings.cpp"))
+
     def test_list_names_the_outputs_and_writes_nothing(self):
-        code, out, err = self.run_generator(MODULE % ENUM, "--list")
+        code, out, err = self.run_generator(MODULE + ENUM, "--list")
         self.assertEqual(code, 0, err)
         self.assertEqual([os.path.relpath(line, self.out) for line in out.splitlines()],
                          [os.path.join("bindings", "things", "things_bindings.h"),
@@ -89,55 +176,71 @@ class GeneratorTest(GeneratorCase):
                           os.path.join("bindings", "things", "things_forms.h")])
         self.assertFalse(os.path.exists(self.out))
 
-    def test_faulty_descriptions_are_refused_with_the_entry_named(self):
-        cases = [
-            ("code", "__import__('os')", "not a literal description"),
-            ("unknown key", MODULE % (ENUM[:-1] + ', "colour": 1}'), "unknown keys colour"),
-            ("flag kind", MODULE % ENUM.replace("IntEnum", "Flag"), "IntEnum or IntFlag"),
-            ("delegate order", MODULE % ENUM.replace('"btp_CastTo", "btp_ReInterpretObj"',
-                                                     '"btp_ReInterpretObj", "btp_CastTo"'),
-             "in this order"),
-            ("missing delegate", MODULE % ENUM.replace(', "btp_GetType"', ""), "in this order"),
-            ("member twice", MODULE % ENUM.replace('("LIGHT", 1)', '("DARK", 1)'), "DARK given twice"),
-            ("member case", MODULE % ENUM.replace('"LIGHT"', '"Light"'), "upper snake case"),
-            ("beyond int32", MODULE % ENUM.replace("1)]", "2147483648)]"), "outside int32"),
-            ("bool value", MODULE % ENUM.replace("1)]", "True)]"), "(NAME, integer)"),
-            ("interop code", MODULE % ENUM.replace("0123ABCD", "0123abcd"), "interop type name"),
-            ("wrong parent", (MODULE % ENUM).replace('"parent": "velmora.test"',
-                                                       '"parent": "velmora.other"'),
-             "not a child of"),
-            ("enumeration twice", MODULE % (ENUM + ", " + ENUM), "Shade described twice"),
-        ]
-        for label, text, message in cases:
-            with self.subTest(case=label):
-                code, _, err = self.run_generator(text)
-                self.assertEqual(code, 1, err)
-                self.assertIn("things.bind", err)
-                self.assertIn(message, err)
+    def test_faulty_descriptions_are_refused_with_the_line_named(self):
+        good = MODULE + ENUM
+        self.assert_refused([
+            ("code", "__import__('os')\n", "__import__", "opens nothing"),
+            ("no module header", ENUM, "IntEnum", "the module header"),
+            ("indented line first", "    init init_things_module\n" + good, "    init",
+             "before the module header"),
+            ("second module header", good + "module velmora.test.more\n    init init_more_module\n",
+             "velmora.test.more", "a second module header (the first is at line 1)"),
+            ("module without init", "module velmora.test.things\n" + ENUM, "module", "no 'init"),
+            ("undotted module", good.replace("velmora.test.things", "things"), "module",
+             "not a dotted submodule name"),
+            ("unknown module word", good.replace("    init", "    parent velmora.test\n    init"),
+             "parent", "unknown word 'parent'"),
+            ("unknown ready_first type", good.replace("init_things_module", "init_things_module\n"
+                                                      "    ready_first _ListWrapper"),
+             "ready_first", "ready_first names '_ListWrapper'"),
+            ("flag kind", good.replace("IntEnum", "Flag"), "Flag", "opens nothing"),
+            ("no code", good.replace(" 0123ABCD", ""), "IntEnum", "<eight-digit code>"),
+            ("lower-case code", good.replace("0123ABCD", "0123abcd"), "IntEnum", "is not the type's code"),
+            ("name without namespace", good.replace("Velmora.Test.Shade", "Shade"), "IntEnum",
+             "not a .NET full name"),
+            ("unknown enumeration word", good.replace("    DARK = 0", "    colour red\n    DARK = 0"),
+             "colour", "neither a member"),
+            ("member twice", good.replace("LIGHT = 1", "DARK = 1"), "DARK = 1",
+             "member DARK given twice (first at line %d)" % line_of(good, "DARK")),
+            ("member case", good.replace("LIGHT", "Light"), "Light", "upper snake case"),
+            ("beyond int32", good.replace("= 1", "= 2147483648"), "LIGHT", "outside int32"),
+            ("bool value", good.replace("= 1", "= True"), "LIGHT", "is not an integer"),
+            ("no members", MODULE + "\nIntEnum Velmora.Test.Shade 0123ABCD\n", "IntEnum", "no members"),
+            ("enumeration twice", good + ENUM.replace("0123ABCD", "0123ABCE"), "0123ABCE",
+             "Shade is described twice (first at line %d)" % line_of(good, "IntEnum")),
+        ])
 
 
 # A small class module: an interface, a class implementing it with two
 # constructors, overloaded and static methods, properties and a static
 # property.
-CLASSES = (
-    '{"module": {"name": "velmora.test.things", "kind": "leaf", "parent": "velmora.test", '
-    '"init": "init_things_module"}, "enumerations": [%(enum)s], "classes": ['
-    '{"name": "IWidget", "dotnet": "Velmora.Test.IWidget", '
-    '"interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_IWidget_0000000A", "kind": "interface", '
-    '"properties": [{"name": "Size", "type": "double"}]}, '
-    '{"name": "Widget", "dotnet": "Velmora.Test.Widget", '
-    '"interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Widget_0000000B", "kind": "class", '
-    '"interfaces": ["IWidget"], "referenced": ["table:IWidget"], '
-    '"constructors": [[], [("size", "double")]], '
-    '"methods": [{"name": "Paint", "overloads": [([], "void"), ([("shade", "Shade")], "void")]}, '
-    '{"name": "FromName", "static": True, "overloads": [([("name", "str")], "IWidget")]}, '
-    '{"name": "RoundXY", "overloads": [([("digits", "int32")], "Widget")]}], '
-    '"properties": [{"name": "Size", "type": "double", "set": True}], '
-    '"statics": [{"name": "Default", "type": "Widget"}]%(extra)s}]}')
+CLASSES = MODULE + """%(enum)s
+%(before)s
+interface Velmora.Test.IWidget 0000000A
+%(iwidget)s
+    Size: double {get}
+
+class Velmora.Test.Widget 0000000B
+    interfaces IWidget
+    references table:IWidget
+%(options)s
+    Widget()
+    Widget(size: double)
+    Paint() -> void
+    Paint(shade: Shade) -> void
+    static FromName(name: str) -> IWidget
+    RoundXY(digits: int32) -> Widget
+    Size: double {get; set}
+    static Default: Widget {get}
+"""
+
+GEAR = """
+abstract class Velmora.Test.Gear 0000000C
+"""
 
 
-def widget(extra="", enum=ENUM):
-    return CLASSES % {"enum": enum, "extra": extra}
+def widget(options="", before="", iwidget="", enum=ENUM):
+    return CLASSES % {"enum": enum, "before": before, "iwidget": iwidget, "options": options}
 
 
 class ClassGeneratorTest(GeneratorCase):
@@ -151,9 +254,8 @@ class ClassGeneratorTest(GeneratorCase):
             "ctor_000_Widget", "ctor_001_Widget", "call_000_Paint", "call_001_Paint",
             "call_000_FromName", "call_000_RoundXY", "get_Size", "set_Size", "getsa_Default",
             "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"])
-        interface = self.delegate_names("IWidget")
-        self.assertIn("btp_CastAs", interface)
-        self.assertNotIn("btp_ReInterpretObj", interface)
+        self.assertEqual(self.delegate_names("IWidget"), [
+            "get_Size", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"])
         # Python names in lower snake case; the static flag on the static method.
         self.assertIn('{"round_xy", ', module_side)
         self.assertRegex(module_side, r'\{"from_name", [^\n]*METH_STATIC')
@@ -168,8 +270,24 @@ class ClassGeneratorTest(GeneratorCase):
         self.assertIn("using Widget_call_001_Paint_Fn = void (*)(ClrHandle, std::int32_t);", forms)
         self.assertIn("using Widget_set_Size_Fn = void (*)(ClrHandle, double);", forms)
 
+    def test_an_overridden_python_name_replaces_the_snake_case(self):
+        code, _, err = self.run_generator(widget().replace("RoundXY(digits: int32) -> Widget",
+                                                           "RoundXY(digits: int32) -> Widget as round_it"))
+        self.assertEqual(code, 0, err)
+        module_side = self.module_text()
+        self.assertIn('{"round_it", ', module_side)
+        self.assertNotIn('"round_xy"', module_side)
+        self.assertIn('"call_000_RoundXY"', module_side)  # the delegate keeps the .NET name
+
+    def test_the_interop_name_takes_the_first_eight_letters_and_the_code(self):
+        code, _, err = self.run_generator(widget(before="\nclass Velmora.Test.Sub.LongWidgetName 000000AB\n"))
+        self.assertEqual(code, 0, err)
+        module_side = self.module_text()
+        self.assertIn('"PxrNs_Velmora.PxrNs_Test.PxrNs_Sub.PxrCs_LongWidg_000000AB"', module_side)
+        self.assertIn("PyTypeObject LongWidgetName_Type", module_side)
+
     def test_hand_written_member_takes_the_place_of_the_generated_one(self):
-        code, _, err = self.run_generator(widget(', "hand_written": {"paint": "Widget_paint_by_hand"}'))
+        code, _, err = self.run_generator(widget("    hand_written paint = Widget_paint_by_hand"))
         self.assertEqual(code, 0, err)
         module_side = self.class_side("Widget")
         self.assertIn("Widget_paint_by_hand", module_side)
@@ -177,119 +295,293 @@ class ClassGeneratorTest(GeneratorCase):
         self.assertIn("PyObject* Widget_paint_by_hand(PyObject* self, PyObject* args, PyObject* kwargs);",
                       self.read("bindings", "things", "things_bindings.h"))
 
-    def test_faulty_classes_are_refused_with_the_entry_named(self):
-        no_converter = ENUM[:-1] + ', "converter": False}'
-        cases = [
-            ("unknown word", widget().replace('"digits", "int32"', '"digits", "integer"'),
-             "unknown type word 'integer'"),
-            ("keyword case", widget().replace('("size", "double")', '("Size", "double")'),
-             "not lower snake case"),
-            ("constructor of an interface",
-             widget().replace('"kind": "interface", ', '"kind": "interface", "constructors": [[]], '),
-             "have no constructor"),
-            ("interface as base", widget(', "base": "IWidget"'), "is not a described class"),
-            ("class in an interface set", widget().replace('"interfaces": ["IWidget"]',
-                                                           '"interfaces": ["Widget"]'),
-             "is not a described interface"),
-            ("repeats on a class", widget(', "repeats": ["IWidget"]'), "only interfaces repeat"),
-            ("unknown stand-in delegate", widget(', "standin": {"call_000_Draw": "draw"}'),
-             "'call_000_Draw'"),
-            ("enumeration without converter", widget(enum=no_converter), "has no converter"),
-            ("void parameter", widget().replace('"digits", "int32"', '"digits", "void"'),
+    def test_faulty_classes_are_refused_with_the_line_named(self):
+        no_converter = ENUM.replace("    DARK", "    no converter\n    DARK")
+        self.assert_refused([
+            # Found while resolving the type words of every description.
+            ("unknown word", widget().replace("digits: int32", "digits: integer"), "RoundXY",
+             "Widget.RoundXY: unknown type word 'integer'"),
+            ("unknown property type", widget().replace("Size: double {get; set}", "Size: real {get; set}"),
+             "Size: real", "Widget.Size: unknown type word 'real'"),
+            ("enumeration without converter", widget(enum=no_converter), "Paint(shade",
+             "has no converter"),
+            ("void parameter", widget().replace("digits: int32", "digits: void"), "RoundXY",
              "cannot be a parameter"),
-            ("static and instance under one name",
-             widget().replace('"name": "FromName"', '"name": "Paint"'), "bound twice"),
-            ("pending word", widget().replace('"digits", "int32"', '"digits", "pending:Extent"'),
+            ("pending word", widget().replace("digits: int32", "digits: pending:Extent"), "RoundXY",
              "pending words"),
-            # Members reached through a base or a repeated interface call its
-            # delegates: its status or table must be in the referenced list.
-            ("base outside the referenced list",
-             widget(', "base": "Gear"').replace(
-                 '"classes": [',
-                 '"classes": [{"name": "Gear", "dotnet": "Velmora.Test.Gear", '
-                 '"interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Gear_0000000C", "kind": "abstract"}, '),
-             "'referenced' must name status:Gear"),
-            ("repeated interface outside the referenced list",
-             widget().replace('"kind": "interface", ',
-                              '"kind": "interface", "interfaces": [], "repeats": ["IWidget"], ', 1)
-             .replace('{"name": "IWidget"', '{"name": "IBase", "dotnet": "Velmora.Test.IBase", '
-                      '"interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_IBase_0000000D", "kind": "interface"}, '
-                      '{"name": "IWidget"', 1).replace('"repeats": ["IWidget"]', '"repeats": ["IBase"]'),
-             "'referenced' must name table:IBase"),
+            ("python name case", widget().replace("-> Widget\n", "-> Widget as RoundXy\n"), "RoundXY",
+             "python name 'RoundXy' is not lower snake case"),
+            ("interface as base", widget("    base IWidget"), "class Velmora.Test.Widget",
+             "is not a described class"),
+            ("class in an interface set", widget().replace("interfaces IWidget", "interfaces Widget"),
+             "class Velmora.Test.Widget", "is not a described interface"),
+            # Found while reading the description.
+            ("keyword case", widget().replace("Widget(size: double)", "Widget(Size: double)"),
+             "Widget(Size", "Widget constructor: keyword 'Size' is not lower snake case"),
+            ("keyword twice", widget().replace("Paint(shade: Shade)", "Paint(shade: Shade, shade: Shade)"),
+             "Paint(shade", "Widget.Paint: keyword shade given twice"),
+            ("parameter without type", widget().replace("Paint(shade: Shade)", "Paint(shade Shade)"),
+             "Paint(shade", "is not a parameter (keyword: type)"),
+            ("method without result", widget().replace("Paint() -> void", "Paint()"), "Paint()",
+             "Widget.Paint: no result"),
+            ("constructor with result", widget().replace("Widget()\n", "Widget() -> Widget\n"),
+             "Widget() ->", "Widget constructor: has no result"),
+            ("static constructor", widget().replace("Widget()\n", "static Widget()\n"), "static Widget()",
+             "Widget constructor: is not static"),
+            ("constructor of an interface", widget(iwidget="    IWidget()"), "IWidget()",
+             "IWidget constructor: interface types have no constructor"),
+            ("constructor of an abstract class", widget(before=GEAR + "    Gear()\n"), "Gear()",
+             "Gear constructor: abstract types have no constructor"),
+            ("method after a property", widget().replace("    static Default", "    Grind() -> void\n"
+                                                         "    static Default"), "Grind",
+             "the method Grind comes after a property"),
+            ("constructor after a method", widget().replace("    Size: double {get; set}",
+                                                            "    Widget(shade: Shade)\n"
+                                                            "    Size: double {get; set}"),
+             "Widget(shade", "the constructor Widget comes after a method"),
+            ("property after a static property", widget() + "    Weight: double {get}\n", "Weight",
+             "the property Weight comes after a static property"),
+            ("overloads apart", widget().replace("RoundXY(digits: int32) -> Widget",
+                                                 "Paint(digits: int32) -> Widget"), "Paint(digits",
+             "Widget.Paint: again, after other members (line %d)" % line_of(widget(), "Paint()")),
+            ("property twice", widget().replace("    static Default", "    Size: int32 {get}\n"
+                                                "    static Default"),
+             "Size: int32", "Widget.Size: described twice (line %d)" % line_of(widget(), "Size: double {get; set}")),
+            ("as on a later overload", widget().replace("Paint(shade: Shade) -> void",
+                                                        "Paint(shade: Shade) -> void as paint_it"),
+             "paint_it", "'as' goes on the first overload line"),
+            ("bad property", widget().replace("Size: double {get; set}", "Size: double {get; put}"),
+             "{get; put}", "a property is Name: type {get} or Name: type {get; set}"),
+            ("static property with a setter", widget().replace("Default: Widget {get}",
+                                                               "Default: Widget {get; set}"),
+             "Default", "a static property has a getter only"),
+            ("member name", widget().replace("RoundXY(", "round_xy("), "round_xy",
+             "unknown word 'round_xy'"),
+            ("unclosed parenthesis", widget().replace("Paint(shade: Shade) -> void", "Paint(shade: Shade"),
+             "Paint(shade", "'(' is never closed"),
+            ("unknown option", widget("    colour red"), "colour", "unknown word 'colour'"),
+            ("option after members", widget() + "    disposable\n", "    disposable",
+             "'disposable' comes after the members"),
+            ("option twice", widget("    interfaces IWidget, IOther"), "IWidget, IOther",
+             "'interfaces' given twice (first at line %d)" % line_of(widget(), "interfaces")),
+            ("no what", widget("    no wrapper"), "no wrapper", "'no' is followed by converter or wrap"),
+            ("repeats on a class", widget("    repeats IWidget"), "repeats", "only interfaces repeat"),
+            ("base of an interface", widget(iwidget="    base Widget"), "base Widget",
+             "interface types have no base type"),
+            ("instance member of a static class",
+             widget(before="\nstatic class Velmora.Test.Tools 0000000E\n    static Count() -> int32\n"
+                           "    Reset() -> void\n"), "Reset", "Tools.Reset: a static class has static members only"),
+            ("hand_written form", widget("    hand_written paint Widget_paint"), "hand_written",
+             "hand_written is 'python_name = C++ function'"),
+            ("reference form", widget().replace("references table:IWidget", "references IWidget"),
+             "references", "'IWidget' in references is not status:<Type> or table:<Type>"),
+            # The TypeStatus sources that follow from the base, the repeated
+            # interfaces and disposability are not written.
+            ("base status written", widget("    base Gear", before=GEAR).replace(
+                "references table:IWidget", "references table:IWidget, status:Gear"), "references",
+             "references status:Gear, which follows from the base"),
+            ("disposable table written", widget("    disposable").replace(
+                "references table:IWidget", "references table:SiApiDisposable"), "references",
+             "follows from the disposability"),
+            ("repeated table written", widget(iwidget="    repeats IBase\n    references table:IBase",
+                                              before="\ninterface Velmora.Test.IBase 0000000D\n"),
+             "table:IBase", "follows from the repeated interfaces"),
+            ("type twice", widget(before="\nclass Velmora.Test.Other.Widget 0000000E\n"),
+             "class Velmora.Test.Widget", "Widget is described twice (first at line %d)"
+             % line_of(widget(before="\nclass Velmora.Test.Other.Widget 0000000E\n"), "Other.Widget")),
+        ])
+
+    def test_a_mixed_name_is_one_member_of_consecutive_overloads(self):
+        text = widget().replace("    static FromName(name: str) -> IWidget\n",
+                                "    static FromName(name: str) -> IWidget\n    FromName() -> IWidget\n")
+        code, _, err = self.run_generator(text)
+        self.assertEqual(code, 0, err)
+        module_side = self.class_side("Widget")
+        self.assertIn('{"from_name", nullptr, &kMixed[0], &kMixed[1]}', module_side)
+        self.assertEqual(self.delegate_names("Widget")[4:6],
+                         ["call_000_FromName", "call_001_FromName"])
+
+
+class ReferencedListTest(GeneratorCase):
+    """The TypeStatus sources after a type's own table: a class or value
+    type takes its base's status first and, when disposable, the disposable
+    table last, the other sources between; an interface takes the other
+    sources first, then the tables of the interfaces it repeats, nearest
+    first."""
+
+    DESCRIPTION = MODULE + """
+interface Velmora.Test.IBase 0000000A
+    Size: double {get}
+
+interface Velmora.Test.INear 0000000B
+    interfaces IBase
+    repeats IBase
+    Colour: int32 {get}
+
+interface Velmora.Test.IOther 0000000C
+
+interface Velmora.Test.IWidget 0000000D
+    interfaces INear, IBase
+    repeats INear, IBase
+    references table:IOther
+    Weight: double {get}
+
+abstract class Velmora.Test.Gear 0000000E
+    interfaces IBase
+
+class Velmora.Test.Widget 0000000F
+    base Gear
+    interfaces IBase, _IDisposableWrapper
+    disposable
+    references table:IOther, table:IBase
+
+class Velmora.Test.Pipe 00000010
+    base _StreamWrapper
+
+value type Velmora.Test.Spot 00000011
+    references table:IOther
+
+class Velmora.Test.Plain 00000012
+"""
+
+    def referenced(self):
+        bindgen, _ = generator_modules()
+        self.write(self.DESCRIPTION)
+        modules = [bindgen.read_description(self.path)]
+        bindgen.resolve_modules(modules)
+        return dict((cls.name, [(how, entry if how == "plexor" else entry.name) for how, entry in cls.referenced])
+                    for cls in modules[0].classes)
+
+    def test_sources_follow_from_base_repeats_and_disposability(self):
+        referenced = self.referenced()
+        self.assertEqual(referenced["Widget"], [("status", "Gear"), ("table", "IOther"), ("table", "IBase"),
+                                                ("plexor", "table:SiApiDisposable")])
+        self.assertEqual(referenced["IWidget"], [("table", "IOther"), ("table", "INear"), ("table", "IBase")])
+        self.assertEqual(referenced["INear"], [("table", "IBase")])
+        self.assertEqual(referenced["Pipe"], [("plexor", "status:_StreamWrapper")])
+        self.assertEqual(referenced["Spot"], [("table", "IOther")])
+        for name in ("IBase", "IOther", "Gear", "Plain"):
+            self.assertEqual(referenced[name], [], name)
+
+    def test_the_status_still_has_to_cover_base_and_repeats(self):
+        # The generator's own check, below the reader: a model whose list
+        # misses the base's status or a repeated interface's table is refused.
+        bindgen, describe = generator_modules()
+        self.write(self.DESCRIPTION)
+        for name, source, header in (("Widget", "status:Gear", "Widget 0000000F"),
+                                     ("IWidget", "table:IBase", "IWidget 0000000D")):
+            with self.subTest(type=name):
+                raw = describe.read(self.path)
+                [entry] = [c for c in raw["classes"] if c["name"] == name]
+                entry["referenced"].remove(source)
+                module = bindgen.Module(raw, self.path)
+                module.standin_path, module.standin_entries = self.standin, []
+                with self.assertRaises(bindgen.DescriptionError) as caught:
+                    bindgen.resolve_modules([module])
+                self.assertIn("things.bind:%d: %s: 'referenced' must name %s"
+                              % (line_of(self.DESCRIPTION, header), name, source), str(caught.exception))
+
+
+class StandinBehaviourTest(GeneratorCase):
+    """The stand-in behaviour file names, per delegate, the function of
+    standin/interop/behaviour.h that answers it; it changes the stand-in side
+    only."""
+
+    def test_a_named_function_answers_the_delegate_on_the_stand_in_side_only(self):
+        code, _, err = self.run_generator(widget())
+        self.assertEqual(code, 0, err)
+        plain_module_side = self.module_text()
+        self.assertNotIn("::standin::behaviour::", self.standin_text())
+        code, _, err = self.run_generator(widget(), standin="# Paint with a shade.\n"
+                                                            "Widget.call_001_Paint = widget_paint\n"
+                                                            "IWidget.get_Size = widget_size\n")
+        self.assertEqual(code, 0, err)
+        standin_side = self.standin_text()
+        self.assertIn("::standin::behaviour::widget_paint(self, a0)", standin_side)
+        self.assertIn("::standin::behaviour::widget_size(self)", standin_side)
+        self.assertEqual(standin_side.count("::standin::behaviour::"), 2)
+        self.assertEqual(self.module_text(), plain_module_side)
+
+    def test_faulty_stand_in_files_are_refused_with_the_line_named(self):
+        cases = [
+            ("unknown class", "Gizmo.call_000_Paint = paint\n", "Gizmo is not a class of velmora.test.things"),
+            ("unknown delegate", "Widget.call_002_Paint = paint\n", "Widget has no delegate call_002_Paint"),
+            ("interface delegate of a class", "IWidget.set_Size = size\n", "IWidget has no delegate set_Size"),
+            ("enumeration", "Shade.btp_TypeOf = shade\n", "Shade is an enumeration"),
+            ("form", "Widget call_000_Paint paint\n", "is not 'Class.delegate = function'"),
+            ("twice", "Widget.call_000_Paint = a\nWidget.call_000_Paint = b\n",
+             "Widget.call_000_Paint given twice (first at line 2)"),
         ]
-        for label, text, message in cases:
+        for label, standin, message in cases:
             with self.subTest(case=label):
-                code, _, err = self.run_generator(text)
+                standin = "# Behaviour.\n" + standin
+                code, _, err = self.run_generator(widget(), standin=standin)
                 self.assertEqual(code, 1, err)
-                self.assertIn("things.bind", err)
+                self.assertIn("things_things.standin:%d: " % (len(standin.splitlines())), err)
                 self.assertIn(message, err)
 
 
 # Every kind and type word the family has, including those no bound class
 # uses yet: the generated code of both sides must compile.
-EVERY_KIND = """{
-    "module": {"name": "velmora.test.things", "kind": "leaf", "parent": "velmora.test",
-               "init": "init_things_module"},
-    "ready_first": ["_IterableWrapper", "_IDisposableWrapper"],
-    "enumerations": [%(enum)s],
-    "classes": [
-        {"name": "IWidget", "dotnet": "Velmora.Test.IWidget",
-         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_IWidget_0000000A", "kind": "interface",
-         "methods": [{"name": "Describe", "overloads": [([], "str")]}],
-         "properties": [{"name": "Size", "type": "double"}]},
-        {"name": "IGadget", "dotnet": "Velmora.Test.IGadget",
-         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_IGadget_0000000C", "kind": "interface",
-         "interfaces": ["IWidget"], "referenced": ["table:IWidget"], "repeats": ["IWidget"],
-         "properties": [{"name": "Colour", "type": "Shade"}]},
-        {"name": "Pipe", "dotnet": "Velmora.Test.Pipe",
-         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Pipe_0000000D", "kind": "class",
-         "base": "_StreamWrapper", "interfaces": ["_IDisposableWrapper"],
-         "referenced": ["status:_StreamWrapper"], "constructors": [[("data", "bytes")]]},
-        {"name": "Spot", "dotnet": "Velmora.Test.Spot",
-         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Spot_0000000E", "kind": "value",
-         "constructors": [[("x", "double"), ("y", "float32")]],
-         "methods": [{"name": "Near", "overloads": [([("other", "Spot")], "bool")]}],
-         "properties": [{"name": "X", "type": "double"}],
-         "statics": [{"name": "Origin", "type": "Spot"}]},
-        {"name": "Tools", "dotnet": "Velmora.Test.Tools",
-         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Tools_0000000F", "kind": "static",
-         "methods": [{"name": "Count", "static": True, "overloads": [([("name", "str")], "int32")]}],
-         "statics": [{"name": "Limit", "type": "double", "python": "LIMIT"}]},
-        {"name": "Widget", "dotnet": "Velmora.Test.Widget",
-         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Widget_0000000B", "kind": "class",
-         "interfaces": ["IWidget", "_IDisposableWrapper"], "disposable": True,
-         "referenced": ["table:IWidget", "table:SiApiDisposable"],
-         "constructors": [[], [("size", "int64"), ("flag", "bool")]],
-         "methods": [
-             {"name": "Paint", "overloads": [([], "void"), ([("shade", "Shade")], "Shade")]},
-             {"name": "FromName", "static": True, "overloads": [([("name", "str")], "IWidget")]},
-             {"name": "TryGet", "overloads": [
-                 ([("key", "str"), ("index", "out:int32")], "bool"),
-                 ([("key", "uint16"), ("found", "out:Widget")], "bool")]},
-             {"name": "Load", "overloads": [([("data", "bytes"), ("spot", "Spot")], "bytes")]},
-             {"name": "Open", "overloads": [([], "stream")]},
-             {"name": "Mark", "overloads": [
-                 ([("at", "datetime"), ("letter", "char"), ("tag", "object"),
-                   ("count", "nullable:int32"), ("shade", "nullable:Shade"), ("sink", "stream")],
-                  "nullable:int32")]},
-             {"name": "Initial", "overloads": [([], "char")]},
-             {"name": "Measure", "overloads": [
-                 {"params": [], "result": "double", "static": True},
-                 {"params": [("scale", "double")], "result": "double"}]},
-             {"name": "Pending", "overloads": [
-                 ([("extent", "pending:class:Extent"), ("size", "pending:value:Measurement"),
-                   ("shape", "pending:interface:IShape"), ("items", "pending:list:IWidget")],
-                  "pending:class:Extent"),
-                 ([], "pending:interface:IShape")]}],
-         "properties": [{"name": "Size", "type": "double", "set": True},
-                        {"name": "Name", "type": "str", "set": True},
-                        {"name": "Spot", "type": "Spot", "set": True},
-                        {"name": "Gadget", "type": "IGadget"},
-                        {"name": "Limit", "type": "nullable:double", "set": True}],
-         "statics": [{"name": "Default", "type": "Widget"}],
-         "hand_written": {"extra": "Widget_extra"}},
-    ],
-}"""
+EVERY_KIND = """\
+module velmora.test.things
+    init init_things_module
+    ready_first _IterableWrapper, _IDisposableWrapper
+%(enum)s
+interface Velmora.Test.IWidget 0000000A
+    Describe() -> str
+    Size: double {get}
+
+interface Velmora.Test.IGadget 0000000C
+    interfaces IWidget
+    repeats IWidget
+    Colour: Shade {get}
+
+class Velmora.Test.Pipe 0000000D
+    base _StreamWrapper
+    interfaces _IDisposableWrapper
+    Pipe(data: bytes)
+
+value type Velmora.Test.Spot 0000000E
+    Spot(x: double, y: float32)
+    Near(other: Spot) -> bool
+    X: double {get}
+    static Origin: Spot {get}
+
+static class Velmora.Test.Tools 0000000F
+    static Count(name: str) -> int32
+    static Limit: double {get} as LIMIT
+
+class Velmora.Test.Widget 0000000B
+    interfaces IWidget, _IDisposableWrapper
+    disposable
+    references table:IWidget
+    hand_written extra = Widget_extra
+    Widget()
+    Widget(size: int64, flag: bool)
+    Paint() -> void
+    Paint(shade: Shade) -> Shade
+    static FromName(name: str) -> IWidget
+    TryGet(key: str, index: out:int32) -> bool
+    TryGet(key: uint16, found: out:Widget) -> bool
+    Load(data: bytes, spot: Spot) -> bytes
+    Open() -> stream
+    Mark(at: datetime, letter: char, tag: object,
+         count: nullable:int32, shade: nullable:Shade,  # a line that goes on
+         sink: stream) -> nullable:int32
+    Initial() -> char
+    static Measure() -> double
+    Measure(scale: double) -> double
+    Pending(extent: pending:class:Extent, size: pending:value:Measurement,
+            shape: pending:interface:IShape, items: pending:list:IWidget) -> pending:class:Extent
+    Pending() -> pending:interface:IShape
+    Size: double {get; set}
+    Name: str {get; set}
+    Spot: Spot {get; set}
+    Gadget: IGadget {get}
+    Limit: nullable:double {get; set}
+    static Default: Widget {get}
+"""
 
 
 class GeneratedCodeCompilesTest(GeneratorCase):
@@ -309,19 +601,23 @@ class GeneratedCodeCompilesTest(GeneratorCase):
         out, err = proc.communicate()
         return proc.returncode, (out + err).decode("utf-8", "replace")
 
+    def write_module(self, area, text):
+        directory = os.path.join(self.directory, "bindings", area)
+        os.makedirs(directory, exist_ok=True)
+        path = os.path.join(directory, area + ".bind")
+        with open(path, "w") as handle:
+            handle.write(text)
+        return path
+
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_a_class_name_two_modules_share_gets_qualified_symbols(self):
-        other_area = os.path.join(self.directory, "bindings", "other")
-        os.makedirs(other_area)
-        other = os.path.join(other_area, "other.bind")
-        with open(other, "w") as handle:
-            handle.write(
-                '{"module": {"name": "velmora.test.other", "kind": "leaf", "parent": "velmora.test", '
-                '"init": "init_other_module"}, "classes": ['
-                '{"name": "Widget", "dotnet": "Velmora.Test.Other.Widget", '
-                '"interop": "PxrNs_Velmora.PxrNs_Test.PxrNs_Other.PxrCs_Widget_000000A1", "kind": "class", '
-                '"methods": [{"name": "Swap", "overloads": [([("with", "velmora.test.things.Widget")], '
-                '"Widget")]}]}]}')
+        other = self.write_module("other", """\
+module velmora.test.other
+    init init_other_module
+
+class Velmora.Test.Other.Widget 000000A1
+    Swap(with: velmora.test.things.Widget) -> Widget
+""")
         code, _, err = self.run_generator(widget(), other)
         self.assertEqual(code, 0, err)
         things = self.class_side("Widget")
@@ -342,26 +638,26 @@ class GeneratedCodeCompilesTest(GeneratorCase):
                 code, text = self.compile(path)
                 self.assertEqual(code, 0, text[:4000])
         # A bare name used outside both modules would be ambiguous.
-        with open(other, "w") as handle:
-            handle.write('{"module": {"name": "velmora.test.other", "kind": "leaf", '
-                         '"parent": "velmora.test", "init": "init_other_module"}, "classes": ['
-                         '{"name": "Gizmo", "dotnet": "Velmora.Test.Other.Gizmo", '
-                         '"interop": "PxrNs_Velmora.PxrNs_Test.PxrNs_Other.PxrCs_Gizmo_000000A2", '
-                         '"kind": "class"}, '
-                         '{"name": "Widget", "dotnet": "Velmora.Test.Other.Widget", '
-                         '"interop": "PxrNs_Velmora.PxrNs_Test.PxrNs_Other.PxrCs_Widget_000000A1", '
-                         '"kind": "class"}]}')
-        third = os.path.join(self.directory, "bindings", "third")
-        os.makedirs(third)
-        with open(os.path.join(third, "third.bind"), "w") as handle:
-            handle.write('{"module": {"name": "velmora.test.third", "kind": "leaf", '
-                         '"parent": "velmora.test", "init": "init_third_module"}, "classes": ['
-                         '{"name": "Holder", "dotnet": "Velmora.Test.Holder", '
-                         '"interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Holder_000000A3", '
-                         '"kind": "class", "properties": [{"name": "Item", "type": "Widget"}]}]}')
-        code, _, err = self.run_generator(widget(), other, os.path.join(third, "third.bind"))
+        self.write_module("other", """\
+module velmora.test.other
+    init init_other_module
+
+class Velmora.Test.Other.Gizmo 000000A2
+
+class Velmora.Test.Other.Widget 000000A1
+""")
+        third_text = """\
+module velmora.test.third
+    init init_third_module
+
+class Velmora.Test.Holder 000000A3
+    Item: Widget {get}
+"""
+        third = self.write_module("third", third_text)
+        code, _, err = self.run_generator(widget(), other, third)
         self.assertEqual(code, 1)
         self.assertIn("Widget is described in several modules", err)
+        self.assertIn("third.bind:%d: Holder.Item: " % line_of(third_text, "Item"), err)
 
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_every_kind_and_word_compiles_on_both_sides(self):

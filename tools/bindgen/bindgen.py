@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Generates the per-module bindings and the stand-in delegates from the
-module descriptions (bindings/<area>/<module>.bind).
+module descriptions (bindings/<area>/<module>.bind, read by describe.py) and,
+for the stand-in side, their behaviour files
+(standin/interop/behaviour/<area>_<module>.standin).
 
     bindgen.py --output-dir DIR DESCRIPTION.bind ...
 
@@ -14,7 +16,6 @@ For a description bindings/<area>/<stem>.bind it writes
 Standard library only; runs under Python 3.6 and later.
 """
 import argparse
-import ast
 import os
 import re
 import sys
@@ -22,6 +23,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import classemit  # noqa: E402
 import classgen  # noqa: E402
+import describe  # noqa: E402
 from classgen import DOTTED, IDENTIFIER, DescriptionError, _no_unknown_keys, _require  # noqa: E402
 
 
@@ -90,7 +92,7 @@ class Enumeration(object):
 
     def __init__(self, raw, where):
         _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "members", "delegates",
-                               "converter"), where)
+                               "converter", "where"), where)
         self.name, self.dotnet, self.interop, where = classgen.read_identity(raw, where)
         kind = _require(raw, "kind", where, str)
         if kind not in ENUM_KINDS:
@@ -115,7 +117,8 @@ class Enumeration(object):
                 raise DescriptionError("%s: member %s is outside int32" % (where, name))
             seen.add(name)
             self.members.append((name, value))
-        delegates = _require(raw, "delegates", where, list)
+        # Every enumeration binds the same seven; a description need not say so.
+        delegates = raw.get("delegates", ENUM_DELEGATE_NAMES)
         if delegates != ENUM_DELEGATE_NAMES:
             raise DescriptionError("%s: an enumeration binds exactly %s, in this order"
                                    % (where, ", ".join(ENUM_DELEGATE_NAMES)))
@@ -213,7 +216,7 @@ class IndexView(object):
         self.index = index
         self.module = module
 
-    def get(self, word):
+    def get(self, word, where=None):
         if word in self.index.by_full:
             return self.index.by_full[word]
         entries = self.index.by_simple.get(word, [])
@@ -222,29 +225,31 @@ class IndexView(object):
             return own[0]
         if len(entries) > 1:
             raise DescriptionError("%s: %s is described in several modules (%s); write its full "
-                                   "dotted name" % (self.module.path, word,
+                                   "dotted name" % (where or self.module.path, word,
                                                     ", ".join(e.home.name for e in entries)))
         return entries[0] if entries else None
 
 
 def resolve_modules(modules):
-    """Resolves the type words of every class against all descriptions."""
+    """Resolves the type words of every class against all descriptions, then
+    gives the classes their stand-in behaviour (which names their delegates)."""
     index = Index(modules)
     for module in modules:
         view = index.view(module)
         for cls in module.classes:
             cls.resolve(view)
+    for module in modules:
+        describe.apply_standin(module, module.standin_path, module.standin_entries)
     return index
 
 
 def read_description(path):
-    with open(path, "r", encoding="utf-8") as handle:
-        text = handle.read()
-    try:
-        raw = ast.literal_eval(text)
-    except (ValueError, SyntaxError) as error:
-        raise DescriptionError("%s: not a literal description: %s" % (path, error))
-    return Module(raw, path)
+    """The module of a description and, for the stand-in side, the behaviour
+    of its stand-in file (standin/interop/behaviour/<area>_<module>.standin)."""
+    module = Module(describe.read(path), path)
+    module.standin_path = describe.standin_path(path)
+    module.standin_entries = describe.read_standin(module.standin_path)
+    return module
 
 
 # ---------------------------------------------------------------------------

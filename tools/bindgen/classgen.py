@@ -253,7 +253,7 @@ def resolve_word(word, index, where):
                           pass_expr="&%s",
                           standin_bag="::standin::interop::classes::arg_value(%s)")
         return TypeUse(word, "pending", **fields)
-    entry = index.get(word)
+    entry = index.get(word, where)
     if entry is None:
         raise DescriptionError("%s: unknown type word %r" % (where, word))
     if entry.is_enum:
@@ -306,7 +306,8 @@ def _require(mapping, key, where, kind):
 def read_identity(raw, where):
     """(name, .NET full name, interop type name, where) of a described type."""
     name = _require(raw, "name", where, str)
-    where = "%s (%s)" % (where, name)
+    # A description names the line a type comes from ("where").
+    where = raw.get("where") or "%s (%s)" % (where, name)
     if not IDENTIFIER.match(name):
         raise DescriptionError("%s: the name is not an identifier" % where)
     dotnet = _require(raw, "dotnet", where, str)
@@ -333,12 +334,16 @@ class Param(object):
 class Overload(object):
     def __init__(self, raw, where, has_result=True):
         self.static = False
-        if isinstance(raw, dict) and has_result:
-            # {"params": [...], "result": word, "static": bool}: the long form,
-            # for a method whose overloads are partly static.
-            _no_unknown_keys(raw, ("params", "result", "static"), where)
+        self.where = None  # the description line, when it names one
+        if isinstance(raw, dict):
+            # {"params": [...], "result": word, "static": bool, "where": line}
+            # (a constructor: params and where only).
+            _no_unknown_keys(raw, ("params", "result", "static", "where") if has_result
+                             else ("params", "where"), where)
+            self.where = raw.get("where")
+            where = self.where or where
             self.static = raw.get("static", False)
-            raw = (raw.get("params", []), raw.get("result", "void"))
+            raw = (raw.get("params", []), raw.get("result", "void")) if has_result else raw.get("params", [])
         if isinstance(raw, tuple):
             if has_result:
                 if len(raw) != 2 or not isinstance(raw[0], list):
@@ -363,9 +368,9 @@ class Overload(object):
 
 class Method(object):
     def __init__(self, raw, where):
-        _no_unknown_keys(raw, ("name", "python", "static", "overloads"), where)
+        _no_unknown_keys(raw, ("name", "python", "static", "overloads", "where"), where)
         self.name = _require(raw, "name", where, str)
-        where = "%s (%s)" % (where, self.name)
+        where = raw.get("where") or "%s (%s)" % (where, self.name)
         if not DOTNET_MEMBER.match(self.name):
             raise DescriptionError("%s: not a .NET member name" % where)
         self.python = raw.get("python", snake_case(self.name))
@@ -406,10 +411,11 @@ class Method(object):
 
 class Property(object):
     def __init__(self, raw, where, static=False):
-        keys = ("name", "python", "type", "standin") + (() if static else ("set",))
+        keys = ("name", "python", "type", "where") + (() if static else ("set",))
         _no_unknown_keys(raw, keys, where)
         self.name = _require(raw, "name", where, str)
-        where = "%s (%s)" % (where, self.name)
+        self.where = raw.get("where")
+        where = self.where or "%s (%s)" % (where, self.name)
         if not DOTNET_MEMBER.match(self.name):
             raise DescriptionError("%s: not a .NET member name" % where)
         self.python = raw.get("python", snake_case(self.name))
@@ -429,7 +435,7 @@ class Class(object):
         _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "base", "interfaces",
                                "referenced", "disposable", "constructors", "methods",
                                "properties", "statics", "repeats", "standin", "converter",
-                               "wrap", "hand_written"), where)
+                               "wrap", "hand_written", "where"), where)
         self.module = module
         self.name, self.dotnet, self.interop, where = read_identity(raw, where)
         self.where = where
@@ -506,7 +512,7 @@ class Class(object):
             if self.kind != "class" and self.kind != "abstract":
                 raise DescriptionError("%s: only classes derive from _StreamWrapper" % where)
         elif self.base_name is not None:
-            base = index.get(self.base_name)
+            base = index.get(self.base_name, where)
             if base is None or base.is_enum or base.kind == "interface":
                 raise DescriptionError("%s: base %r is not a described class" % (where, self.base_name))
             self.base = base
@@ -514,7 +520,7 @@ class Class(object):
             if name in PLEXOR_TYPES:
                 self.interfaces.append((PLEXOR_TYPES[name][0], None, PLEXOR_TYPES[name][1]))
                 continue
-            entry = index.get(name)
+            entry = index.get(name, where)
             if entry is None or entry.is_enum or entry.kind != "interface":
                 raise DescriptionError("%s: %r in 'interfaces' is not a described interface"
                                        % (where, name))
@@ -527,12 +533,12 @@ class Class(object):
                 self.referenced.append(("plexor", text))
                 continue
             how, name = text.split(":", 1)
-            entry = index.get(name)
+            entry = index.get(name, where)
             if how not in ("status", "table") or entry is None or entry.is_enum:
                 raise DescriptionError("%s: bad referenced entry %r" % (where, text))
             self.referenced.append((how, entry))
         for name in self.repeat_names:
-            entry = index.get(name)
+            entry = index.get(name, where)
             if entry is None or entry.is_enum or entry.kind != "interface":
                 raise DescriptionError("%s: %r in 'repeats' is not a described interface"
                                        % (where, name))
@@ -543,9 +549,9 @@ class Class(object):
             for overload in method.overloads:
                 self._resolve_overload(overload, index, method.name)
         for prop in self.properties + self.statics:
-            prop.type = resolve_word(prop.word, index, "%s: %s" % (where, prop.name))
-            self._check_usable(prop.type, "%s: %s" % (where, prop.name), result=True,
-                               parameter=getattr(prop, "settable", False))
+            at = prop.where or "%s: %s" % (where, prop.name)
+            prop.type = resolve_word(prop.word, index, at)
+            self._check_usable(prop.type, at, result=True, parameter=getattr(prop, "settable", False))
         self._check_references()
         self._lay_out_delegates()
         for name in self.standin:
@@ -564,7 +570,7 @@ class Class(object):
                                        "reaches" % (self.where, how, needed.name))
 
     def _resolve_overload(self, overload, index, what):
-        where = "%s: %s" % (self.where, what)
+        where = overload.where or "%s: %s" % (self.where, what)
         for param in overload.params:
             param.type = resolve_word(param.word, index, where)
             self._check_usable(param.type, where, parameter=True)
