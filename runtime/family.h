@@ -397,6 +397,25 @@ constexpr PyCFunction method_function() {
 #endif
 
 // ---------------------------------------------------------------------------
+// The thin functions of a generated class over its table and status: the
+// table getter, the probes other types' statuses call and the check.
+#define VELMORA_CLASS_TABLE_FUNCTIONS(Class, Count, Interop, Names, ...)                            \
+    const ClassTable& Class##_api() {                                                               \
+        static const ClassTableOf<Count> table(Interop, Names);                                     \
+        return table;                                                                               \
+    }                                                                                               \
+    const ApiTableHeader& Class##_api_header() { return Class##_api(); }                            \
+    bool Class##_api_failed(std::string& message) { return table_failed(Class##_api(), message); }  \
+    const TypeStatus& Class##_status() {                                                            \
+        static const TypeStatus status = compute_type_status(Class##_api(), {__VA_ARGS__});         \
+        return status;                                                                              \
+    }                                                                                               \
+    bool Class##_status_failed(std::string& message) {                                              \
+        return type_status_failed(Class##_status(), message);                                       \
+    }                                                                                               \
+    bool Class##_check() { return check_type_status(Class##_status()); }
+
+// ---------------------------------------------------------------------------
 // The words and results of the runtime; the class, interface and value
 // words are made per class by the generator (value_word<ClrHandle> /
 // record_word<HandleArg> around the class's converter).
@@ -450,6 +469,34 @@ inline constexpr ResultSpec kResultBool{ResultKind::boolean};
 inline constexpr ResultSpec kResultChar{ResultKind::character};
 inline constexpr ResultSpec kResultObject{ResultKind::object};
 inline constexpr ResultSpec kResultStream{ResultKind::stream_record, &StreamWrapper_Type};
+
+// The words and results of a class whose module is not bound yet: None
+// passes where the class's own converter would take it (class and
+// interface kinds), anything else is refused with its "can't build" text;
+// a result is None for a null handle and NotImplementedError otherwise.
+template <std::size_t N>
+struct FixedName {
+    char text[N] = {};
+    constexpr FixedName(const char (&name)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = name[i];
+    }
+};
+
+template <FixedName Name, bool AcceptsNone>
+int pending_converter(PyObject* object, void*) {
+    return pending_from_py(object, Name.text, AcceptsNone);
+}
+
+template <FixedName Name>
+inline constexpr WordSpec pending_class_word = value_word<ClrHandle>(&pending_converter<Name, true>);
+template <FixedName Name>
+inline constexpr WordSpec pending_interface_word = record_word<HandleArg>(&pending_converter<Name, true>);
+template <FixedName Name>
+inline constexpr WordSpec pending_value_word = record_word<HandleArg>(&pending_converter<Name, false>);
+template <FixedName Name>
+inline constexpr ResultSpec pending_handle_result{ResultKind::pending_handle, nullptr, nullptr, Name.text};
+template <FixedName Name>
+inline constexpr ResultSpec pending_record_result{ResultKind::pending_record, nullptr, nullptr, Name.text};
 
 constexpr ResultSpec class_result_spec(PyTypeObject* type) { return {ResultKind::class_handle, type}; }
 constexpr ResultSpec interface_result_spec(PyTypeObject* type) {

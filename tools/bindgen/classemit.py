@@ -47,15 +47,9 @@ def word_expr(use, local):
         return "k%s_word" % use.target.cpp
     if kind == "pending":
         pending_kind, name, shown = use.target
-        accepts_none = "true" if pending_kind in ("class", "interface") else "false"
-        converter = local.define(("conv", use.converter), use.converter,
-                                 "int %s(PyObject* object, void*) {\n"
-                                 "    return pending_from_py(object, %s, %s);\n}"
-                                 % (use.converter, c_string(shown), accepts_none))
-        maker = "class_word" if pending_kind == "class" else "interface_word"
-        name = "k%s_word" % use.converter
-        return local.define(("word", use.word), name,
-                            "constexpr WordSpec %s = %s(%s);" % (name, maker, converter))
+        maker = {"class": "pending_class_word", "interface": "pending_interface_word"}.get(
+            pending_kind, "pending_value_word")
+        return "%s<%s>" % (maker, c_string(shown))
     if kind == "nullable":
         element = word_expr(use.element, local)
         name = "kNullable_%s_word" % _ident(use.element.word)
@@ -82,11 +76,8 @@ def result_expr(use, local):
         return "k%s_result" % use.target.cpp
     if kind == "pending":
         pending_kind, name, _ = use.target
-        record = "pending_record" if pending_kind == "interface" else "pending_handle"
-        local_name = "kPending_%s_%s_result" % (pending_kind, name)
-        return local.define(("result", use.word), local_name,
-                            "constexpr ResultSpec %s{ResultKind::%s, nullptr, nullptr, %s};"
-                            % (local_name, record, c_string(name)))
+        maker = "pending_record_result" if pending_kind == "interface" else "pending_handle_result"
+        return "%s<%s>" % (maker, c_string(name))
     if kind == "nullable":
         local_name = "kNullable_%s_result" % _ident(use.element.word)
         return local.define(("result", use.word), local_name,
@@ -246,29 +237,13 @@ def class_source(cls, header_includes):
     e.append("constexpr const char* const kNames[] = {")
     e += _wrapped([c_string(d) for d, _, _ in cls.delegates], "    ")
     e.append("};")
-    e.append("")
-    e.append("}  // namespace")
-    e.append("")
-    e.append("const ClassTable& %s_api() {" % n)
-    e.append("    static const ClassTableOf<%d> table(%s, kNames);" % (count, c_string(cls.interop)))
-    e.append("    return table;")
-    e.append("}")
-    e.append("const ApiTableHeader& %s_api_header() { return %s_api(); }" % (n, n))
-    e.append("bool %s_api_failed(std::string& message) { return table_failed(%s_api(), message); }" % (n, n))
-    e.append("const TypeStatus& %s_status() {" % n)
-    e.append("    static const TypeStatus status = compute_type_status(%s_api(), {%s});"
-             % (n, ", ".join(_status_sources(cls))))
-    e.append("    return status;")
-    e.append("}")
-    e.append("bool %s_status_failed(std::string& message) { return type_status_failed(%s_status(), message); }"
-             % (n, n))
-    e.append("bool %s_check() { return check_type_status(%s_status()); }" % (n, n))
-    e.append("")
-    e.append("namespace {")
     e.append("constexpr ClassRecord kRecord{&%s_Type, %s, %s_api, %s_check, %d, ClassKind::%s};"
              % (n, c_string(cls.name), n, n, count, kind))
+    e.append("")
     e.append("}  // namespace")
     e.append("")
+    e.append("VELMORA_CLASS_TABLE_FUNCTIONS(%s, %d, %s, kNames%s)"
+             % (n, count, c_string(cls.interop), "".join(", " + x for x in _status_sources(cls))))
     if cls.converter:
         helper = {"interface": "interface_record_from_py", "value": "value_record_from_py"}.get(
             cls.kind, "class_record_from_py")
@@ -284,22 +259,31 @@ def class_source(cls, header_includes):
     e.append("")
     # Members.
     externs, extern_props = extern_members(cls)
-    specs = []
+    # Every overload of the class in one table; each member names its run.
+    specs = ["const OverloadSpec kOverloads[] = {"]
+    runs = []
+    position = 0
     if cls.constructors:
-        specs.append("const OverloadSpec kConstructors[] = {")
         for overload in cls.constructors:
             specs.append(overload_line(cls, overload, local, False, None))
-        specs.append("};")
-        specs.append("const MemberSpec kInit{&kRecord, kConstructors, %d, false};" % len(cls.constructors))
-    members = []
+        runs.append(("kInit", position, len(cls.constructors), False))
+        position += len(cls.constructors)
     for name, method, static, python in member_parts(cls):
-        ov_name = name + "_overloads"
-        specs.append("const OverloadSpec %s[] = {" % ov_name)
         for overload in method.overloads:
             specs.append(overload_line(cls, overload, local, static, overload.result))
-        specs.append("};")
-        members.append((name, "const MemberSpec %s{&kRecord, %s, %d, %s};"
-                        % (name, ov_name, len(method.overloads), "true" if static else "false")))
+        runs.append((name, position, len(method.overloads), static))
+        position += len(method.overloads)
+    specs.append("};")
+    if position == 0:
+        specs = []
+    members = []
+    for name, start, length, static in runs:
+        text = "const MemberSpec %s{&kRecord, kOverloads + %d, %d, %s};" % (
+            name, start, length, "true" if static else "false")
+        if name == "kInit":
+            specs.append(text)
+        else:
+            members.append((name, text))
     props = []
     for prop in cls.properties + cls.statics:
         static = prop.static
