@@ -288,6 +288,49 @@ EVERY_KIND = """{
                         {"name": "Limit", "type": "nullable:double", "set": True}],
          "statics": [{"name": "Default", "type": "Widget"}],
          "hand_written": {"extra": "Widget_extra"}},
+        {"name": "Ledger", "dotnet": "Velmora.Test.Ledger",
+         "interop": "PxrNs_Velmora.PxrNs_Test.PxrCs_Ledger_00000010", "kind": "class",
+         "constructors": [[("when", "datetime"), ("span", "timedelta"), ("amount", "decimal"),
+                           ("id", "uuid"), ("tag", "object")]],
+         "methods": [
+             {"name": "Stamp", "overloads": [([("span", "timedelta")], "datetime")]},
+             {"name": "Length", "overloads": [([("when", "datetime")], "timedelta")]},
+             {"name": "Worth", "overloads": [([("amount", "decimal")], "decimal")]},
+             {"name": "Ident", "overloads": [([("id", "uuid")], "uuid")]},
+             {"name": "Echo", "overloads": [([("tag", "object")], "object")]},
+             {"name": "Maybe", "overloads": [
+                 ([("when", "nullable:datetime"), ("span", "nullable:timedelta"),
+                   ("amount", "nullable:decimal"), ("id", "nullable:uuid"), ("spot", "nullable:Spot"),
+                   ("letter", "nullable:char"), ("flag", "nullable:bool")], "nullable:datetime"),
+                 ([("id", "nullable:uuid")], "nullable:uuid"),
+                 ([("spot", "nullable:Spot")], "nullable:Spot")]},
+             {"name": "Fill", "overloads": [
+                 ([("letter", "out:char"), ("text", "out:str"), ("shade", "out:Shade"),
+                   ("gadget", "out:IGadget"), ("spot", "out:Spot"), ("when", "out:datetime")], "void"),
+                 ([("span", "out:timedelta"), ("amount", "out:decimal"), ("id", "out:uuid"),
+                   ("tag", "out:object"), ("flag", "out:bool"), ("size", "out:double")], "void")]},
+             {"name": "Draw", "overloads": [
+                 ([("colour", "drawing:Color"), ("font", "drawing:Font"), ("on", "drawing:Graphics"),
+                   ("texture", "drawing:TextureBrush")], "drawing:Color"),
+                 ([], "drawing:Font"), ([("at", "int32")], "drawing:Brush"), ([("at", "int64")], "drawing:Pen"),
+                 ([("at", "double")], "drawing:GraphicsPath"), ([("at", "bool")], "drawing:Matrix"),
+                 ([("at", "str")], "drawing:PointF"), ([("at", "char")], "drawing:StringFormat"),
+                 ([("at", "uint8")], "drawing:TextureBrush")]},
+             {"name": "Gather", "overloads": [
+                 ([("items", "list:IWidget"), ("points", "readonly_list:Spot")], "enumerable:IWidget"),
+                 ([("items", "array:double"), ("more", "collection:str")], "readonly_collection:Widget")]}],
+         "properties": [{"name": "When", "type": "datetime", "set": True},
+                        {"name": "Span", "type": "timedelta", "set": True},
+                        {"name": "Amount", "type": "decimal", "set": True},
+                        {"name": "Id", "type": "uuid", "set": True},
+                        {"name": "Tag", "type": "object", "set": True},
+                        {"name": "Due", "type": "nullable:datetime", "set": True},
+                        {"name": "Key", "type": "nullable:uuid", "set": True},
+                        {"name": "Place", "type": "nullable:Spot", "set": True},
+                        {"name": "Ink", "type": "drawing:Color", "set": True},
+                        {"name": "Face", "type": "drawing:Font", "set": True},
+                        {"name": "Corner", "type": "drawing:PointF"},
+                        {"name": "Items", "type": "list:IWidget", "set": True}]},
     ],
 }"""
 
@@ -381,7 +424,54 @@ class GeneratedCodeCompilesTest(GeneratorCase):
         self.assertIn("using Widget_set_Limit_Fn = void (*)(ClrHandle, std::int32_t, double);", forms)
         self.assertIn("using Widget_get_Limit_Fn = double (*)(ClrHandle, std::int32_t*);", forms)
         # The hand-written member is declared for bindings/ to define.
-        classes = ("IWidget", "IGadget", "Pipe", "Spot", "Tools", "Widget")
+        # The legend's words: dates, spans, decimals and Guids cross as their
+        # .NET records, results filled through a trailing pointer.
+        self.assertIn("using Ledger_ctor_000_Ledger_Fn = ClrHandle (*)(std::int64_t, std::int64_t, "
+                      "const DecimalWords*, const std::uint8_t*, const VariantArg*);", forms)
+        self.assertIn("using Ledger_call_000_Stamp_Fn = void (*)(ClrHandle, std::int64_t, DateTimeResult*);",
+                      forms)
+        self.assertIn("using Ledger_call_000_Length_Fn = std::int64_t (*)(ClrHandle, std::int64_t);", forms)
+        self.assertIn("using Ledger_call_000_Worth_Fn = void (*)(ClrHandle, const DecimalWords*, "
+                      "DecimalWords*);", forms)
+        self.assertIn("using Ledger_call_000_Ident_Fn = void (*)(ClrHandle, const std::uint8_t*, "
+                      "std::uint8_t*);", forms)
+        self.assertIn("using Ledger_call_000_Echo_Fn = void (*)(ClrHandle, const VariantArg*, ResultRecord*);",
+                      forms)
+        # Nullable<T>: the flag then T's argument; a record result takes its
+        # record and then the flag.
+        self.assertIn("using Ledger_call_000_Maybe_Fn = void (*)(ClrHandle, std::int32_t, std::int64_t, "
+                      "std::int32_t, std::int64_t, std::int32_t, const DecimalWords*, std::int32_t, "
+                      "const std::uint8_t*, std::int32_t, const HandleArg*, std::int32_t, char16_t, "
+                      "std::int32_t, std::uint8_t, DateTimeResult*, std::int32_t*);", forms)
+        self.assertIn("using Ledger_call_002_Maybe_Fn = ClrHandle (*)(ClrHandle, std::int32_t, "
+                      "const HandleArg*, std::int32_t*);", forms)
+        # out T: the in-value, then a pointer to T's result form.
+        self.assertIn("using Ledger_call_000_Fill_Fn = void (*)(ClrHandle, char16_t, std::uint16_t*, "
+                      "const StrView*, PyObjectRef*, std::int32_t, std::int32_t*, const HandleArg*, "
+                      "InterfaceResult*, const HandleArg*, ClrHandle*, std::int64_t, DateTimeResult*);", forms)
+        self.assertIn("using Ledger_call_001_Fill_Fn = void (*)(ClrHandle, std::int64_t, std::int64_t*, "
+                      "const DecimalWords*, DecimalWords*, const std::uint8_t*, std::uint8_t*, "
+                      "const VariantArg*, ResultRecord*, std::uint8_t, std::uint8_t*, double, double*);", forms)
+        # Drawing types: Color an 8-byte value, filled in place as a result;
+        # the others handles; PointF a 16-byte value filled in place.
+        self.assertIn("using Ledger_call_000_Draw_Fn = void (*)(ClrHandle, std::uint64_t, ClrHandle, "
+                      "ClrHandle, ClrHandle, std::uint64_t*);", forms)
+        self.assertIn("using Ledger_call_001_Draw_Fn = ClrHandle (*)(ClrHandle);", forms)
+        self.assertIn("using Ledger_call_006_Draw_Fn = void (*)(ClrHandle, const StrView*, double*);", forms)
+        # Generic collections: a HandleArg in, a ResultRecord out.
+        self.assertIn("using Ledger_call_000_Gather_Fn = void (*)(ClrHandle, const HandleArg*, "
+                      "const HandleArg*, ResultRecord*);", forms)
+        ledger = self.class_side("Ledger")
+        for converter in ("kWordDateTime", "kWordTimeSpan", "kWordDecimal", "kWordGuid", "kWordObject",
+                          "kResultDateTime", "kResultTimeSpan", "kResultDecimal", "kResultGuid",
+                          "kResultVariant", "kWordColor", "kWordFont", "kWordGraphics", "kWordTextureBrush",
+                          "kResultColor", "kResultFont", "kResultBrush", "kResultPen", "kResultGraphicsPath",
+                          "kResultMatrix", "kResultPointF", "kResultStringFormat", "kResultTextureBrush"):
+            self.assertIn(converter, ledger)
+        self.assertIn('pending_from_py(object, "List", true)', ledger)
+        self.assertIn('pending_from_py(object, "IReadOnlyList", true)', ledger)
+        self.assertIn('pending_from_py(object, "ICollection", true)', ledger)
+        classes = ("IWidget", "IGadget", "Pipe", "Spot", "Tools", "Widget", "Ledger")
         paths = [os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
                  os.path.join(self.out, "standin", "interop", "things_things_delegates.cpp")]
         for name in classes:

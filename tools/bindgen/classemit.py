@@ -10,9 +10,12 @@ NUMBER_WORDS = {
     "int64": "Int64", "uint64": "Uint64",
 }
 PLAIN_WORDS = {"bool": "kWordBool", "char": "kWordChar", "str": "kWordStr", "bytes": "kWordBytes",
-               "stream": "kWordStream", "datetime": "kWordDateTime", "object": "kWordObject"}
+               "stream": "kWordStream", "datetime": "kWordDateTime", "object": "kWordObject",
+               "timedelta": "kWordTimeSpan", "decimal": "kWordDecimal", "uuid": "kWordGuid"}
 PLAIN_RESULTS = {"void": "kResultNone", "bool": "kResultBool", "char": "kResultChar",
-                 "str": "kResultObject", "bytes": "kResultObject", "stream": "kResultStream"}
+                 "str": "kResultObject", "bytes": "kResultObject", "stream": "kResultStream",
+                 "datetime": "kResultDateTime", "timedelta": "kResultTimeSpan",
+                 "decimal": "kResultDecimal", "uuid": "kResultGuid", "object": "kResultVariant"}
 CLASS_KINDS = {"class": "reference", "abstract": "abstract_reference", "interface": "interface",
                "value": "value", "static": "static_class"}
 
@@ -56,6 +59,17 @@ def word_expr(use, local):
         name = "k%s_word" % use.converter
         return local.define(("word", use.word), name,
                             "constexpr WordSpec %s = %s(%s);" % (name, maker, converter))
+    if kind == "drawing":
+        return use.target[0]
+    if kind == "collection":
+        shown, ident = use.target
+        converter = local.define(("conv", use.converter), use.converter,
+                                 "int %s(PyObject* object, void*) {\n"
+                                 "    return pending_from_py(object, %s, true);\n}"
+                                 % (use.converter, c_string(shown)))
+        name = "k%s_word" % use.converter
+        return local.define(("word", use.word), name,
+                            "constexpr WordSpec %s = interface_word(%s);" % (name, converter))
     if kind == "nullable":
         element = word_expr(use.element, local)
         name = "kNullable_%s_word" % _ident(use.element.word)
@@ -87,6 +101,14 @@ def result_expr(use, local):
         return local.define(("result", use.word), local_name,
                             "constexpr ResultSpec %s{ResultKind::%s, nullptr, nullptr, %s};"
                             % (local_name, record, c_string(name)))
+    if kind == "drawing":
+        return use.target[1]
+    if kind == "collection":
+        shown, ident = use.target
+        local_name = "kPending_%s_result" % ident
+        return local.define(("result", use.word), local_name,
+                            "constexpr ResultSpec %s = pending_collection_result(%s);"
+                            % (local_name, c_string(use.word)))
     if kind == "nullable":
         local_name = "kNullable_%s_result" % _ident(use.element.word)
         return local.define(("result", use.word), local_name,
