@@ -201,6 +201,25 @@ class ClassGeneratorTest(GeneratorCase):
              widget().replace('"name": "FromName"', '"name": "Paint"'), "bound twice"),
             ("pending word", widget().replace('"digits", "int32"', '"digits", "pending:Extent"'),
              "pending words"),
+            # .NET has no Nullable of a reference type, no ref of a stream.
+            ("nullable string", widget().replace('"digits", "int32"', '"digits", "nullable:str"'),
+             "str has no Nullable form"),
+            ("nullable class", widget().replace('"digits", "int32"', '"digits", "nullable:Widget"'),
+             "Widget has no Nullable form"),
+            ("out stream", widget().replace('"digits", "int32"', '"digits", "out:stream"'),
+             "stream cannot be an out parameter"),
+            ("unknown drawing type", widget().replace('"digits", "int32"', '"digits", "drawing:Bitmap"'),
+             "the drawing types are"),
+            # The capsules give Brush a builder only, PointF too.
+            ("drawing builder as a parameter",
+             widget().replace('"digits", "int32"', '"digits", "drawing:Brush"'), "cannot be a parameter"),
+            ("drawing converter as a result",
+             widget().replace('"IWidget")]}, {"name": "RoundXY"', '"drawing:Graphics")]}, {"name": "RoundXY"'),
+             "cannot be a result"),
+            ("unknown collection element",
+             widget().replace('"digits", "int32"', '"digits", "list:IGizmo"'), "unknown type word 'IGizmo'"),
+            ("collection of out values",
+             widget().replace('"digits", "int32"', '"digits", "array:out:int32"'), "cannot be an element"),
             # Members reached through a base or a repeated interface call its
             # delegates: its status or table must be in the referenced list.
             ("base outside the referenced list",
