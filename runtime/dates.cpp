@@ -305,6 +305,10 @@ int read_time_pair(PyObject* value, std::int64_t out[2]) {
     return 2;
 }
 
+int timedelta_from_py(PyObject* value, void* target) {
+    return timedelta_to_ticks(value, static_cast<std::int64_t*>(target));
+}
+
 int guid_from_py(PyObject* value, void* target) {
     Ref uuid_class(import_attribute("uuid", interned().UUID));
     if (!uuid_class) return 0;
@@ -472,6 +476,10 @@ int decimal_from_py(PyObject* value, DecimalWords* words) {
     Ref as_tuple(PyObject_CallMethodObjArgs(value, interned().as_tuple, nullptr));
     if (!as_tuple) return 0;
     return decimal_from_tuple(as_tuple.get(), words);
+}
+
+int decimal_from_py(PyObject* value, void* target) {
+    return decimal_from_py(value, static_cast<DecimalWords*>(target));
 }
 
 PyObject* decimal_to_py(const DecimalWords* words) {

@@ -86,6 +86,10 @@ int date_to_ticks(PyObject* value, std::int64_t* binary);
 // A timedelta into signed ticks: 1/0 with OverflowError "value too large
 // or too small for .Net TimeSpan".
 int timedelta_to_ticks(PyObject* value, std::int64_t* ticks);
+// The "O&" converters of TimeSpan and decimal parameters over the two
+// above: target an int64 of signed ticks, and a DecimalWords.
+int timedelta_from_py(PyObject* value, void* target);
+int decimal_from_py(PyObject* value, void* target);
 
 // The readers of the static callback table that need more than the above.
 // A datetime: 1 naive (out[0] = binary form, kind 0); 2 aware (out[0] =
@@ -110,6 +114,7 @@ PyObject* datetime_from_parts(const DateParts& parts, PyObject* tzinfo);
 PyObject* datetime_with_offset(const DateParts& parts, std::int64_t offset_ticks);
 // A timedelta of signed ticks.
 PyObject* timedelta_from_ticks(std::int64_t ticks);
+inline PyObject* timedelta_to_py(std::int64_t ticks) { return timedelta_from_ticks(ticks); }
 // datetime.timezone(timedelta(offset)), or with a name when name_length is
 // not -1 (the name decoded from UTF-16 little-endian).
 PyObject* timezone_from_offset(const char16_t* name, std::int32_t name_length,

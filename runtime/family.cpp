@@ -323,6 +323,8 @@ public:
                 if (word.release_type != nullptr) {
                     release_handle_for(word.release_type,
                                        *reinterpret_cast<const ClrHandle*>(at + word.argument_offsets[2]));
+                } else {
+                    discard_result(*word.element_result, value);
                 }
                 continue;
             }
@@ -368,11 +370,6 @@ void make_deferred_message(const OverloadSpec& overload, PyObject* args, PyObjec
     (void)kParsers.second[overload.param_count](args, kwargs, overload.keywords, ignored);
 }
 
-bool trailing_record(ResultKind kind) {
-    return kind == ResultKind::interface_record || kind == ResultKind::stream_record ||
-           kind == ResultKind::pending_record;
-}
-
 // Calls the parsed overload and builds its result.
 PyObject* call_parsed(const OverloadSpec& overload, const ClassRecord& owner, PyObject* self,
                       Attempt& attempt) {
@@ -386,7 +383,7 @@ PyObject* call_parsed(const OverloadSpec& overload, const ClassRecord& owner, Py
     n += attempt.arguments(arguments + n);
     ResultStorage storage{};
     const ResultSpec& result = *overload.result;
-    if (trailing_record(result.kind)) arguments[n++] = storage.value;
+    if (takes_result_record(result)) arguments[n++] = storage.value;
     if (result.kind == ResultKind::nullable) arguments[n++] = &storage.present;
     overload.invoke(owner.api().slots[overload.slot], arguments, storage.value);
     PyObject* built = build_result(result, storage.value, storage.present, overload.delegate);
@@ -514,7 +511,7 @@ PyObject* property_get(PyObject* self, void* closure) {
     }
     ResultStorage storage{};
     const ResultSpec& result = *property.result;
-    if (trailing_record(result.kind)) arguments[n++] = storage.value;
+    if (takes_result_record(result)) arguments[n++] = storage.value;
     if (result.kind == ResultKind::nullable) arguments[n++] = &storage.present;
     property.get_invoke(property.owner->api().slots[property.get_slot], arguments, storage.value);
     return build_result(result, storage.value, storage.present, property.get_delegate);
@@ -537,6 +534,63 @@ int property_set(PyObject* self, PyObject* value, void* closure) {
 }
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+int no_sibling_converter(const char* what) {
+    PyErr_Format(PyExc_SystemError, "the velmora.brisken %s converter is not available", what);
+    return 0;
+}
+
+}  // namespace
+
+int color_arg_from_py(PyObject* object, void* target) {
+    return color_from_py != nullptr ? color_from_py(object, target) : no_sibling_converter("Color");
+}
+int font_arg_from_py(PyObject* object, void* target) {
+    return font_from_py != nullptr ? font_from_py(object, target) : no_sibling_converter("Font");
+}
+int graphics_arg_from_py(PyObject* object, void* target) {
+    return graphics_from_py != nullptr ? graphics_from_py(object, target) : no_sibling_converter("Graphics");
+}
+int texture_brush_arg_from_py(PyObject* object, void* target) {
+    return texture_brush_from_py != nullptr ? texture_brush_from_py(object, target)
+                                            : no_sibling_converter("TextureBrush");
+}
+
+void discard_result(const ResultSpec& result, const void* value) {
+    auto as = [value](auto zero) {
+        decltype(zero) v;
+        std::memcpy(&v, value, sizeof v);
+        return v;
+    };
+    switch (result.kind) {
+        case ResultKind::object:
+            Py_XDECREF(static_cast<PyObject*>(as(PyObjectRef{})));
+            break;
+        case ResultKind::class_handle:
+            release_handle_for(result.type, as(ClrHandle{}));
+            break;
+        case ResultKind::pending_handle:
+        case ResultKind::sibling_handle:
+            release_handle_for(nullptr, as(ClrHandle{}));
+            break;
+        case ResultKind::interface_record:
+        case ResultKind::pending_record:
+            release_handle_for(nullptr, as(InterfaceResult{}).handle);
+            break;
+        case ResultKind::stream_record:
+        case ResultKind::variant_record:
+        case ResultKind::pending_collection:
+            release_result_record(as(ResultRecord{}));
+            break;
+        case ResultKind::nullable:
+            discard_result(*result.element, value);
+            break;
+        default:
+            break;  // plain values hold nothing
+    }
+}
 
 PyObject* build_result(const ResultSpec& result, const void* value, std::int32_t present,
                        const char* delegate) {
@@ -587,8 +641,68 @@ PyObject* build_result(const ResultSpec& result, const void* value, std::int32_t
         case ResultKind::pending_record:
             return pending_result(as(InterfaceResult{}).handle, result.pending_name);
         case ResultKind::nullable:
-            if (present == 0 || PyErr_Occurred()) return none_result();
+            // A pending error goes through the element, which releases
+            // what the delegate handed out.
+            if (PyErr_Occurred()) return build_result(*result.element, value, 1, delegate);
+            if (present == 0) {
+                discard_result(*result.element, value);
+                Py_RETURN_NONE;
+            }
             return build_result(*result.element, value, 1, delegate);
+        case ResultKind::datetime_record: {
+            if (PyErr_Occurred()) return nullptr;
+            const auto record = as(DateTimeResult{});
+            return datetime_to_py(&record);
+        }
+        case ResultKind::timespan:
+            if (PyErr_Occurred()) return nullptr;
+            return timedelta_to_py(as(std::int64_t{}));
+        case ResultKind::decimal_record: {
+            if (PyErr_Occurred()) return nullptr;
+            const auto words = as(DecimalWords{});
+            return decimal_to_py(&words);
+        }
+        case ResultKind::guid_record: {
+            if (PyErr_Occurred()) return nullptr;
+            const auto guid = as(GuidBytes{});
+            return uuid_to_py(guid.bytes);
+        }
+        case ResultKind::variant_record: {
+            const auto record = as(ResultRecord{});
+            if (PyErr_Occurred()) {
+                release_result_record(record);
+                return nullptr;
+            }
+            return wrap_object_result(record);
+        }
+        case ResultKind::sibling_handle: {
+            const auto handle = as(ClrHandle{});
+            const HandleBuilderFn builder = *result.handle_builder;
+            if (PyErr_Occurred() || builder == nullptr) {
+                release_handle_for(nullptr, handle);
+                if (!PyErr_Occurred()) PyErr_Format(PyExc_SystemError, "%s: no drawing builder", delegate);
+                return nullptr;
+            }
+            return builder(handle);
+        }
+        case ResultKind::sibling_value: {
+            if (PyErr_Occurred()) return nullptr;
+            const ValueBuilderFn builder = *result.value_builder;
+            if (builder == nullptr) {
+                PyErr_Format(PyExc_SystemError, "%s: no drawing builder", delegate);
+                return nullptr;
+            }
+            return builder(value);
+        }
+        case ResultKind::pending_collection: {
+            const auto record = as(ResultRecord{});
+            release_result_record(record);
+            if (PyErr_Occurred()) return nullptr;
+            if (record.handle == 0) Py_RETURN_NONE;
+            PyErr_Format(PyExc_NotImplementedError, "the %s collection is not available yet",
+                         result.pending_name);
+            return nullptr;
+        }
     }
     PyErr_SetString(PyExc_SystemError, "unknown result kind");
     return nullptr;

@@ -32,6 +32,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "host/siblings.h"
 #include "runtime/api_table.h"
 #include "runtime/buffers.h"
 #include "runtime/casting.h"
@@ -243,6 +244,14 @@ enum class ResultKind : std::uint8_t {
     pending_handle,    // ClrHandle of a class not bound yet
     pending_record,    // trailing InterfaceResult* of an interface not bound yet
     nullable,          // the element's value and a trailing std::int32_t* flag
+    datetime_record,   // trailing DateTimeResult*: datetime_to_py
+    timespan,          // std::int64_t signed ticks: timedelta_to_py
+    decimal_record,    // trailing DecimalWords*: decimal_to_py
+    guid_record,       // trailing 16 bytes (std::uint8_t*): uuid_to_py
+    variant_record,    // trailing ResultRecord* of an object result: wrap_object_result
+    sibling_handle,    // ClrHandle taken over by a drawing builder (*handle_builder)
+    sibling_value,     // a trailing value record a drawing builder reads (*value_builder)
+    pending_collection,  // trailing ResultRecord* of a generic collection not bound yet
 };
 
 struct ResultSpec {
@@ -251,7 +260,35 @@ struct ResultSpec {
     PyObject* (*wrap_enum)(std::int32_t) = nullptr;     // enumerations
     const char* pending_name = nullptr;                 // pending
     const ResultSpec* element = nullptr;                // nullable
+    // Drawing results: the capsule slot the builder is read from at the
+    // call (the slots are filled at start-up).
+    const HandleBuilderFn* handle_builder = nullptr;
+    const ValueBuilderFn* value_builder = nullptr;
 };
+
+// Whether the delegate of a result takes a trailing record pointer (before
+// the has-value flag of a nullable result).
+constexpr bool takes_result_record(const ResultSpec& result) {
+    switch (result.kind == ResultKind::nullable ? result.element->kind : result.kind) {
+        case ResultKind::interface_record:
+        case ResultKind::stream_record:
+        case ResultKind::pending_record:
+        case ResultKind::datetime_record:
+        case ResultKind::decimal_record:
+        case ResultKind::guid_record:
+        case ResultKind::variant_record:
+        case ResultKind::sibling_value:
+        case ResultKind::pending_collection:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Releases what a result's storage holds (the handle or record the
+// delegate handed out) without building it: the out value of a failed
+// call.
+void discard_result(const ResultSpec& result, const void* value);
 
 // Storage for a result: the returned value or the trailing record, then
 // the has-value flag of a nullable result.
@@ -433,6 +470,13 @@ inline constexpr WordSpec kWordUint64 = value_word<std::uint64_t>(uint64_from_py
 inline constexpr WordSpec kWordBool = value_word<std::uint8_t>(bool_from_py);
 inline constexpr WordSpec kWordChar = value_word<char16_t>(char_from_py);
 inline constexpr WordSpec kWordDateTime = value_word<std::int64_t>(datetime_from_py);
+inline constexpr WordSpec kWordTimeSpan = value_word<std::int64_t>(timedelta_from_py);
+inline constexpr WordSpec kWordDecimal = record_word<DecimalWords>(decimal_from_py);
+// A Guid: its 16 bytes_le bytes, passed by pointer.
+struct GuidBytes {
+    std::uint8_t bytes[16];
+};
+inline constexpr WordSpec kWordGuid = record_word<GuidBytes>(guid_from_py);
 inline constexpr WordSpec kWordStr = record_word<StrView>(string_from_py, WordSpec::Init::null_string);
 inline constexpr WordSpec kWordStream = record_word<HandleArg>(stream_from_py);
 inline constexpr WordSpec kWordObject = record_word<VariantArg>(to_variant);
@@ -454,6 +498,18 @@ constexpr WordSpec value_type_word(ValueConverterFn convert) {
     return record_word<HandleArg>(convert, WordSpec::Init::value_arg);
 }
 
+// The drawing types of velmora.brisken: the capsule converters, called
+// through their slots (SystemError while a slot is empty).  Color is its
+// 8-byte value passed by value; Font, Graphics and TextureBrush a handle.
+int color_arg_from_py(PyObject* object, void* target);
+int font_arg_from_py(PyObject* object, void* target);
+int graphics_arg_from_py(PyObject* object, void* target);
+int texture_brush_arg_from_py(PyObject* object, void* target);
+inline constexpr WordSpec kWordColor = value_word<std::uint64_t>(color_arg_from_py);
+inline constexpr WordSpec kWordFont = value_word<ClrHandle>(font_arg_from_py);
+inline constexpr WordSpec kWordGraphics = value_word<ClrHandle>(graphics_arg_from_py);
+inline constexpr WordSpec kWordTextureBrush = value_word<ClrHandle>(texture_brush_arg_from_py);
+
 inline constexpr ResultSpec kResultNone{ResultKind::none};
 inline constexpr ResultSpec kResultFloat64{ResultKind::float64};
 inline constexpr ResultSpec kResultFloat32{ResultKind::float32};
@@ -469,6 +525,33 @@ inline constexpr ResultSpec kResultBool{ResultKind::boolean};
 inline constexpr ResultSpec kResultChar{ResultKind::character};
 inline constexpr ResultSpec kResultObject{ResultKind::object};
 inline constexpr ResultSpec kResultStream{ResultKind::stream_record, &StreamWrapper_Type};
+inline constexpr ResultSpec kResultDateTime{ResultKind::datetime_record};
+inline constexpr ResultSpec kResultTimeSpan{ResultKind::timespan};
+inline constexpr ResultSpec kResultDecimal{ResultKind::decimal_record};
+inline constexpr ResultSpec kResultGuid{ResultKind::guid_record};
+inline constexpr ResultSpec kResultVariant{ResultKind::variant_record};
+
+constexpr ResultSpec sibling_handle_result(const HandleBuilderFn* builder) {
+    return {ResultKind::sibling_handle, nullptr, nullptr, nullptr, nullptr, builder, nullptr};
+}
+constexpr ResultSpec sibling_value_result(const ValueBuilderFn* builder) {
+    return {ResultKind::sibling_value, nullptr, nullptr, nullptr, nullptr, nullptr, builder};
+}
+inline constexpr ResultSpec kResultColor = sibling_value_result(&color_to_py);
+inline constexpr ResultSpec kResultPointF = sibling_value_result(&pointf_to_py);
+inline constexpr ResultSpec kResultFont = sibling_handle_result(&font_to_py);
+inline constexpr ResultSpec kResultBrush = sibling_handle_result(&brush_to_py);
+inline constexpr ResultSpec kResultPen = sibling_handle_result(&pen_to_py);
+inline constexpr ResultSpec kResultGraphicsPath = sibling_handle_result(&graphics_path_to_py);
+inline constexpr ResultSpec kResultMatrix = sibling_handle_result(&matrix_to_py);
+inline constexpr ResultSpec kResultStringFormat = sibling_handle_result(&string_format_to_py);
+inline constexpr ResultSpec kResultTextureBrush = sibling_handle_result(&texture_brush_to_py);
+
+// A generic collection of a catalogue not bound yet: None for a null
+// handle, else NotImplementedError naming `name`.
+constexpr ResultSpec pending_collection_result(const char* name) {
+    return {ResultKind::pending_collection, nullptr, nullptr, name};
+}
 
 // The words and results of a class whose module is not bound yet: None
 // passes where the class's own converter would take it (class and

@@ -467,7 +467,7 @@ const StaticCallbackEntry value_readers[kValueReaderCount] = {
     entry(&read_truth),
     entry(&read_integer),
     entry(&read_double),
-    entry(&decimal_from_py),
+    entry(static_cast<int (*)(PyObject*, DecimalWords*)>(&decimal_from_py)),
     entry(&decimal_from_tuple),
     entry(&read_datetime_pair),
     entry(&date_to_ticks),

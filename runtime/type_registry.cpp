@@ -212,6 +212,39 @@ PyObject* wrap_interface_result(const ResultRecord& result, PyTypeObject* declar
     return make_wrapper(handle, declared);
 }
 
+PyObject* wrap_object_result(const ResultRecord& result) {
+    if (result.handle == 0) Py_RETURN_NONE;
+    if (result.kind == 2) {
+        PyObject* object = reinterpret_cast<PyObject*>(static_cast<std::intptr_t>(result.handle));
+        Py_INCREF(object);
+        return object;
+    }
+    const bool value_handle = result.kind == 1;
+    PyTypeObject* runtime = lookup_runtime_type(result.handle, result.type_token);
+    if (runtime == nullptr) {
+        const bool failed = PyErr_Occurred() != nullptr;
+        release_handle(result.handle, value_handle);
+        if (!failed) PyErr_SetString(PyExc_TypeError, "unknown wrapper type");
+        return nullptr;
+    }
+    ClrHandle handle = result.handle;
+    if (value_handle && !is_value_type_wrapper(runtime)) {
+        handle = call_box_stc_target(ExchangeHost_api(), result.handle);
+        if (PyErr_Occurred() || handle == 0) {
+            if (!PyErr_Occurred()) PyErr_SetString(PyExc_SystemError, "BoxStcTarget returned no object");
+            release_handle(handle, false);
+            release_handle(result.handle, true);
+            return nullptr;
+        }
+        release_handle(result.handle, true);
+    }
+    return make_wrapper(handle, runtime);
+}
+
+void release_result_record(const ResultRecord& result) {
+    if (result.kind != 2) release_handle(result.handle, result.kind == 1);
+}
+
 PyObject* wrap_stream_result(const ResultRecord& result, PyTypeObject* declared) {
     if (result.handle == 0) Py_RETURN_NONE;
     if (result.kind == 2) {

@@ -80,6 +80,16 @@ PyObject* wrap_class_result(const ResultRecord& result, PyTypeObject* declared);
 // `_implicit_interfaces`, else `declared`, a value-type handle (kind 1)
 // boxed first.
 PyObject* wrap_interface_result(const ResultRecord& result, PyTypeObject* declared);
+// A result declared as object (no declared wrapper type): None for a null
+// handle; kind 2 is a Python object handed back (a new reference to it is
+// returned); otherwise a wrapper of the type registered for the runtime
+// type (a value-type handle, kind 1, kept by a value-type wrapper and
+// boxed for a reference one), TypeError "unknown wrapper type" when none
+// is registered, the handle released.
+PyObject* wrap_object_result(const ResultRecord& result);
+// Releases the handle of a result record (kind 2, a borrowed Python
+// object, holds nothing); an error pending on entry survives.
+void release_result_record(const ResultRecord& result);
 // A result declared as a .NET stream: kind 2 is a Python stream handed back;
 // otherwise the registered runtime type when there is one, else `declared`.
 PyObject* wrap_stream_result(const ResultRecord& result, PyTypeObject* declared);

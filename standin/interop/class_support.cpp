@@ -146,6 +146,43 @@ Value variant_value(const VariantArg* arg) {
     return out;
 }
 
+Value blob_value(const void* data, std::size_t size) {
+    if (data == nullptr) return std::monostate{};
+    std::u16string units(size / 2, u'\0');
+    std::memcpy(units.data(), data, units.size() * 2);
+    return units;
+}
+
+void fill_blob(const std::optional<Value>& value, void* out, std::size_t size) {
+    if (out == nullptr) return;
+    std::memset(out, 0, size);
+    if (!value) return;
+    const std::u16string* units = std::get_if<std::u16string>(&*value);
+    if (units != nullptr && units->size() * 2 == size) std::memcpy(out, units->data(), size);
+}
+
+void fill_datetime(const std::optional<Value>& value, DateTimeResult* out) {
+    if (out == nullptr) return;
+    *out = {};
+    out->binary = integer_value(value);
+}
+
+void fill_record(const std::optional<Value>& value, ResultRecord* out) {
+    if (out == nullptr) return;
+    *out = {};
+    if (!value || !std::holds_alternative<ObjectRef>(*value)) return;
+    const ObjectRef& object = std::get<ObjectRef>(*value);
+    if (!object) return;
+    if (PyObjectRef python = standin::python_of(object)) {
+        out->kind = 2;
+        out->handle = static_cast<ClrHandle>(reinterpret_cast<std::intptr_t>(python));
+        return;
+    }
+    out->kind = object->type->is_value_type && !object->boxed ? 1 : 0;
+    out->handle = standin::new_handle(object);
+    out->type_token = object->type->token;
+}
+
 double double_value(const std::optional<Value>& value) {
     if (!value) return 0.0;
     if (const double* d = std::get_if<double>(&*value)) return *d;

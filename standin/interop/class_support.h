@@ -17,6 +17,7 @@
 
 #include "standin/runtime/standin_runtime.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -72,6 +73,10 @@ Value arg_value(const HandleArg* arg);
 // a PythonValue; null for kind 0.
 Value variant_value(const VariantArg* arg);
 
+// A value of `size` bytes (a decimal, a Guid) kept as it is, one UTF-16
+// unit per two bytes; an odd tail byte is dropped.
+Value blob_value(const void* data, std::size_t size);
+
 // Results from a property value.
 double double_value(const std::optional<Value>& value);
 template <class T>
@@ -90,6 +95,15 @@ PyObjectRef str_of(const std::optional<Value>& value);
 PyObjectRef bytes_of(const std::optional<Value>& value);
 // A new handle of an object-valued property (a copy for value types); 0.
 ClrHandle handle_of(const std::optional<Value>& value);
+
+// The bytes of a blob_value (never set or of another size: zeros).
+void fill_blob(const std::optional<Value>& value, void* out, std::size_t size);
+// A DateTime result from the binary form kept as an integer: offset 0.
+void fill_datetime(const std::optional<Value>& value, DateTimeResult* out);
+// A result record of an object-valued property: a Python object held by a
+// PythonValue as kind 2 (borrowed, the property keeps it), else the
+// object's new handle, kind 1 for a value, 0 for a reference; null: all 0.
+void fill_record(const std::optional<Value>& value, ResultRecord* out);
 
 // An interface result for an object (null: {0, 0}).
 void fill_interface(const ObjectRef& object, InterfaceResult* out);

@@ -309,6 +309,22 @@ class ClassGeneratorTest(GeneratorCase):
              "cannot be a parameter"),
             ("pending word", widget().replace("digits: int32", "digits: pending:Extent"), "RoundXY",
              "pending words"),
+            # .NET has no Nullable of a reference type, no ref of a stream.
+            ("nullable string", widget().replace("digits: int32", "digits: nullable:str"), "RoundXY",
+             "str has no Nullable form"),
+            ("nullable class", widget().replace("digits: int32", "digits: nullable:Widget"), "RoundXY",
+             "Widget has no Nullable form"),
+            ("out stream", widget().replace("digits: int32", "digits: out:stream"), "RoundXY",
+             "stream cannot be an out parameter"),
+            ("unknown drawing type", widget().replace("digits: int32", "digits: drawing:Bitmap"), "RoundXY",
+             "the drawing types are"),
+            # The capsules give Brush a builder only.
+            ("drawing builder as a parameter", widget().replace("digits: int32", "digits: drawing:Brush"),
+             "RoundXY", "cannot be a parameter"),
+            ("unknown collection element", widget().replace("digits: int32", "digits: list:IGizmo"),
+             "RoundXY", "unknown type word 'IGizmo'"),
+            ("collection of out values", widget().replace("digits: int32", "digits: array:out:int32"),
+             "RoundXY", "cannot be an element"),
             ("python name case", widget().replace("-> Widget\n", "-> Widget as RoundXy\n"), "RoundXY",
              "python name 'RoundXy' is not lower snake case"),
             ("interface as base", widget("    base IWidget"), "class Velmora.Test.Widget",
@@ -581,6 +597,47 @@ class Velmora.Test.Widget 0000000B
     Gadget: IGadget {get}
     Limit: nullable:double {get; set}
     static Default: Widget {get}
+
+class Velmora.Test.Ledger 00000010
+    Ledger(when: datetime, span: timedelta, amount: decimal, id: uuid, tag: object)
+    Stamp(span: timedelta) -> datetime
+    Length(when: datetime) -> timedelta
+    Worth(amount: decimal) -> decimal
+    Ident(id: uuid) -> uuid
+    Echo(tag: object) -> object
+    Maybe(when: nullable:datetime, span: nullable:timedelta, amount: nullable:decimal,
+          id: nullable:uuid, spot: nullable:Spot, letter: nullable:char,
+          flag: nullable:bool) -> nullable:datetime
+    Maybe(id: nullable:uuid) -> nullable:uuid
+    Maybe(spot: nullable:Spot) -> nullable:Spot
+    Fill(letter: out:char, text: out:str, shade: out:Shade, gadget: out:IGadget, spot: out:Spot,
+         when: out:datetime) -> void
+    Fill(span: out:timedelta, amount: out:decimal, id: out:uuid, tag: out:object, flag: out:bool,
+         size: out:double) -> void
+    Draw(colour: drawing:Color, font: drawing:Font, on: drawing:Graphics,
+         texture: drawing:TextureBrush) -> drawing:Color
+    Draw() -> drawing:Font
+    Draw(at: int32) -> drawing:Brush
+    Draw(at: int64) -> drawing:Pen
+    Draw(at: double) -> drawing:GraphicsPath
+    Draw(at: bool) -> drawing:Matrix
+    Draw(at: str) -> drawing:PointF
+    Draw(at: char) -> drawing:StringFormat
+    Draw(at: uint8) -> drawing:TextureBrush
+    Gather(items: list:IWidget, points: readonly_list:Spot) -> enumerable:IWidget
+    Gather(items: array:double, more: collection:str) -> readonly_collection:Widget
+    When: datetime {get; set}
+    Span: timedelta {get; set}
+    Amount: decimal {get; set}
+    Id: uuid {get; set}
+    Tag: object {get; set}
+    Due: nullable:datetime {get; set}
+    Key: nullable:uuid {get; set}
+    Place: nullable:Spot {get; set}
+    Ink: drawing:Color {get; set}
+    Face: drawing:Font {get; set}
+    Corner: drawing:PointF {get}
+    Items: list:IWidget {get; set}
 """
 
 
@@ -677,7 +734,54 @@ class Velmora.Test.Holder 000000A3
         self.assertIn("using Widget_set_Limit_Fn = void (*)(ClrHandle, std::int32_t, double);", forms)
         self.assertIn("using Widget_get_Limit_Fn = double (*)(ClrHandle, std::int32_t*);", forms)
         # The hand-written member is declared for bindings/ to define.
-        classes = ("IWidget", "IGadget", "Pipe", "Spot", "Tools", "Widget")
+        # The legend's words: dates, spans, decimals and Guids cross as their
+        # .NET records, results filled through a trailing pointer.
+        self.assertIn("using Ledger_ctor_000_Ledger_Fn = ClrHandle (*)(std::int64_t, std::int64_t, "
+                      "const DecimalWords*, const std::uint8_t*, const VariantArg*);", forms)
+        self.assertIn("using Ledger_call_000_Stamp_Fn = void (*)(ClrHandle, std::int64_t, DateTimeResult*);",
+                      forms)
+        self.assertIn("using Ledger_call_000_Length_Fn = std::int64_t (*)(ClrHandle, std::int64_t);", forms)
+        self.assertIn("using Ledger_call_000_Worth_Fn = void (*)(ClrHandle, const DecimalWords*, "
+                      "DecimalWords*);", forms)
+        self.assertIn("using Ledger_call_000_Ident_Fn = void (*)(ClrHandle, const std::uint8_t*, "
+                      "std::uint8_t*);", forms)
+        self.assertIn("using Ledger_call_000_Echo_Fn = void (*)(ClrHandle, const VariantArg*, ResultRecord*);",
+                      forms)
+        # Nullable<T>: the flag then T's argument; a record result takes its
+        # record and then the flag.
+        self.assertIn("using Ledger_call_000_Maybe_Fn = void (*)(ClrHandle, std::int32_t, std::int64_t, "
+                      "std::int32_t, std::int64_t, std::int32_t, const DecimalWords*, std::int32_t, "
+                      "const std::uint8_t*, std::int32_t, const HandleArg*, std::int32_t, char16_t, "
+                      "std::int32_t, std::uint8_t, DateTimeResult*, std::int32_t*);", forms)
+        self.assertIn("using Ledger_call_002_Maybe_Fn = ClrHandle (*)(ClrHandle, std::int32_t, "
+                      "const HandleArg*, std::int32_t*);", forms)
+        # out T: the in-value, then a pointer to T's result form.
+        self.assertIn("using Ledger_call_000_Fill_Fn = void (*)(ClrHandle, char16_t, std::uint16_t*, "
+                      "const StrView*, PyObjectRef*, std::int32_t, std::int32_t*, const HandleArg*, "
+                      "InterfaceResult*, const HandleArg*, ClrHandle*, std::int64_t, DateTimeResult*);", forms)
+        self.assertIn("using Ledger_call_001_Fill_Fn = void (*)(ClrHandle, std::int64_t, std::int64_t*, "
+                      "const DecimalWords*, DecimalWords*, const std::uint8_t*, std::uint8_t*, "
+                      "const VariantArg*, ResultRecord*, std::uint8_t, std::uint8_t*, double, double*);", forms)
+        # Drawing types: Color an 8-byte value, filled in place as a result;
+        # the others handles; PointF a 16-byte value filled in place.
+        self.assertIn("using Ledger_call_000_Draw_Fn = void (*)(ClrHandle, std::uint64_t, ClrHandle, "
+                      "ClrHandle, ClrHandle, std::uint64_t*);", forms)
+        self.assertIn("using Ledger_call_001_Draw_Fn = ClrHandle (*)(ClrHandle);", forms)
+        self.assertIn("using Ledger_call_006_Draw_Fn = void (*)(ClrHandle, const StrView*, double*);", forms)
+        # Generic collections: a HandleArg in, a ResultRecord out.
+        self.assertIn("using Ledger_call_000_Gather_Fn = void (*)(ClrHandle, const HandleArg*, "
+                      "const HandleArg*, ResultRecord*);", forms)
+        ledger = self.class_side("Ledger")
+        for converter in ("kWordDateTime", "kWordTimeSpan", "kWordDecimal", "kWordGuid", "kWordObject",
+                          "kResultDateTime", "kResultTimeSpan", "kResultDecimal", "kResultGuid",
+                          "kResultVariant", "kWordColor", "kWordFont", "kWordGraphics", "kWordTextureBrush",
+                          "kResultColor", "kResultFont", "kResultBrush", "kResultPen", "kResultGraphicsPath",
+                          "kResultMatrix", "kResultPointF", "kResultStringFormat", "kResultTextureBrush"):
+            self.assertIn(converter, ledger)
+        self.assertIn('pending_interface_word<"List">', ledger)
+        self.assertIn('pending_interface_word<"IReadOnlyList">', ledger)
+        self.assertIn('pending_interface_word<"ICollection">', ledger)
+        classes = ("IWidget", "IGadget", "Pipe", "Spot", "Tools", "Widget", "Ledger")
         paths = [os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
                  os.path.join(self.out, "standin", "interop", "things_things_delegates.cpp")]
         for name in classes:

@@ -501,7 +501,7 @@ def generate_module_source(module, source_name, header_include, output_dir):
 
 STANDIN_PRELUDE = ("// Delegates without behaviour of their own ignore their arguments.\n"
                    "#pragma GCC diagnostic ignored \"-Wunused-parameter\"\n\n"
-                   "#include <type_traits>\n\n#include %s\n#include \"standin/interop/behaviour.h\"\n"
+                   "#include <cstring>\n#include <type_traits>\n\n#include %s\n#include \"standin/interop/behaviour.h\"\n"
                    "#include \"standin/interop/class_support.h\"\n"
                    "#include \"standin/interop/delegates.h\"\n"
                    "#include \"standin/interop/enum_delegates.h\"\n")

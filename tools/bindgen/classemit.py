@@ -10,9 +10,12 @@ NUMBER_WORDS = {
     "int64": "Int64", "uint64": "Uint64",
 }
 PLAIN_WORDS = {"bool": "kWordBool", "char": "kWordChar", "str": "kWordStr", "bytes": "kWordBytes",
-               "stream": "kWordStream", "datetime": "kWordDateTime", "object": "kWordObject"}
+               "stream": "kWordStream", "datetime": "kWordDateTime", "object": "kWordObject",
+               "timedelta": "kWordTimeSpan", "decimal": "kWordDecimal", "uuid": "kWordGuid"}
 PLAIN_RESULTS = {"void": "kResultNone", "bool": "kResultBool", "char": "kResultChar",
-                 "str": "kResultObject", "bytes": "kResultObject", "stream": "kResultStream"}
+                 "str": "kResultObject", "bytes": "kResultObject", "stream": "kResultStream",
+                 "datetime": "kResultDateTime", "timedelta": "kResultTimeSpan",
+                 "decimal": "kResultDecimal", "uuid": "kResultGuid", "object": "kResultVariant"}
 CLASS_KINDS = {"class": "reference", "abstract": "abstract_reference", "interface": "interface",
                "value": "value", "static": "static_class"}
 
@@ -50,6 +53,11 @@ def word_expr(use, local):
         maker = {"class": "pending_class_word", "interface": "pending_interface_word"}.get(
             pending_kind, "pending_value_word")
         return "%s<%s>" % (maker, c_string(shown))
+    if kind == "drawing":
+        return use.target[0]
+    if kind == "collection":
+        shown, _ = use.target
+        return "pending_interface_word<%s>" % c_string(shown)
     if kind == "nullable":
         element = word_expr(use.element, local)
         name = "kNullable_%s_word" % _ident(use.element.word)
@@ -78,6 +86,14 @@ def result_expr(use, local):
         pending_kind, name, _ = use.target
         maker = "pending_record_result" if pending_kind == "interface" else "pending_handle_result"
         return "%s<%s>" % (maker, c_string(name))
+    if kind == "drawing":
+        return use.target[1]
+    if kind == "collection":
+        shown, ident = use.target
+        local_name = "kPending_%s_result" % ident
+        return local.define(("result", use.word), local_name,
+                            "constexpr ResultSpec %s = pending_collection_result(%s);"
+                            % (local_name, c_string(use.word)))
     if kind == "nullable":
         local_name = "kNullable_%s_result" % _ident(use.element.word)
         return local.define(("result", use.word), local_name,

@@ -97,6 +97,10 @@ class TypeUse(object):
         self.standin_bag = fields.get("standin_bag")  # stand-in: value for the property bag (% arg)
         self.standin_get = fields.get("standin_get")  # stand-in: getter expression from a Value (% value)
         self.standin_zero = fields.get("standin_zero")  # stand-in: the zero result
+        # stand-in, words with a trailing result record: the statement that
+        # fills it from a Value (%(value)s, %(out)s) and the one that clears it
+        self.standin_fill = fields.get("standin_fill")
+        self.standin_clear = fields.get("standin_clear", "*%(out)s = {};")
 
     @property
     def is_void(self):
@@ -110,7 +114,7 @@ class TypeUse(object):
             return ["std::int32_t", self.element.c_param]
         if self.kind == "out":
             element = self.element
-            params = [element.c_param, element.c_param + "*"]
+            params = [element.c_param, (element.out_record or element.c_result) + "*"]
             if element.kind == "class":
                 params.append("ClrHandle*")  # the release slot
             return params
@@ -135,6 +139,88 @@ class TypeUse(object):
                 names.append(name + "_release")
             return names
         return [name]
+
+
+# The element kinds that have a Nullable form, and those an out or ref
+# parameter can have.
+NULLABLE_KINDS = ("number", "bool", "char", "enum", "datetime", "timedelta", "decimal", "uuid",
+                  "value")
+OUT_KINDS = ("number", "bool", "char", "str", "enum", "class", "interface", "value", "datetime",
+             "timedelta", "decimal", "uuid", "object")
+
+# The drawing types of velmora.brisken: (parameter word, result word) of
+# the module side (None: the capsules give no converter or no builder),
+# and the C form: "color" an 8-byte value (a result filled in place),
+# "pointf" a 16-byte value filled in place, "handle" a .NET handle the
+# builder takes over.
+DRAWING = {
+    "Color": ("kWordColor", "kResultColor", "color"),
+    "Font": ("kWordFont", "kResultFont", "handle"),
+    "Brush": (None, "kResultBrush", "handle"),
+    "Pen": (None, "kResultPen", "handle"),
+    "GraphicsPath": (None, "kResultGraphicsPath", "handle"),
+    "Matrix": (None, "kResultMatrix", "handle"),
+    "PointF": (None, "kResultPointF", "pointf"),
+    "Graphics": ("kWordGraphics", None, "handle"),
+    "StringFormat": (None, "kResultStringFormat", "handle"),
+    "TextureBrush": ("kWordTextureBrush", "kResultTextureBrush", "handle"),
+}
+
+
+def _drawing_word(word, where):
+    name = word[len("drawing:"):]
+    if name not in DRAWING:
+        raise DescriptionError("%s: %r: the drawing types are %s" % (where, word, ", ".join(sorted(DRAWING))))
+    param, result, form = DRAWING[name]
+    fields = dict(target=(param, result))
+    if param is not None:
+        fields["converter"] = param
+    if result is not None:
+        fields["build"] = result
+    if form == "color":
+        fields.update(c_param="std::uint64_t", c_result="void", out_record="std::uint64_t",
+                      standin_bag="static_cast<std::int64_t>(%s)",
+                      standin_fill="*%(out)s = C::integer_of<std::uint64_t>(%(value)s);")
+    elif form == "pointf":
+        fields.update(c_result="void", out_record="double", standin_fill="std::memset(%(out)s, 0, 16);",
+                      standin_clear="std::memset(%(out)s, 0, 16);")
+    else:
+        fields.update(c_param="ClrHandle", c_result="ClrHandle",
+                      standin_bag="::standin::interop::classes::handle_value(%s)",
+                      standin_get="::standin::interop::classes::handle_of(%s)",
+                      standin_zero="ClrHandle{0}")
+    return TypeUse(word, "drawing", **fields)
+
+
+# The generic collection words, "<collection>:<element word>", and the
+# names their converters show.  Until the generic catalogue binds them they
+# are pending: a parameter takes None only, a result is None for a null
+# handle and NotImplementedError otherwise; both already have the C form of
+# the real converters and results (a HandleArg in, a trailing ResultRecord
+# out).
+COLLECTIONS = {
+    "list": "List",
+    "array": "Array",
+    "enumerable": "IEnumerable",
+    "readonly_list": "IReadOnlyList",
+    "collection": "ICollection",
+    "readonly_collection": "IReadOnlyCollection",
+}
+
+
+def _collection_word(word, index, where):
+    collection, _, element_word = word.partition(":")
+    element = resolve_word(element_word, index, where)
+    if element.kind in ("void", "out", "nullable"):
+        raise DescriptionError("%s: %r: %s cannot be an element" % (where, word, element_word))
+    shown = COLLECTIONS[collection]
+    ident = "".join(ch if ch.isalnum() else "_" for ch in word)
+    return TypeUse(word, "collection", c_param="const HandleArg*", c_result="void",
+                   out_record="ResultRecord", local_type="HandleArg", local_init="{0, 0}",
+                   converter="pending_%s_from_py" % ident, pass_expr="&%s", build="collection",
+                   target=(shown, ident),
+                   standin_bag="::standin::interop::classes::arg_value(%s)",
+                   standin_fill="C::fill_record(%(value)s, %(out)s);")
 
 
 def resolve_word(word, index, where):
@@ -190,29 +276,57 @@ def resolve_word(word, index, where):
                        standin_get="::standin::interop::classes::integer_of<std::uint16_t>(%s)",
                        standin_zero="std::uint16_t{}")
     if word == "datetime":
-        # A parameter only: the binary form (ticks, kind in the top bits).
-        return TypeUse(word, "datetime", c_param="std::int64_t", local_type="std::int64_t",
-                       converter="datetime_from_py",
-                       standin_bag="static_cast<std::int64_t>(%s)")
+        # The binary form (ticks, kind in the top bits); a result comes back
+        # as a DateTimeResult (binary form, offset).
+        return TypeUse(word, "datetime", c_param="std::int64_t", c_result="void",
+                       out_record="DateTimeResult", local_type="std::int64_t",
+                       converter="datetime_from_py", build="datetime",
+                       standin_bag="static_cast<std::int64_t>(%s)",
+                       standin_fill="C::fill_datetime(%(value)s, %(out)s);")
+    if word == "timedelta":
+        # Signed TimeSpan ticks both ways.
+        return TypeUse(word, "timedelta", c_param="std::int64_t", c_result="std::int64_t",
+                       local_type="std::int64_t", converter="timedelta_from_py", build="timedelta",
+                       standin_bag="static_cast<std::int64_t>(%s)",
+                       standin_get="::standin::interop::classes::integer_of<std::int64_t>(%s)",
+                       standin_zero="std::int64_t{}")
+    if word == "decimal":
+        return TypeUse(word, "decimal", c_param="const DecimalWords*", c_result="void",
+                       out_record="DecimalWords", local_type="DecimalWords",
+                       converter="decimal_from_py", pass_expr="&%s", build="decimal",
+                       standin_bag="::standin::interop::classes::blob_value(%s, 16)",
+                       standin_fill="C::fill_blob(%(value)s, %(out)s, 16);")
+    if word == "uuid":
+        # The 16 bytes_le bytes, by pointer both ways.
+        return TypeUse(word, "uuid", c_param="const std::uint8_t*", c_result="void",
+                       out_record="std::uint8_t", converter="guid_from_py", build="uuid",
+                       standin_bag="::standin::interop::classes::blob_value(%s, 16)",
+                       standin_fill="C::fill_blob(%(value)s, %(out)s, 16);",
+                       standin_clear="std::memset(%(out)s, 0, 16);")
     if word == "object":
-        # A parameter only: the classified value.
-        return TypeUse(word, "object", c_param="const VariantArg*", local_type="VariantArg",
-                       local_init="{}", converter="to_variant", pass_expr="&%s",
-                       standin_bag="::standin::interop::classes::variant_value(%s)")
+        # The classified value; a result comes back as a ResultRecord.
+        return TypeUse(word, "object", c_param="const VariantArg*", c_result="void",
+                       out_record="ResultRecord", local_type="VariantArg",
+                       local_init="{}", converter="to_variant", pass_expr="&%s", build="object",
+                       standin_bag="::standin::interop::classes::variant_value(%s)",
+                       standin_fill="C::fill_record(%(value)s, %(out)s);")
+    if word.startswith("drawing:"):
+        return _drawing_word(word, where)
+    if word.split(":", 1)[0] in COLLECTIONS:
+        return _collection_word(word, index, where)
     if word.startswith("nullable:"):
         element = resolve_word(word[len("nullable:"):], index, where)
-        if element.kind not in ("number", "bool", "enum", "char"):
-            raise DescriptionError("%s: %r: nullable %s is not generated yet" % (where, word, element.word))
+        if element.kind not in NULLABLE_KINDS:
+            raise DescriptionError("%s: %r: %s has no Nullable form" % (where, word, element.word))
         use = TypeUse(word, "nullable", converter="nullable_from_py", local_type="NullableArg",
-                      c_result=element.c_result,
-                      build="nullable_result(present, %s)",
+                      c_result=element.c_result, build="nullable",
                       standin_bag=None, standin_zero=element.standin_zero)
         use.element = element
         return use
     if word.startswith("out:"):
         element = resolve_word(word[4:], index, where)
-        if element.kind not in ("number", "bool", "enum", "class"):
-            raise DescriptionError("%s: %r: out parameters of %s are not generated yet"
+        if element.kind not in OUT_KINDS:
+            raise DescriptionError("%s: %r: %s cannot be an out parameter"
                                    % (where, word, element.word))
         use = TypeUse(word, "out", converter="out_list_from_py", local_type="OutListArg",
                       standin_bag=None)
@@ -618,10 +732,13 @@ class Class(object):
 
     @staticmethod
     def _result_form(use, params):
+        if use.kind == "nullable":
+            record = use.element.out_record
+            if record is not None:
+                return ("void", params + [record + "*", "std::int32_t*"])
+            return (use.c_result, params + ["std::int32_t*"])
         if use.out_record is not None:
             return ("void", params + [use.out_record + "*"])
-        if use.kind == "nullable":
-            return (use.c_result, params + ["std::int32_t*"])
         return (use.c_result, params)
 
     # -- derived facts
@@ -1236,7 +1353,12 @@ def _out_defaults(params):
     lines = []
     for number, param in enumerate(params):
         if param.type.kind == "out":
-            lines.append("if (a%d_out) *a%d_out = {};" % (number, number))
+            element = param.type.element
+            out = "a%d_out" % number
+            if element.out_record is not None:
+                lines.append("if (%s) { %s }" % (out, element.standin_clear % {"out": out}))
+            else:
+                lines.append("if (%s) *%s = %s;" % (out, out, element.standin_zero))
             if param.type.element.kind == "class":
                 lines.append("if (a%d_release) *a%d_release = 0;" % (number, number))
     return lines
@@ -1306,7 +1428,7 @@ def _record_names(use):
     if use.out_record is not None:
         return ["out"]
     if use.kind == "nullable":
-        return ["present"]
+        return (["out"] if use.element.out_record is not None else []) + ["present"]
     return []
 
 
@@ -1357,8 +1479,14 @@ def generate_standin_class(e, cls):
         if use.kind == "nullable":
             body = ["const std::optional<::standin::Value> value = C::read(self, %s);" % c_string(prop.name),
                     "const bool has = value && !std::holds_alternative<std::monostate>(*value);",
-                    "if (present) *present = has ? 1 : 0;",
-                    "return %s;" % (use.element.standin_get % "value")]
+                    "if (present) *present = has ? 1 : 0;"]
+            if use.element.out_record is not None:
+                body.append("if (out) { %s }" % (use.element.standin_fill % {"value": "value", "out": "out"}))
+            else:
+                body.append("return %s;" % (use.element.standin_get % "value"))
+        elif use.standin_fill is not None:
+            body = ["if (out) { %s }" % (use.standin_fill % {"value": "C::read(self, %s)" % c_string(prop.name),
+                                                             "out": "out"})]
         elif use.out_record is not None:
             body = ["C::read_interface(self, %s, out);" % c_string(prop.name)]
         else:
@@ -1403,9 +1531,11 @@ def _default_result(use):
     """A delegate without hand-written behaviour: the zero value of its
     result, or a new object of its declared class."""
     if use.kind == "nullable":
+        if use.element.out_record is not None:
+            return ["if (present) *present = 0;", "if (out) { %s }" % (use.element.standin_clear % {"out": "out"})]
         return ["if (present) *present = 0;", "return %s;" % use.standin_zero]
     if use.out_record is not None:
-        return ["*out = {};"]
+        return ["if (out) { %s }" % (use.standin_clear % {"out": "out"})]
     if use.is_void:
         return []
     if use.kind in ("class", "value"):
