@@ -169,11 +169,9 @@ PyObject* interface_result(const InterfaceResult& result, PyTypeObject* type) {
 
 PyObject* stream_result(const ResultRecord& result, PyTypeObject* declared) {
     if (PyErr_Occurred()) {
-        if (result.kind == 2) {
-            Py_XDECREF(reinterpret_cast<PyObject*>(static_cast<std::intptr_t>(result.handle)));
-        } else {
-            release_handle_for(declared, result.handle);
-        }
+        // A Python stream (kind 2) is lent by the .NET object that keeps
+        // it; only a .NET handle is the caller's to release.
+        if (result.kind != 2) release_handle_for(declared, result.handle);
         return nullptr;
     }
     return wrap_stream_result(result, declared);

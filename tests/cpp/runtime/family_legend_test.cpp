@@ -131,6 +131,20 @@ TEST_F(FamilyLegend, ValueResultsFailWithThePendingError) {
     }
 }
 
+// A Python stream comes back lent (kind 2): the result is a new reference
+// to it, and a failed call takes none of the lender's references.
+TEST_F(FamilyLegend, PythonStreamResultsAreLent) {
+    PyObject* stream = PyList_New(0);  // any object stands for the Python stream
+    const Py_ssize_t before = Py_REFCNT(stream);
+    const ResultRecord lent{2, static_cast<ClrHandle>(reinterpret_cast<std::intptr_t>(stream)), 0};
+    PyErr_SetString(PyExc_RuntimeError, "from .NET");
+    EXPECT_EQ(built(kResultStream, lent), "RuntimeError: from .NET");
+    EXPECT_EQ(Py_REFCNT(stream), before);
+    EXPECT_EQ(built(kResultStream, lent), "[]");
+    EXPECT_EQ(Py_REFCNT(stream), before);
+    Py_DECREF(stream);
+}
+
 TEST_F(FamilyLegend, NullableResults) {
     const ResultSpec nullable_datetime = nullable_result_spec(kResultDateTime);
     const ResultSpec nullable_guid = nullable_result_spec(kResultGuid);
