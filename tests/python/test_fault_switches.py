@@ -3,10 +3,10 @@ VELMORA_TEST_FAIL_MODULE_STEP) live only in a test build.  The build makes
 the module once more as a user's build does, without the test hooks, for one
 interpreter; with any switch set that module imports normally, while the
 test build's module fails the import at the step named."""
-import glob
 import importlib.util
 import json
 import os
+import sysconfig
 import unittest
 
 import support
@@ -62,10 +62,10 @@ def plain_env(settings):
     return env
 
 
-def module_file(root):
-    found = glob.glob(os.path.join(root, "velmora", "terrik*.so"))
-    assert len(found) == 1, found
-    return found[0]
+def plain_module_file():
+    path = os.path.join(PLAIN_ROOT, "velmora", "terrik" + sysconfig.get_config_var("EXT_SUFFIX"))
+    assert os.path.isfile(path), path
+    return path
 
 
 @unittest.skipUnless(PLAIN_ROOT, "the module without test hooks is built for one interpreter only")
@@ -79,7 +79,7 @@ class FaultSwitchesTest(unittest.TestCase):
         return json.loads(lines[0][len("RESULT "):])
 
     def test_plain_build_ignores_the_switches_the_test_build_honours(self):
-        plain_file = module_file(PLAIN_ROOT)
+        plain_file = plain_module_file()
         normal = self.import_in_child(plain_env({}))
         self.assertTrue(normal["ok"], normal)
         self.assertEqual(normal["file"], plain_file)
@@ -93,7 +93,7 @@ class FaultSwitchesTest(unittest.TestCase):
                 self.assertEqual(failed["text"], FINAL % code)
 
     def test_plain_module_never_names_the_switches(self):
-        with open(module_file(PLAIN_ROOT), "rb") as plain:
+        with open(plain_module_file(), "rb") as plain:
             plain_bytes = plain.read()
         with open(importlib.util.find_spec("velmora.terrik").origin, "rb") as tested:
             tested_bytes = tested.read()
