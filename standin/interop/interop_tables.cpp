@@ -43,7 +43,12 @@ struct PendingRaise {
     PendingRaise() = default;
     PendingRaise(const PendingRaise&) = delete;
     ~PendingRaise() {
-        if (any) standin::raise(type, message);
+        if (!any) return;
+        try {
+            standin::raise(type, message);
+        } catch (...) {
+            standin::raise_current_exception();
+        }
     }
 };
 
