@@ -34,17 +34,28 @@ extern PyTypeObject ArrListWrapper_Type;
 extern PyTypeObject ShlBufferView_Type;
 extern PyTypeObject StreamWrapper_Type;
 
-// `_ShlBufferView`: native memory lent to Python through the buffer
-// protocol.  It owns nothing.
+// `_ShlBufferView`: memory lent to a Python stream through the buffer
+// protocol for the length of one call.  `data`, `length` and `read_only`
+// describe what the view exports; `owned` is memory of the view's own
+// (PyMem), freed with the view, and `inline_bytes` its own storage for
+// short loans.  Every buffer exported holds a reference to the view, so
+// memory the view owns outlives every export of it.
 struct ShlBufferViewObject {
     PyObject_HEAD
     void* data;
     std::int64_t length;
     std::int32_t read_only;
+    void* owned;
+    unsigned char inline_bytes[16];
 };
 
-// A new view of `length` bytes at `data` (readied on first use), or null
-// with an error pending.
+// A new view exporting `length` bytes at `data` (readied on first use), or
+// null with an error pending.  The caller keeps that memory valid for as
+// long as anything may export it.
 PyObject* new_shl_buffer_view(void* data, std::int64_t length, bool read_only);
+
+// A new view exporting a copy, owned by the view, of `length` bytes at
+// `data`, or null with an error pending.
+PyObject* new_shl_buffer_copy(const void* data, std::int64_t length, bool read_only);
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 #include "host/interned.h"
 #include "host/str_view.h"
@@ -78,14 +79,34 @@ int call_index(PyObject* list, PyObject* item, Py_ssize_t* position) {
     return 1;
 }
 
-// The element a sequence read made on demand, kept alive until the next
-// read on this thread (see sequence_get_item).
-thread_local PyObject* lent_sequence_item = nullptr;
+// Lends a classified element to .NET: `element` is the read's own
+// reference, and *arg borrows the element from whoever else holds it (the
+// list or tuple it was read from).  An element that nothing else holds any
+// more (a list emptied by the element's own Python code while it was
+// classified, a sequence that makes its elements on demand) cannot be
+// lent: the VariantArg would outlive it.  0 lent; -1 with RuntimeError.
+std::int32_t lend_element(PyObject* element, VariantArg* arg, const char* container, std::int32_t index) {
+    if (Py_REFCNT(element) > 1) {
+        Py_DECREF(element);
+        return 0;
+    }
+    clear_variant(arg);
+    PyErr_Format(PyExc_RuntimeError, "%s item %d is not kept alive by its %s, so it cannot be lent", container,
+                 index, container);
+    Py_DECREF(element);
+    return -1;
+}
 
-void keep_lent_item(PyObject* item) {
-    PyObject* previous = lent_sequence_item;
-    lent_sequence_item = item;
-    Py_XDECREF(previous);
+// Classifies an element that the read holds a reference of its own to (so
+// that Python code run by the classification cannot free it), then lends
+// it; the reference is the read's in every case.  0, -1 on error.
+std::int32_t classify_and_lend(PyObject* element, VariantArg* arg, const char* container, std::int32_t index) {
+    if (!classify(element, arg)) {
+        clear_variant(arg);
+        Py_DECREF(element);
+        return -1;
+    }
+    return lend_element(element, arg, container, index);
 }
 
 // The first position in 0..size of an element equal to item: the position,
@@ -290,11 +311,9 @@ std::int32_t list_get_item(PyObject* list, std::int32_t index, VariantArg* arg) 
         PyErr_SetString(PyExc_IndexError, "list index out of range");
         return -2;
     }
-    if (!classify(PyList_GET_ITEM(list, index), arg)) {
-        clear_variant(arg);
-        return -1;
-    }
-    return 0;
+    PyObject* element = PyList_GET_ITEM(list, index);
+    Py_INCREF(element);
+    return classify_and_lend(element, arg, "list", index);
 }
 
 std::int32_t list_set_item(PyObject* list, std::int32_t index, PyObject* item) {
@@ -394,21 +413,35 @@ PyObject* wrap_array_handle(ClrHandle handle) { return wrap_list_handle(handle, 
 
 std::int32_t sequence_get_item(PyObject* sequence, std::int32_t index, VariantArg* arg) {
     clear_variant(arg);
+    PyObject* element = nullptr;
     if (PyTuple_Check(sequence)) {
         if (index < 0 || index >= PyTuple_GET_SIZE(sequence)) {
             PyErr_SetString(PyExc_IndexError, "tuple index out of range");
             return -2;
         }
-        if (!classify(PyTuple_GET_ITEM(sequence, index), arg)) {
-            clear_variant(arg);
-            return -1;
+        element = PyTuple_GET_ITEM(sequence, index);
+        Py_INCREF(element);
+    } else {
+        if (index < 0) {
+            // A negative index would count from the end; .NET positions do not.
+            PyErr_SetString(PyExc_IndexError, "index out of range");
+            return -2;
         }
-        return 0;
+        element = PySequence_GetItem(sequence, index);
+        if (!element) {
+            if (!PyErr_Occurred()) PyErr_SetString(PyExc_IndexError, "item is null");
+            return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 : -1;
+        }
     }
-    if (index < 0) {
-        // A negative index would count from the end; .NET positions do not.
-        PyErr_SetString(PyExc_IndexError, "index out of range");
-        return -2;
+    return classify_and_lend(element, arg, "sequence", index);
+}
+
+std::int32_t sequence_item_reader(PyObject* sequence, std::int32_t index, PyObject** item, VariantArg* arg) {
+    if (item) *item = nullptr;
+    clear_variant(arg);
+    if (!item) {
+        PyErr_SetString(PyExc_SystemError, "null item slot handed to a callback");
+        return -1;
     }
     PyObject* element = PySequence_GetItem(sequence, index);
     if (!element) {
@@ -420,12 +453,7 @@ std::int32_t sequence_get_item(PyObject* sequence, std::int32_t index, VariantAr
         Py_DECREF(element);
         return -1;
     }
-    if (Py_REFCNT(element) > 1) {
-        // The sequence keeps the element alive: the VariantArg borrows it.
-        Py_DECREF(element);
-    } else {
-        keep_lent_item(element);
-    }
+    *item = element;
     return 0;
 }
 
@@ -462,18 +490,57 @@ StaticCallbackEntry entry(Fn function) {
     return reinterpret_cast<StaticCallbackEntry>(function);
 }
 
+// An entry whose first argument is a Python object borrowed from .NET, run
+// with a reference of its own to that object.  The readers run Python code
+// (a subclass's methods and properties, a tzinfo, __len__, __eq__, a
+// stream's methods) that may drop the last other reference to the object,
+// for instance by emptying the list .NET read it from, and some still use
+// the object afterwards.
+template <auto Fn>
+struct Holding;
+
+template <class R, class... A, R (*Fn)(PyObject*, A...)>
+struct Holding<Fn> {
+    static R call(PyObject* object, A... args) {
+        Py_XINCREF(object);
+        if constexpr (std::is_void_v<R>) {
+            Fn(object, args...);
+            Py_XDECREF(object);
+        } else {
+            R result = Fn(object, args...);
+            Py_XDECREF(object);
+            return result;
+        }
+    }
+};
+
+template <auto Fn>
+StaticCallbackEntry held() {
+    return entry(&Holding<Fn>::call);
+}
+
+// ValueReaders entry 0 refuses what is not a str rather than reading a
+// string's fields out of another object.
+int read_str_view(PyObject* text, StrView* view) {
+    if (!PyUnicode_Check(text)) {
+        PyErr_Format(PyExc_TypeError, "can't build String value from '%s'", Py_TYPE(text)->tp_name);
+        return 0;
+    }
+    return str_view_of(text, view);
+}
+
 const StaticCallbackEntry value_readers[kValueReaderCount] = {
-    entry(&str_view_of),
-    entry(&read_truth),
-    entry(&read_integer),
-    entry(&read_double),
-    entry(static_cast<int (*)(PyObject*, DecimalWords*)>(&decimal_from_py)),
-    entry(&decimal_from_tuple),
-    entry(&read_datetime_pair),
-    entry(&date_to_ticks),
-    entry(&read_time_pair),
-    entry(&timedelta_to_ticks),
-    entry(&read_uuid_bytes),
+    held<&read_str_view>(),
+    held<&read_truth>(),
+    held<&read_integer>(),
+    held<&read_double>(),
+    held<static_cast<int (*)(PyObject*, DecimalWords*)>(&decimal_from_py)>(),
+    held<&decimal_from_tuple>(),
+    held<&read_datetime_pair>(),
+    held<&date_to_ticks>(),
+    held<&read_time_pair>(),
+    held<&timedelta_to_ticks>(),
+    held<&read_uuid_bytes>(),
 };
 
 const StaticCallbackEntry value_builders[kValueBuilderCount] = {
@@ -496,7 +563,7 @@ const StaticCallbackEntry value_builders[kValueBuilderCount] = {
 const StaticCallbackEntry buffer_ops[kBufferOpCount] = {
     entry(&buffer_record_size),
     entry(&clear_buffer_record),
-    entry(&acquire_buffer),
+    held<&acquire_buffer>(),
     entry(&release_buffer_record),
 };
 
@@ -505,31 +572,31 @@ const StaticCallbackEntry runtime_type_ops[kRuntimeTypeOpCount] = {
 };
 
 const StaticCallbackEntry iterator_ops[kIteratorOpCount] = {
-    entry(&iterator_step),
+    held<&iterator_step>(),
 };
 
 const StaticCallbackEntry collection_queries[kCollectionQueryCount] = {
-    entry(&list_length32),
-    entry(&list_length64),
-    entry(&list_pop_at),
-    entry(&list_clear),
-    entry(&sequence_length32),
-    entry(&sequence_length64),
-    entry(&get_object_iterator),
-    entry(&object_length32),
+    held<&list_length32>(),
+    held<&list_length64>(),
+    held<&list_pop_at>(),
+    held<&list_clear>(),
+    held<&sequence_length32>(),
+    held<&sequence_length64>(),
+    held<&get_object_iterator>(),
+    held<&object_length32>(),
     entry(&new_list_slots32),
     entry(&new_list_slots64),
-    entry(&str_as_utf16),
+    held<&str_as_utf16>(),
 };
 
 const StaticCallbackEntry list_ops[kListOpCount] = {
     entry(&list_get_item),
-    entry(&list_set_item),
-    entry(&list_append_item),
-    entry(&list_insert_item),
-    entry(&list_remove_item),
-    entry(&list_contains_item),
-    entry(&list_index_of_item),
+    held<&list_set_item>(),
+    held<&list_append_item>(),
+    held<&list_insert_item>(),
+    held<&list_remove_item>(),
+    held<&list_contains_item>(),
+    held<&list_index_of_item>(),
     entry(&store_new_list_item),
     entry(&wrap_ilist_handle),
     entry(&wrap_arrlist_handle),
@@ -538,24 +605,24 @@ const StaticCallbackEntry list_ops[kListOpCount] = {
 
 const StaticCallbackEntry sequence_ops[kSequenceOpCount] = {
     entry(&sequence_get_item),
-    entry(&sequence_contains_item),
-    entry(&sequence_index_of_item),
+    held<&sequence_contains_item>(),
+    held<&sequence_index_of_item>(),
 };
 
 const StaticCallbackEntry stream_ops[kStreamOpCount] = {
-    entry(&stream_op_write),
-    entry(&stream_op_write_byte),
-    entry(&stream_op_readinto),
-    entry(&stream_op_read_byte),
-    entry(&stream_op_seek),
-    entry(&stream_op_set_length),
-    entry(&stream_op_flush),
-    entry(&stream_op_close),
-    entry(&stream_op_can_read),
-    entry(&stream_op_can_write),
-    entry(&stream_op_can_seek),
-    entry(&stream_op_tell),
-    entry(&stream_op_length),
+    held<&stream_op_write>(),
+    held<&stream_op_write_byte>(),
+    held<&stream_op_readinto>(),
+    held<&stream_op_read_byte>(),
+    held<&stream_op_seek>(),
+    held<&stream_op_set_length>(),
+    held<&stream_op_flush>(),
+    held<&stream_op_close>(),
+    held<&stream_op_can_read>(),
+    held<&stream_op_can_write>(),
+    held<&stream_op_can_seek>(),
+    held<&stream_op_tell>(),
+    held<&stream_op_length>(),
 };
 
 const StaticCallbackTable table = {

@@ -92,9 +92,13 @@ PyObject** new_list_slots64(std::int64_t count, PyObject** out);
 // ---------------------------------------------------------------------------
 // ListOps; item arguments are consumed.
 
-// The element at index (borrowed from the list) through to_variant: 0; -2
-// for an index out of range (IndexError "list index out of range"); -1 when
-// classification fails.  Also the object-list item reader of the item
+// The element at index through to_variant, lent to .NET: the VariantArg
+// borrows it from the list, so it is valid while the list holds it.  The
+// element is held while it is classified; one that its classification
+// removed from the list (and that nothing else holds) raises RuntimeError
+// "list item %d is not kept alive by its list, so it cannot be lent".  0;
+// -2 for an index out of range (IndexError "list index out of range"); -1
+// when classification fails.  Also the object-list item reader of the item
 // callback table.
 std::int32_t list_get_item(PyObject* list, std::int32_t index, VariantArg* arg);
 // Replaces the element: 0; -2 out of range; -1 other error.
@@ -125,13 +129,18 @@ PyObject* wrap_array_handle(ClrHandle handle);
 // ---------------------------------------------------------------------------
 // SequenceOps (tuples and other sequences); item arguments are consumed.
 
-// The element through to_variant: 0; -2 when the read raised IndexError
-// (a negative index included); -1 on another error.  A tuple's element is
-// borrowed from the tuple.  An element that only the read keeps alive (a
-// sequence that makes its elements on demand) is kept until the next
-// element read on the same thread, so the VariantArg stays valid while
-// .NET converts it.
+// The element through to_variant, lent as list_get_item lends: 0; -2 when
+// the read raised IndexError (a negative index included); -1 on another
+// error.  A tuple keeps its elements alive; an element that nothing but the
+// read holds (a sequence that makes its elements on demand) raises
+// RuntimeError "sequence item %d is not kept alive by its sequence, so it
+// cannot be lent": such sequences are read through sequence_item_reader.
 std::int32_t sequence_get_item(PyObject* sequence, std::int32_t index, VariantArg* arg);
+// The object-sequence item reader of the item callback table: the element
+// at index (negative counted from the end, as the sequence protocol does)
+// through to_variant, its reference handed to .NET in *item.  0; -2 when
+// the read raised IndexError; -1 on another error (the element released).
+std::int32_t sequence_item_reader(PyObject* sequence, std::int32_t index, PyObject** item, VariantArg* arg);
 // 1 when an element compares equal (==), else 0; -1 when the size query, an
 // element read or a comparison fails (a read that fails without an error
 // raises IndexError "item is null").

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "host/delegates.h"
 #include "host/errors.h"
@@ -670,7 +671,11 @@ PyTypeObject make_stream_wrapper_type() {
 // ---------------------------------------------------------------------------
 // `_ShlBufferView`
 
-void shl_buffer_view_dealloc(PyObject* self) { Py_TYPE(self)->tp_free(self); }
+void shl_buffer_view_dealloc(PyObject* self) {
+    auto* view = reinterpret_cast<ShlBufferViewObject*>(self);
+    PyMem_Free(view->owned);
+    Py_TYPE(self)->tp_free(self);
+}
 
 int shl_buffer_view_getbuffer(PyObject* self, Py_buffer* view, int flags) {
     auto* buffer = reinterpret_cast<ShlBufferViewObject*>(self);
@@ -697,7 +702,9 @@ PyTypeObject make_shl_buffer_view_type() {
 PyTypeObject StreamWrapper_Type = make_stream_wrapper_type();
 PyTypeObject ShlBufferView_Type = make_shl_buffer_view_type();
 
-PyObject* new_shl_buffer_view(void* data, std::int64_t length, bool read_only) {
+namespace {
+
+ShlBufferViewObject* allocate_view(std::int64_t length, bool read_only) {
     if (length < 0) {
         PyErr_SetString(PyExc_ValueError, "negative buffer length");
         return nullptr;
@@ -706,10 +713,49 @@ PyObject* new_shl_buffer_view(void* data, std::int64_t length, bool read_only) {
     PyObject* object = PyType_GenericAlloc(&ShlBufferView_Type, 0);
     if (object == nullptr) return nullptr;
     auto* view = reinterpret_cast<ShlBufferViewObject*>(object);
-    view->data = data;
+    view->data = view->inline_bytes;
     view->length = length;
     view->read_only = read_only ? 1 : 0;
-    return object;
+    view->owned = nullptr;
+    return view;
+}
+
+}  // namespace
+
+PyObject* new_shl_buffer_view(void* data, std::int64_t length, bool read_only) {
+    if (data == nullptr && length > 0) {
+        PyErr_SetString(PyExc_ValueError, "null buffer");
+        return nullptr;
+    }
+    ShlBufferViewObject* view = allocate_view(length, read_only);
+    if (view == nullptr) return nullptr;
+    if (data != nullptr) view->data = data;
+    return reinterpret_cast<PyObject*>(view);
+}
+
+PyObject* new_shl_buffer_copy(const void* data, std::int64_t length, bool read_only) {
+    if (data == nullptr && length > 0) {
+        PyErr_SetString(PyExc_ValueError, "null buffer");
+        return nullptr;
+    }
+    ShlBufferViewObject* view = allocate_view(length, read_only);
+    if (view == nullptr) return nullptr;
+    if (length > static_cast<std::int64_t>(sizeof view->inline_bytes)) {
+        if (static_cast<std::uint64_t>(length) > static_cast<std::uint64_t>(PY_SSIZE_T_MAX)) {
+            Py_DECREF(view);
+            PyErr_NoMemory();
+            return nullptr;
+        }
+        view->owned = PyMem_Malloc(static_cast<std::size_t>(length));
+        if (view->owned == nullptr) {
+            Py_DECREF(view);
+            PyErr_NoMemory();
+            return nullptr;
+        }
+        view->data = view->owned;
+    }
+    if (length > 0) std::memcpy(view->data, data, static_cast<std::size_t>(length));
+    return reinterpret_cast<PyObject*>(view);
 }
 
 // ---------------------------------------------------------------------------
@@ -717,20 +763,77 @@ PyObject* new_shl_buffer_view(void* data, std::int64_t length, bool read_only) {
 
 namespace {
 
-// A view lent to the stream for one call.  Afterwards it is emptied and
-// made read-only, so a stream that kept it sees no memory of the caller's
-// (a buffer exported while the call ran keeps the pointer it got).
+// The C methods of the io types that use a buffer only while they run:
+// they take it, copy from or into it, and release it before they return,
+// running no Python code that could reach the view meanwhile.  A view
+// handed to one of these (the bound method of the stream itself) may
+// export the lender's memory directly.
+bool uses_buffer_only_during_call(PyObject* method, PyObject* stream, PyObject* name) {
+    if (!PyCFunction_Check(method) || PyCFunction_GET_SELF(method) != stream) return false;
+    struct Trusted {
+        const PyMethodDef* readinto[2] = {nullptr, nullptr};
+        const PyMethodDef* write[2] = {nullptr, nullptr};
+    };
+    static const Trusted trusted = [] {
+        Trusted found;
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        if (PyObject* io = PyImport_ImportModule("io")) {
+            const char* const classes[2] = {"BytesIO", "FileIO"};
+            for (int i = 0; i < 2; ++i) {
+                PyObject* cls = PyObject_GetAttrString(io, classes[i]);
+                if (cls == nullptr) continue;
+                for (auto [method_name, slot] : {std::pair{"readinto", &found.readinto[i]},
+                                                 std::pair{"write", &found.write[i]}}) {
+                    PyObject* descriptor = PyObject_GetAttrString(cls, method_name);
+                    if (descriptor != nullptr && Py_TYPE(descriptor) == &PyMethodDescr_Type)
+                        *slot = reinterpret_cast<PyMethodDescrObject*>(descriptor)->d_method;
+                    Py_XDECREF(descriptor);
+                }
+                Py_DECREF(cls);
+            }
+            Py_DECREF(io);
+        }
+        PyErr_Clear();
+        PyErr_Restore(type, value, traceback);
+        return found;
+    }();
+    const PyMethodDef* definition = reinterpret_cast<PyCFunctionObject*>(method)->m_ml;
+    const PyMethodDef* const* candidates =
+        PyUnicode_CompareWithASCIIString(name, "readinto") == 0 ? trusted.readinto : trusted.write;
+    return definition != nullptr && (definition == candidates[0] || definition == candidates[1]);
+}
+
+// The view lent to `method` of a stream for one call over the lender's
+// memory.  The view exports a copy of its own, copied back by copy_back
+// after a readinto, unless the method uses a buffer only while it runs.
+// Afterwards the view exports nothing (length 0, read-only); a buffer a
+// stream exported from it during the call, and kept, holds the view and so
+// its own memory, never the lender's.
 struct LentView {
     PyObject* object = nullptr;
-    LentView(void* data, std::int64_t length, bool read_only)
-        : object(new_shl_buffer_view(data, length, read_only)) {}
+    void* lender = nullptr;
+    bool direct = false;
+
+    LentView(PyObject* stream, PyObject* method, PyObject* name, void* data, std::int32_t length,
+             bool read_only)
+        : lender(data), direct(uses_buffer_only_during_call(method, stream, name)) {
+        object = direct ? new_shl_buffer_view(data, length, read_only)
+                        : new_shl_buffer_copy(data, length, read_only);
+    }
     ~LentView() {
         if (object == nullptr) return;
         auto* view = reinterpret_cast<ShlBufferViewObject*>(object);
-        view->data = nullptr;
+        view->data = view->inline_bytes;
         view->length = 0;
         view->read_only = 1;
         Py_DECREF(object);
+    }
+    // Copies the first `count` bytes the stream read into the view back to
+    // the lender (count lies within the view).
+    void copy_back(std::int32_t count) {
+        if (direct || count <= 0) return;
+        std::memcpy(lender, reinterpret_cast<ShlBufferViewObject*>(object)->data, static_cast<std::size_t>(count));
     }
     LentView(const LentView&) = delete;
     LentView& operator=(const LentView&) = delete;
@@ -782,18 +885,31 @@ std::int32_t count_within_view(std::int32_t count, PyObject* method, std::int32_
     return count;
 }
 
-// Calls `method(view)` over the memory: the count, -1 on error.
-std::int32_t call_with_view(PyObject* stream, PyObject* method, void* data, std::int32_t length,
+// Calls the stream's method `name` with a view over the memory: the count,
+// -1 on error.  A readinto's bytes reach the memory only after the call.
+std::int32_t call_with_view(PyObject* stream, PyObject* name, void* data, std::int32_t length,
                             bool read_only) {
     if (length < 0) {
         PyErr_SetString(PyExc_ValueError, "negative buffer length");
         return -1;
     }
-    LentView view(data, length, read_only);
-    if (view.object == nullptr) return -1;
-    const std::int32_t count =
-        count_result(PyObject_CallMethodObjArgs(stream, method, view.object, nullptr));
-    return count_within_view(count, method, length);
+    if (data == nullptr && length > 0) {
+        PyErr_SetString(PyExc_ValueError, "null buffer");
+        return -1;
+    }
+    PyObject* method = PyObject_GetAttr(stream, name);
+    if (method == nullptr) return -1;
+    std::int32_t count = -1;
+    {
+        LentView view(stream, method, name, data, length, read_only);
+        if (view.object != nullptr) {
+            count = count_within_view(
+                count_result(PyObject_CallFunctionObjArgs(method, view.object, nullptr)), name, length);
+            if (count > 0 && !read_only) view.copy_back(count);
+        }
+    }
+    Py_DECREF(method);
+    return count;
 }
 
 // An exact bool as 1/0; anything else raises "can't build bool from '%s'"
@@ -873,22 +989,28 @@ std::int32_t stream_op_readinto(PyObject* stream, void* data, std::int32_t lengt
 
 std::int32_t stream_op_read_byte(PyObject* stream) {
     unsigned char byte = 0;
-    PyObject* result = nullptr;
+    PyObject* method = PyObject_GetAttr(stream, interned().readinto);
+    if (method == nullptr) return -2;
+    std::int32_t answer = -2;
     {
-        LentView view(&byte, 1, false);
-        if (view.object == nullptr) return -2;
-        result = PyObject_CallMethodObjArgs(stream, interned().readinto, view.object, nullptr);
+        LentView view(stream, method, interned().readinto, &byte, 1, false);
+        PyObject* result =
+            view.object == nullptr ? nullptr : PyObject_CallFunctionObjArgs(method, view.object, nullptr);
+        if (result == Py_None) {
+            Py_DECREF(result);
+            PyErr_SetString(PyExc_OSError, "no bytes are available for reading");
+        } else if (result != nullptr) {
+            const std::int32_t count = count_within_view(count_result(result), interned().readinto, 1);
+            if (count == 0) {
+                answer = -1;
+            } else if (count == 1) {
+                view.copy_back(1);
+                answer = byte;
+            }
+        }
     }
-    if (result == nullptr) return -2;
-    if (result == Py_None) {
-        Py_DECREF(result);
-        PyErr_SetString(PyExc_OSError, "no bytes are available for reading");
-        return -2;
-    }
-    const std::int32_t count = count_within_view(count_result(result), interned().readinto, 1);
-    if (count < 0) return -2;
-    if (count == 0) return -1;
-    return byte;
+    Py_DECREF(method);
+    return answer;
 }
 
 std::int64_t stream_op_seek(PyObject* stream, std::int64_t offset, std::int32_t whence) {

@@ -429,7 +429,12 @@ enum StaticListOp : std::int32_t {
     kListWrapArray,       // WrapListHandleFn
     kListOpCount
 };
-// The element borrowed from the list, classified into *arg.
+// The element classified into *arg and lent: the VariantArg borrows it from
+// the list, so it is valid while the list holds it.  Reading it may run
+// Python code that empties the list, so a reader that reads more than the
+// element's own value takes a reference of its own first (incref_object).
+// An element that nothing but the read keeps (its classification removed
+// it from the list) is not lent: -1 with RuntimeError.
 using ListGetItemFn = std::int32_t (*)(PyObjectRef list, std::int32_t index, VariantArg* arg);
 using ListSetItemFn = std::int32_t (*)(PyObjectRef list, std::int32_t index, PyObjectRef item);
 using ListItemFn = std::int32_t (*)(PyObjectRef list, PyObjectRef item);
@@ -445,7 +450,11 @@ enum StaticSequenceOp : std::int32_t {
     kSequenceIndexOf,      // ListItemFn: position; -1 not found; -2 error
     kSequenceOpCount
 };
-// The element classified into *arg; the sequence keeps it alive.
+// The element classified into *arg and lent as by ListGetItemFn: a tuple
+// keeps its elements alive.  An element that only the read holds (a
+// sequence that makes its elements on demand) is not lent: -1 with
+// RuntimeError; such sequences are read through the object-sequence item
+// reader of the item callback table, which hands the reference over.
 using SequenceGetItemFn = std::int32_t (*)(PyObjectRef sequence, std::int32_t index, VariantArg* arg);
 
 // Sub-table 8, StreamOps; the first argument is the Python stream (borrowed).

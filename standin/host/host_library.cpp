@@ -116,17 +116,30 @@ bool resolve(void* library, const char* name, F& slot) {
     return 1;
 }
 
+// Runs an export's body; a C++ exception leaving it (memory ran out while
+// logging or loading) answers `failure` instead.
+template <class F>
+std::int32_t guarded(std::int32_t failure, F&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return failure;
+    }
+}
+
 }  // namespace
 
 #ifndef STANDIN_OMIT_nimbrel_load
 STANDIN_EXPORT std::int32_t nimbrel_load(const char16_t* runtime_library_path) {
-    Host& h = host();
-    std::lock_guard<std::mutex> lock(h.mutex);
-    read_environment(h);
-    std::string shown = "null";
-    if (runtime_library_path) shown = utf8_of(runtime_library_path).value_or("<invalid UTF-16>");
-    log_line(h, "nimbrel_load " + shown);
-    return load_runtime(h, runtime_library_path);
+    return guarded(0, [&]() -> std::int32_t {
+        Host& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex);
+        read_environment(h);
+        std::string shown = "null";
+        if (runtime_library_path) shown = utf8_of(runtime_library_path).value_or("<invalid UTF-16>");
+        log_line(h, "nimbrel_load " + shown);
+        return load_runtime(h, runtime_library_path);
+    });
 }
 static_assert(std::is_same_v<decltype(&nimbrel_load), nimbrel_load_fn>);
 #endif
@@ -135,13 +148,15 @@ static_assert(std::is_same_v<decltype(&nimbrel_load), nimbrel_load_fn>);
 STANDIN_EXPORT std::int32_t nimbrel_initialize(const char* exe_path, const char* domain_name,
                                                std::int32_t property_count, const char** keys,
                                                const char** values) {
-    Host& h = host();
-    std::lock_guard<std::mutex> lock(h.mutex);
-    read_environment(h);
-    log_line(h, "nimbrel_initialize " + text(exe_path) + " " + text(domain_name) + " " +
-                    std::to_string(property_count));
-    if (!h.runtime.library) return standin::error::kRuntimeNotLoaded;
-    return h.runtime.initialize(exe_path, domain_name, property_count, keys, values);
+    return guarded(standin::error::kOutOfMemory, [&]() -> std::int32_t {
+        Host& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex);
+        read_environment(h);
+        log_line(h, "nimbrel_initialize " + text(exe_path) + " " + text(domain_name) + " " +
+                        std::to_string(property_count));
+        if (!h.runtime.library) return standin::error::kRuntimeNotLoaded;
+        return h.runtime.initialize(exe_path, domain_name, property_count, keys, values);
+    });
 }
 static_assert(std::is_same_v<decltype(&nimbrel_initialize), nimbrel_initialize_fn>);
 #endif
@@ -149,46 +164,54 @@ static_assert(std::is_same_v<decltype(&nimbrel_initialize), nimbrel_initialize_f
 #ifndef STANDIN_OMIT_nimbrel_create_delegate
 STANDIN_EXPORT std::int32_t nimbrel_create_delegate(const char* assembly, const char* type_name,
                                                     const char* method, void** delegate) {
-    Host& h = host();
-    std::lock_guard<std::mutex> lock(h.mutex);
-    read_environment(h);
-    std::int32_t result;
-    if (delegate) *delegate = nullptr;
-    if (!h.runtime.library)
-        result = standin::error::kRuntimeNotLoaded;
-    else
-        result = h.runtime.create_delegate(assembly, type_name, method, delegate);
-    log_line(h, "nimbrel_create_delegate " + text(assembly) + " " + text(type_name) + " " + text(method) +
-                    " -> " + std::to_string(result));
-    return result;
+    const std::int32_t answer = guarded(standin::error::kOutOfMemory, [&]() -> std::int32_t {
+        Host& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex);
+        read_environment(h);
+        std::int32_t result;
+        if (delegate) *delegate = nullptr;
+        if (!h.runtime.library)
+            result = standin::error::kRuntimeNotLoaded;
+        else
+            result = h.runtime.create_delegate(assembly, type_name, method, delegate);
+        log_line(h, "nimbrel_create_delegate " + text(assembly) + " " + text(type_name) + " " + text(method) +
+                        " -> " + std::to_string(result));
+        return result;
+    });
+    if (answer != 0 && delegate) *delegate = nullptr;
+    return answer;
 }
 static_assert(std::is_same_v<decltype(&nimbrel_create_delegate), nimbrel_create_delegate_fn>);
 #endif
 
 #ifndef STANDIN_OMIT_nimbrel_is_domain_initialized
 STANDIN_EXPORT std::int32_t nimbrel_is_domain_initialized() {
-    Host& h = host();
-    std::lock_guard<std::mutex> lock(h.mutex);
-    read_environment(h);
-    std::int32_t result;
-    if (h.domain_running)
-        result = *h.domain_running;
-    else
-        result = h.runtime.library ? h.runtime.domain_ready() : 0;
-    log_line(h, "nimbrel_is_domain_initialized -> " + std::to_string(result));
-    return result;
+    return guarded(0, [&]() -> std::int32_t {
+        Host& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex);
+        read_environment(h);
+        std::int32_t result;
+        if (h.domain_running)
+            result = *h.domain_running;
+        else
+            result = h.runtime.library ? h.runtime.domain_ready() : 0;
+        log_line(h, "nimbrel_is_domain_initialized -> " + std::to_string(result));
+        return result;
+    });
 }
 static_assert(std::is_same_v<decltype(&nimbrel_is_domain_initialized), nimbrel_is_domain_initialized_fn>);
 #endif
 
 #ifndef STANDIN_OMIT_nimbrel_shutdown
 STANDIN_EXPORT std::int32_t nimbrel_shutdown() {
-    Host& h = host();
-    std::lock_guard<std::mutex> lock(h.mutex);
-    read_environment(h);
-    std::int32_t result = h.runtime.library ? h.runtime.shutdown() : standin::error::kRuntimeNotLoaded;
-    log_line(h, "nimbrel_shutdown -> " + std::to_string(result));
-    return result;
+    return guarded(standin::error::kOutOfMemory, [&]() -> std::int32_t {
+        Host& h = host();
+        std::lock_guard<std::mutex> lock(h.mutex);
+        read_environment(h);
+        std::int32_t result = h.runtime.library ? h.runtime.shutdown() : standin::error::kRuntimeNotLoaded;
+        log_line(h, "nimbrel_shutdown -> " + std::to_string(result));
+        return result;
+    });
 }
 static_assert(std::is_same_v<decltype(&nimbrel_shutdown), nimbrel_shutdown_fn>);
 #endif

@@ -19,10 +19,13 @@
 // The macro defines `GetHashOfObj` (the registered entry) and the body
 // after it; the method name is the C++ identifier, so keep each .NET type's
 // delegates in a namespace of their own.  When a raise rule matches, the
-// entry returns the zero value of the result without running the body.
+// entry returns the zero value of the result without running the body.  No
+// C++ exception leaves the entry: one thrown by the journal or the body
+// becomes a .NET exception (standin::raise_current_exception) and the zero
+// value.
 //
 // STANDIN_REGISTER(type, "Method", function) registers a function written
-// by hand (it should call standin::enter itself).
+// by hand (it should call standin::enter itself, and catch what it throws).
 #pragma once
 
 #include "standin/runtime/standin_runtime.h"
@@ -121,11 +124,16 @@ std::string format_args(const A&... args) {
 #define STANDIN_DELEGATE(TYPE, NAME, RESULT, PARAMS, ARGS)                                     \
     static RESULT standin_body_##NAME PARAMS;                                                  \
     static RESULT NAME PARAMS {                                                                \
-        if (::standin::enter(TYPE, #NAME,                                                      \
-                             ::standin::journaling() ? ::standin::interop::format_args ARGS     \
-                                                     : std::string()))                          \
-            return ::standin::interop::zero_value<RESULT>();                                   \
-        return standin_body_##NAME ARGS;                                                       \
+        try {                                                                                  \
+            if (::standin::enter(TYPE, #NAME,                                                  \
+                                 ::standin::journaling() ? ::standin::interop::format_args ARGS \
+                                                         : std::string()))                      \
+                return ::standin::interop::zero_value<RESULT>();                               \
+            return standin_body_##NAME ARGS;                                                   \
+        } catch (...) {                                                                        \
+            ::standin::raise_current_exception();                                              \
+        }                                                                                      \
+        return ::standin::interop::zero_value<RESULT>();                                       \
     }                                                                                          \
     static const ::standin::interop::Registrar standin_registrar_##NAME(TYPE, #NAME,            \
                                                                         reinterpret_cast<void*>(&NAME)); \

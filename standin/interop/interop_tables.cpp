@@ -43,7 +43,12 @@ struct PendingRaise {
     PendingRaise() = default;
     PendingRaise(const PendingRaise&) = delete;
     ~PendingRaise() {
-        if (any) standin::raise(type, message);
+        if (!any) return;
+        try {
+            standin::raise(type, message);
+        } catch (...) {
+            standin::raise_current_exception();
+        }
     }
 };
 
@@ -516,13 +521,28 @@ std::int32_t move_next(ClrHandle self, const char* target, PyObjectRef* out) {
 
 constexpr const char* kStream = "System.IO.Stream";
 
+// The largest length of the stand-in's streams (that of a MemoryStream).
+constexpr std::int64_t kMaxStreamLength = 0x7fffffff;
+constexpr const char* kStreamLengthRange = "Stream length must be non-negative and less than 2^31 - 1 - origin.";
+
 // The Python stream of a PythonStream receiver (python_streams.cpp), which
 // answers every stream operation itself; null for the stand-in's own
 // streams and for a receiver that is no stream (whose error the stand-in's
 // own path raises).
-PyObjectRef python_stream(ClrHandle self) {
-    ObjectRef object = standin::object_of(self);
-    return object ? standin::python_stream_of(object) : nullptr;
+// The object comes along and lives as long as the operation: the Python
+// stream's own code may free the receiver's handle, and with the object's
+// last reference its hold on the stream would go.
+struct PythonReceiver {
+    ObjectRef object;
+    PyObjectRef stream = nullptr;
+    explicit operator bool() const { return stream != nullptr; }
+};
+
+PythonReceiver python_stream(ClrHandle self) {
+    PythonReceiver receiver;
+    receiver.object = standin::object_of(self);
+    if (receiver.object) receiver.stream = standin::python_stream_of(receiver.object);
+    return receiver;
 }
 
 ObjectRef open_stream(ClrHandle self, std::uint32_t needs = 0) {
@@ -559,7 +579,7 @@ std::uint8_t stream_can(ClrHandle self, std::uint32_t capability) {
 }
 
 std::int64_t stream_length(ClrHandle self) {
-    if (PyObjectRef python = python_stream(self)) return standin::python_stream_length(python);
+    if (PythonReceiver python = python_stream(self)) return standin::python_stream_length(python.stream);
     ObjectRef stream = open_stream(self, standin::kStreamSeek);
     if (!stream) return -1;
     Lock lock(standin::runtime_mutex());
@@ -567,7 +587,7 @@ std::int64_t stream_length(ClrHandle self) {
 }
 
 std::int64_t stream_position(ClrHandle self) {
-    if (PyObjectRef python = python_stream(self)) return standin::python_stream_position(python);
+    if (PythonReceiver python = python_stream(self)) return standin::python_stream_position(python.stream);
     ObjectRef stream = open_stream(self, standin::kStreamSeek);
     if (!stream) return -1;
     Lock lock(standin::runtime_mutex());
@@ -575,7 +595,7 @@ std::int64_t stream_position(ClrHandle self) {
 }
 
 std::int32_t stream_read(ClrHandle self, void* data, std::int32_t count) {
-    if (PyObjectRef python = python_stream(self)) return standin::python_stream_read(python, data, count);
+    if (PythonReceiver python = python_stream(self)) return standin::python_stream_read(python.stream, data, count);
     ObjectRef stream = open_stream(self, standin::kStreamRead);
     if (!stream) return 0;
     if (count < 0) {
@@ -594,7 +614,7 @@ std::int32_t stream_read(ClrHandle self, void* data, std::int32_t count) {
 }
 
 std::int64_t stream_seek(ClrHandle self, std::int64_t offset, std::int32_t whence) {
-    if (PyObjectRef python = python_stream(self)) return standin::python_stream_seek(python, offset, whence);
+    if (PythonReceiver python = python_stream(self)) return standin::python_stream_seek(python.stream, offset, whence);
     ObjectRef stream = open_stream(self, standin::kStreamSeek);
     if (!stream) return -1;
     PendingRaise pending;
@@ -608,7 +628,13 @@ std::int64_t stream_seek(ClrHandle self, std::int64_t offset, std::int32_t whenc
         pending.set("System.ArgumentException", "Invalid seek origin. (Parameter 'origin')");
         return -1;
     }
-    std::int64_t target = origin + offset;
+    // A position past the end is kept (writing there fills the gap), but
+    // the arithmetic is checked: a target beyond the int64 range is refused.
+    std::int64_t target = 0;
+    if (__builtin_add_overflow(origin, offset, &target)) {
+        pending.set("System.ArgumentOutOfRangeException", kStreamLengthRange + std::string(" (Parameter 'offset')"));
+        return -1;
+    }
     if (target < 0) {
         pending.set("System.IO.IOException", "An attempt was made to move the position before the beginning of the stream.");
         return -1;
@@ -618,14 +644,14 @@ std::int64_t stream_seek(ClrHandle self, std::int64_t offset, std::int32_t whenc
 }
 
 std::int64_t stream_set_length(ClrHandle self, std::int32_t at_position, std::int64_t size) {
-    if (PyObjectRef python = python_stream(self)) return standin::python_stream_set_length(python, at_position, size);
+    if (PythonReceiver python = python_stream(self)) return standin::python_stream_set_length(python.stream, at_position, size);
     ObjectRef stream = open_stream(self, standin::kStreamSeek | standin::kStreamWrite);
     if (!stream) return -1;
     PendingRaise pending;
     Lock lock(standin::runtime_mutex());
     if (at_position) size = stream->position;
-    if (size < 0 || size > 0x7fffffff) {
-        pending.set("System.ArgumentOutOfRangeException", "Stream length must be non-negative and less than 2^31 - 1 - origin. (Parameter 'value')");
+    if (size < 0 || size > kMaxStreamLength) {
+        pending.set("System.ArgumentOutOfRangeException", kStreamLengthRange + std::string(" (Parameter 'value')"));
         return -1;
     }
     stream->bytes.resize(static_cast<std::size_t>(size));
@@ -634,7 +660,7 @@ std::int64_t stream_set_length(ClrHandle self, std::int32_t at_position, std::in
 }
 
 void stream_write(ClrHandle self, const void* data, std::int32_t count) {
-    if (PyObjectRef python = python_stream(self)) return standin::python_stream_write(python, data, count);
+    if (PythonReceiver python = python_stream(self)) return standin::python_stream_write(python.stream, data, count);
     ObjectRef stream = open_stream(self, standin::kStreamWrite);
     if (!stream) return;
     if (count < 0) {
@@ -642,11 +668,19 @@ void stream_write(ClrHandle self, const void* data, std::int32_t count) {
         return;
     }
     if (!data && count > 0) return raise_null("buffer");
+    PendingRaise pending;
     Lock lock(standin::runtime_mutex());
-    auto end = static_cast<std::size_t>(stream->position) + static_cast<std::size_t>(count);
-    if (stream->bytes.size() < end) stream->bytes.resize(end);  // a gap after the end reads as zeros
+    // The stream's bytes never grow past kMaxStreamLength (the bound of
+    // SetLength); the position may lie anywhere from 0 up.
+    if (stream->position > kMaxStreamLength - count) {
+        pending.set("System.IO.IOException", "Stream was too long.");
+        return;
+    }
+    const std::int64_t end = stream->position + count;
+    if (stream->bytes.size() < static_cast<std::size_t>(end))
+        stream->bytes.resize(static_cast<std::size_t>(end));  // a gap after the end reads as zeros
     if (count > 0) std::memcpy(stream->bytes.data() + stream->position, data, static_cast<std::size_t>(count));
-    stream->position += count;
+    stream->position = end;
 }
 
 void stream_close(ClrHandle self) {
@@ -658,7 +692,7 @@ void stream_close(ClrHandle self) {
 }
 
 void stream_flush(ClrHandle self) {
-    if (PyObjectRef python = python_stream(self)) return standin::python_stream_flush(python);
+    if (PythonReceiver python = python_stream(self)) return standin::python_stream_flush(python.stream);
     (void)open_stream(self);
 }
 

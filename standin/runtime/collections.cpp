@@ -231,7 +231,14 @@ using namespace standin;
 
 namespace {
 
-thread_local std::string item_text_buffer;
+// The text standin_collection_item_text hands out, valid until its next
+// call.  Never destroyed, so that the pointer stays valid during exit (and
+// no thread_local: the leak checker of the sanitizer build trips over the
+// dynamic TLS of dlopen'd libraries at exit).
+std::string& item_text() {
+    static std::string* buffer = new std::string;
+    return *buffer;
+}
 
 ObjectRef collection_of(std::int64_t handle) {
     ObjectRef object = object_of(handle);
@@ -258,96 +265,120 @@ void add_item(std::int64_t handle, Value value) {
 extern "C" {
 
 std::int64_t standin_new_collection(const char* type_name) {
-    const TypeInfo* type = type_name ? find_type(type_name) : nullptr;
-    if (!type || type->is_interface || !is_assignable(type, find_type("System.Collections.ICollection"))) return 0;
-    return new_handle(new_collection(type));
+    return standin::shielded(std::int64_t{0}, [&]() -> std::int64_t {
+        const TypeInfo* type = type_name ? find_type(type_name) : nullptr;
+        if (!type || type->is_interface || !is_assignable(type, find_type("System.Collections.ICollection"))) return 0;
+        return new_handle(new_collection(type));
+    });
 }
 
-void standin_collection_add_int(std::int64_t handle, std::int64_t value) { add_item(handle, value); }
+void standin_collection_add_int(std::int64_t handle, std::int64_t value) {
+    standin::shielded([&] {
+        add_item(handle, value);
+    });
+}
 
 void standin_collection_add_str(std::int64_t handle, const char* value) {
-    add_item(handle, value ? Value(from_utf8(value)) : Value(std::monostate{}));
+    standin::shielded([&] {
+        add_item(handle, value ? Value(from_utf8(value)) : Value(std::monostate{}));
+    });
 }
 
 void standin_collection_add_object(std::int64_t handle, std::int64_t element_handle) {
-    ObjectRef element = element_handle ? object_of(element_handle) : nullptr;
-    if (element && element->type->is_value_type && !element->boxed) element = box_value(*element);
-    add_item(handle, element ? Value(element) : Value(std::monostate{}));
+    standin::shielded([&] {
+        ObjectRef element = element_handle ? object_of(element_handle) : nullptr;
+        if (element && element->type->is_value_type && !element->boxed) element = box_value(*element);
+        add_item(handle, element ? Value(element) : Value(std::monostate{}));
+    });
 }
 
 std::int32_t standin_collection_length(std::int64_t handle) {
-    ObjectRef collection = collection_of(handle);
-    if (!collection) return -1;
-    Lock lock(runtime_mutex());
-    return static_cast<std::int32_t>(collection->items.size());
+    return standin::shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        ObjectRef collection = collection_of(handle);
+        if (!collection) return -1;
+        Lock lock(runtime_mutex());
+        return static_cast<std::int32_t>(collection->items.size());
+    });
 }
 
 const char* standin_collection_item_text(std::int64_t handle, std::int32_t index) {
-    ObjectRef collection = collection_of(handle);
-    if (!collection) return nullptr;
-    Value item;
-    {
-        Lock lock(runtime_mutex());
-        if (index < 0 || static_cast<std::size_t>(index) >= collection->items.size()) return nullptr;
-        item = collection->items[static_cast<std::size_t>(index)];
-    }
-    if (std::holds_alternative<std::monostate>(item)) {
-        item_text_buffer = "null";
-    } else if (auto* object = std::get_if<ObjectRef>(&item); object && python_of(*object)) {
-        item_text_buffer = "<python>";
-    } else if (auto* text = std::get_if<std::u16string>(&item)) {
-        item_text_buffer = to_utf8(*text);
-    } else if (auto* number = std::get_if<std::int64_t>(&item)) {
-        item_text_buffer = std::to_string(*number);
-    } else if (auto* flag = std::get_if<bool>(&item)) {
-        item_text_buffer = *flag ? "True" : "False";
-    } else if (auto* real = std::get_if<double>(&item)) {
-        auto holder = new_object(find_type("System.Double"));
-        holder->payload = *real;
-        item_text_buffer = to_utf8(text_of(*holder));
-    } else {
-        item_text_buffer = to_utf8(text_of(*std::get<ObjectRef>(item)));
-    }
-    return item_text_buffer.c_str();
+    return standin::shielded(static_cast<const char*>(nullptr), [&]() -> const char* {
+        ObjectRef collection = collection_of(handle);
+        if (!collection) return nullptr;
+        Value item;
+        {
+            Lock lock(runtime_mutex());
+            if (index < 0 || static_cast<std::size_t>(index) >= collection->items.size()) return nullptr;
+            item = collection->items[static_cast<std::size_t>(index)];
+        }
+        if (std::holds_alternative<std::monostate>(item)) {
+            item_text() = "null";
+        } else if (auto* object = std::get_if<ObjectRef>(&item); object && python_of(*object)) {
+            item_text() = "<python>";
+        } else if (auto* text = std::get_if<std::u16string>(&item)) {
+            item_text() = to_utf8(*text);
+        } else if (auto* number = std::get_if<std::int64_t>(&item)) {
+            item_text() = std::to_string(*number);
+        } else if (auto* flag = std::get_if<bool>(&item)) {
+            item_text() = *flag ? "True" : "False";
+        } else if (auto* real = std::get_if<double>(&item)) {
+            auto holder = new_object(find_type("System.Double"));
+            holder->payload = *real;
+            item_text() = to_utf8(text_of(*holder));
+        } else {
+            item_text() = to_utf8(text_of(*std::get<ObjectRef>(item)));
+        }
+        return item_text().c_str();
+    });
 }
 
 std::int64_t standin_new_stream(const char* type_name, const std::uint8_t* data, std::int32_t length,
                                 std::int32_t caps) {
-    const TypeInfo* type = find_type(type_name ? type_name : "System.IO.MemoryStream");
-    if (!type || type->is_interface || !is_assignable(type, find_type("System.IO.Stream"))) return 0;
-    std::vector<std::uint8_t> bytes;
-    if (data && length > 0) bytes.assign(data, data + length);
-    return new_handle(new_stream(type, std::move(bytes), static_cast<std::uint32_t>(caps)));
+    return standin::shielded(std::int64_t{0}, [&]() -> std::int64_t {
+        const TypeInfo* type = find_type(type_name ? type_name : "System.IO.MemoryStream");
+        if (!type || type->is_interface || !is_assignable(type, find_type("System.IO.Stream"))) return 0;
+        std::vector<std::uint8_t> bytes;
+        if (data && length > 0) bytes.assign(data, data + length);
+        return new_handle(new_stream(type, std::move(bytes), static_cast<std::uint32_t>(caps)));
+    });
 }
 
 void standin_stream_set_chunk(std::int64_t handle, std::int32_t chunk) {
-    if (ObjectRef stream = stream_of(handle)) {
-        Lock lock(runtime_mutex());
-        stream->read_chunk = chunk < 0 ? 0 : chunk;
-    }
+    standin::shielded([&] {
+        if (ObjectRef stream = stream_of(handle)) {
+            Lock lock(runtime_mutex());
+            stream->read_chunk = chunk < 0 ? 0 : chunk;
+        }
+    });
 }
 
 std::int32_t standin_stream_contents(std::int64_t handle, std::uint8_t* buffer, std::int32_t capacity) {
-    ObjectRef stream = stream_of(handle);
-    if (!stream) return -1;
-    Lock lock(runtime_mutex());
-    auto size = static_cast<std::int32_t>(stream->bytes.size());
-    if (buffer && capacity > 0) std::memcpy(buffer, stream->bytes.data(), static_cast<std::size_t>(std::min(size, capacity)));
-    return size;
+    return standin::shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        ObjectRef stream = stream_of(handle);
+        if (!stream) return -1;
+        Lock lock(runtime_mutex());
+        auto size = static_cast<std::int32_t>(stream->bytes.size());
+        if (buffer && capacity > 0) std::memcpy(buffer, stream->bytes.data(), static_cast<std::size_t>(std::min(size, capacity)));
+        return size;
+    });
 }
 
 std::int64_t standin_stream_position(std::int64_t handle) {
-    ObjectRef stream = stream_of(handle);
-    if (!stream) return -1;
-    Lock lock(runtime_mutex());
-    return stream->position;
+    return standin::shielded(std::int64_t{-1}, [&]() -> std::int64_t {
+        ObjectRef stream = stream_of(handle);
+        if (!stream) return -1;
+        Lock lock(runtime_mutex());
+        return stream->position;
+    });
 }
 
 std::int32_t standin_stream_closed(std::int64_t handle) {
-    ObjectRef stream = stream_of(handle);
-    if (!stream) return -1;
-    Lock lock(runtime_mutex());
-    return stream->closed || stream->disposed ? 1 : 0;
+    return standin::shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        ObjectRef stream = stream_of(handle);
+        if (!stream) return -1;
+        Lock lock(runtime_mutex());
+        return stream->closed || stream->disposed ? 1 : 0;
+    });
 }
 
 }  // extern "C"

@@ -44,185 +44,256 @@ std::string& buffer_of(std::string*& slot) {
 
 extern "C" {
 
-std::int64_t standin_live_handles(void) { return standin::live_handle_count(); }
-
-void standin_journal_clear(void) {
-    auto& s = state();
-    Lock lock(s.mutex);
-    s.journal.clear();
+std::int64_t standin_live_handles(void) {
+    return standin::shielded(std::int64_t{0}, [&]() -> std::int64_t {
+        return standin::live_handle_count();
+    });
 }
 
-void standin_journal_enable(std::int32_t enabled) { state().journaling = enabled != 0; }
+void standin_journal_clear(void) {
+    standin::shielded([&] {
+        auto& s = state();
+        Lock lock(s.mutex);
+        s.journal.clear();
+    });
+}
+
+void standin_journal_enable(std::int32_t enabled) {
+    standin::shielded([&] {
+        state().journaling = enabled != 0;
+    });
+}
 
 std::int32_t standin_journal_size(void) {
-    auto& s = state();
-    Lock lock(s.mutex);
-    return static_cast<std::int32_t>(s.journal.size());
+    return standin::shielded(std::int32_t{0}, [&]() -> std::int32_t {
+        auto& s = state();
+        Lock lock(s.mutex);
+        return static_cast<std::int32_t>(s.journal.size());
+    });
 }
 
 const char* standin_journal_entry(std::int32_t index) {
-    auto& s = state();
-    Lock lock(s.mutex);
-    static std::string* buffer_slot = nullptr;
-    std::string& buffer = buffer_of(buffer_slot);
-    if (index < 0 || static_cast<std::size_t>(index) >= s.journal.size()) return nullptr;
-    return keep(buffer, s.journal[static_cast<std::size_t>(index)]);
+    return standin::shielded(static_cast<const char*>(nullptr), [&]() -> const char* {
+        auto& s = state();
+        Lock lock(s.mutex);
+        static std::string* buffer_slot = nullptr;
+        std::string& buffer = buffer_of(buffer_slot);
+        if (index < 0 || static_cast<std::size_t>(index) >= s.journal.size()) return nullptr;
+        return keep(buffer, s.journal[static_cast<std::size_t>(index)]);
+    });
 }
 
 void standin_set_missing(const char* type, const char* method, std::int32_t missing) {
-    if (!type || !method) return;
-    auto& s = state();
-    Lock lock(s.mutex);
-    std::string key = standin::detail::rule_key(type, method);
-    if (missing)
-        s.missing.insert(std::move(key));
-    else
-        s.missing.erase(key);
+    standin::shielded([&] {
+        if (!type || !method) return;
+        auto& s = state();
+        Lock lock(s.mutex);
+        std::string key = standin::detail::rule_key(type, method);
+        if (missing)
+            s.missing.insert(std::move(key));
+        else
+            s.missing.erase(key);
+    });
 }
 
 void standin_set_raise(const char* type, const char* method, const char* exception_type, const char* message) {
-    if (!type || !method) return;
-    auto& s = state();
-    Lock lock(s.mutex);
-    std::string key = standin::detail::rule_key(type, method);
-    if (!exception_type) {
-        s.raises.erase(key);
-        return;
-    }
-    standin::detail::RaiseRule rule;
-    rule.exception_type = std::string(exception_type);
-    rule.message = message ? std::optional<std::string>(message) : std::nullopt;
-    s.raises[key] = std::move(rule);
+    standin::shielded([&] {
+        if (!type || !method) return;
+        auto& s = state();
+        Lock lock(s.mutex);
+        std::string key = standin::detail::rule_key(type, method);
+        if (!exception_type) {
+            s.raises.erase(key);
+            return;
+        }
+        standin::detail::RaiseRule rule;
+        rule.exception_type = std::string(exception_type);
+        rule.message = message ? std::optional<std::string>(message) : std::nullopt;
+        s.raises[key] = std::move(rule);
+    });
 }
 
 void standin_reset_rules(void) {
-    auto& s = state();
-    Lock lock(s.mutex);
-    s.missing.clear();
-    s.raises.clear();
+    standin::shielded([&] {
+        auto& s = state();
+        Lock lock(s.mutex);
+        s.missing.clear();
+        s.raises.clear();
+    });
 }
 
 void standin_define_type(const char* name, const char* base, const char* interfaces, std::int32_t is_value_type) {
-    if (!name || !*name) return;
-    standin::define_type(name, base ? base : "", split_names(interfaces), is_value_type != 0);
+    standin::shielded([&] {
+        if (!name || !*name) return;
+        standin::define_type(name, base ? base : "", split_names(interfaces), is_value_type != 0);
+    });
 }
 
 std::int64_t standin_type_token(const char* name) {
-    if (!name) return 0;
-    const standin::TypeInfo* type = standin::find_type(name);
-    return type ? type->token : 0;
+    return standin::shielded(std::int64_t{0}, [&]() -> std::int64_t {
+        if (!name) return 0;
+        const standin::TypeInfo* type = standin::find_type(name);
+        return type ? type->token : 0;
+    });
 }
 
 std::int64_t standin_new_object(const char* type_name) {
-    if (!type_name) return 0;
-    const standin::TypeInfo* type = standin::find_type(type_name);
-    if (!type || type->is_interface) return 0;
-    return standin::new_handle(standin::new_object(type));
+    return standin::shielded(std::int64_t{0}, [&]() -> std::int64_t {
+        if (!type_name) return 0;
+        const standin::TypeInfo* type = standin::find_type(type_name);
+        if (!type || type->is_interface) return 0;
+        return standin::new_handle(standin::new_object(type));
+    });
 }
 
 void standin_set_text(std::int64_t handle, const char* text) {
-    standin::ObjectRef object = standin::object_of(handle);
-    if (!object) return;
-    Lock lock(standin::runtime_mutex());
-    if (text)
-        object->text = standin::from_utf8(text);
-    else
-        object->text.reset();
+    standin::shielded([&] {
+        standin::ObjectRef object = standin::object_of(handle);
+        if (!object) return;
+        Lock lock(standin::runtime_mutex());
+        if (text)
+            object->text = standin::from_utf8(text);
+        else
+            object->text.reset();
+    });
 }
 
-void standin_raise(const char* exception_type, const char* message) { standin::raise_nullable(exception_type, message); }
+void standin_raise(const char* exception_type, const char* message) {
+    standin::shielded([&] {
+        standin::raise_nullable(exception_type, message);
+    });
+}
 
 std::int32_t standin_format_pending(char* buffer, std::int32_t capacity) {
-    FormatPendingErrorFn fn = standin::callbacks().catch_and_clear;
-    if (!fn) return -2;
-    PyObjectRef text = nullptr;
-    StrView view{-1, 0, nullptr};
-    if (fn(&text, &view) != 0) return -1;
-    std::optional<std::u16string> decoded = standin::str_view_text(view);
-    std::string utf8 = decoded ? standin::to_utf8(*decoded) : std::string();
-    // The text object is ours now; the view is valid only while we hold it.
-    standin::py_decref(text);
-    if (buffer && capacity > 0) {
-        std::size_t n = std::min(utf8.size(), static_cast<std::size_t>(capacity));
-        std::memcpy(buffer, utf8.data(), n);
-        if (n < static_cast<std::size_t>(capacity)) buffer[n] = '\0';
-    }
-    return static_cast<std::int32_t>(utf8.size());
+    return standin::shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        FormatPendingErrorFn fn = standin::callbacks().catch_and_clear;
+        if (!fn) return -2;
+        PyObjectRef text = nullptr;
+        StrView view{-1, 0, nullptr};
+        if (fn(&text, &view) != 0) return -1;
+        // The text object is ours now; the view is valid only while we hold it.
+        struct Release {
+            PyObjectRef object;
+            ~Release() { standin::py_decref(object); }
+        } release{text};
+        std::optional<std::u16string> decoded = standin::str_view_text(view);
+        std::string utf8 = decoded ? standin::to_utf8(*decoded) : std::string();
+        if (buffer && capacity > 0) {
+            std::size_t n = std::min(utf8.size(), static_cast<std::size_t>(capacity));
+            std::memcpy(buffer, utf8.data(), n);
+            if (n < static_cast<std::size_t>(capacity)) buffer[n] = '\0';
+        }
+        return static_cast<std::int32_t>(utf8.size());
+    });
 }
 
 void* standin_build_str(const char16_t* data, std::int32_t length) {
-    if (length < 0 || (!data && length > 0)) return nullptr;
-    return standin::build_py_str(std::u16string_view(data ? data : u"", static_cast<std::size_t>(length)));
+    return standin::shielded(static_cast<void*>(nullptr), [&]() -> void* {
+        if (length < 0 || (!data && length > 0)) return nullptr;
+        return standin::build_py_str(std::u16string_view(data ? data : u"", static_cast<std::size_t>(length)));
+    });
 }
 
 void* standin_build_str_unraisable(const char16_t* data, std::int32_t length) {
-    if (length < 0 || (!data && length > 0)) return nullptr;
-    return standin::build_py_str_unraisable(std::u16string_view(data ? data : u"", static_cast<std::size_t>(length)));
+    return standin::shielded(static_cast<void*>(nullptr), [&]() -> void* {
+        if (length < 0 || (!data && length > 0)) return nullptr;
+        return standin::build_py_str_unraisable(std::u16string_view(data ? data : u"", static_cast<std::size_t>(length)));
+    });
 }
 
 void* standin_build_bytes(const std::uint8_t* data, std::int32_t length) {
-    if (length < 0 || (!data && length > 0)) return nullptr;
-    static const std::uint8_t empty = 0;
-    return standin::build_py_bytes(data ? data : &empty, length);
+    return standin::shielded(static_cast<void*>(nullptr), [&]() -> void* {
+        if (length < 0 || (!data && length > 0)) return nullptr;
+        static const std::uint8_t empty = 0;
+        return standin::build_py_bytes(data ? data : &empty, length);
+    });
 }
 
-void standin_free_handle(std::int64_t handle) { standin::release_handle(handle); }
+void standin_free_handle(std::int64_t handle) {
+    standin::shielded([&] {
+        standin::release_handle(handle);
+    });
+}
 
-std::int64_t standin_stale_frees(void) { return standin::stale_free_count(); }
+std::int64_t standin_stale_frees(void) {
+    return standin::shielded(std::int64_t{0}, [&]() -> std::int64_t {
+        return standin::stale_free_count();
+    });
+}
 
 const char* standin_last_exception_type(void) {
-    Lock lock(standin::runtime_mutex());
-    static std::string* buffer_slot = nullptr;
-    std::string& buffer = buffer_of(buffer_slot);
-    return keep(buffer, standin::last_exception().type);
+    return standin::shielded(static_cast<const char*>(nullptr), [&]() -> const char* {
+        Lock lock(standin::runtime_mutex());
+        static std::string* buffer_slot = nullptr;
+        std::string& buffer = buffer_of(buffer_slot);
+        return keep(buffer, standin::last_exception().type);
+    });
 }
 
 const char* standin_last_exception_message(void) {
-    Lock lock(standin::runtime_mutex());
-    static std::string* buffer_slot = nullptr;
-    std::string& buffer = buffer_of(buffer_slot);
-    return keep(buffer, standin::last_exception().message);
+    return standin::shielded(static_cast<const char*>(nullptr), [&]() -> const char* {
+        Lock lock(standin::runtime_mutex());
+        static std::string* buffer_slot = nullptr;
+        std::string& buffer = buffer_of(buffer_slot);
+        return keep(buffer, standin::last_exception().message);
+    });
 }
 
 std::int32_t standin_last_exception_delivered(void) {
-    standin::LastException last = standin::last_exception();
-    return !last.any ? -1 : last.delivered ? 1 : 0;
+    return standin::shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        standin::LastException last = standin::last_exception();
+        return !last.any ? -1 : last.delivered ? 1 : 0;
+    });
 }
 
-void standin_clear_last_exception(void) { standin::clear_last_exception(); }
+void standin_clear_last_exception(void) {
+    standin::shielded([&] {
+        standin::clear_last_exception();
+    });
+}
 
 std::int32_t standin_is_disposed(std::int64_t handle) {
-    standin::ObjectRef object = standin::object_of(handle);
-    if (!object) return -1;
-    Lock lock(standin::runtime_mutex());
-    return object->disposed ? 1 : 0;
+    return standin::shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        standin::ObjectRef object = standin::object_of(handle);
+        if (!object) return -1;
+        Lock lock(standin::runtime_mutex());
+        return object->disposed ? 1 : 0;
+    });
 }
 
 const char* standin_type_name_of(std::int64_t handle) {
-    Lock lock(standin::runtime_mutex());
-    static std::string* buffer_slot = nullptr;
-    std::string& buffer = buffer_of(buffer_slot);
-    standin::ObjectRef object = standin::object_of(handle);
-    if (!object) return nullptr;
-    return keep(buffer, object->type->name);
+    return standin::shielded(static_cast<const char*>(nullptr), [&]() -> const char* {
+        Lock lock(standin::runtime_mutex());
+        static std::string* buffer_slot = nullptr;
+        std::string& buffer = buffer_of(buffer_slot);
+        standin::ObjectRef object = standin::object_of(handle);
+        if (!object) return nullptr;
+        return keep(buffer, object->type->name);
+    });
 }
 
 std::int32_t standin_is_assignable(const char* from, const char* to) {
-    const standin::TypeInfo* a = from ? standin::find_type(from) : nullptr;
-    const standin::TypeInfo* b = to ? standin::find_type(to) : nullptr;
-    if (!a || !b) return -1;
-    return standin::is_assignable(a, b) ? 1 : 0;
+    return standin::shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        const standin::TypeInfo* a = from ? standin::find_type(from) : nullptr;
+        const standin::TypeInfo* b = to ? standin::find_type(to) : nullptr;
+        if (!a || !b) return -1;
+        return standin::is_assignable(a, b) ? 1 : 0;
+    });
 }
 
 void standin_set_property_int(std::int64_t handle, const char* name, std::int64_t value) {
-    if (!name) return;
-    standin::set_property(standin::object_of(handle), name, value);
+    standin::shielded([&] {
+        if (!name) return;
+        standin::set_property(standin::object_of(handle), name, value);
+    });
 }
 
 void standin_set_property_str(std::int64_t handle, const char* name, const char* value) {
-    if (!name) return;
-    standin::set_property(standin::object_of(handle), name,
-                          value ? standin::Value(standin::from_utf8(value)) : standin::Value());
+    standin::shielded([&] {
+        if (!name) return;
+        standin::set_property(standin::object_of(handle), name,
+                              value ? standin::Value(standin::from_utf8(value)) : standin::Value());
+    });
 }
 
 }  // extern "C"

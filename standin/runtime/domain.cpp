@@ -82,75 +82,85 @@ const standin::detail::Assembly* find_assembly(standin::detail::State& s, const 
 extern "C" {
 
 std::int32_t standin_runtime_attach(void) {
-    auto& s = state();
-    Lock lock(s.mutex);
-    if (!s.attached) {
-        s.attached = true;
-        standin::detail::read_environment(s);
-    }
-    return 1;
+    return standin::shielded(std::int32_t{0}, [&]() -> std::int32_t {
+        auto& s = state();
+        Lock lock(s.mutex);
+        if (!s.attached) {
+            s.attached = true;
+            standin::detail::read_environment(s);
+        }
+        return 1;
+    });
 }
 
 std::int32_t standin_runtime_initialize(const char* exe_path, const char* domain_name, std::int32_t property_count,
                                         const char** keys, const char** values) {
-    standin_runtime_attach();
-    auto& s = state();
-    Lock lock(s.mutex);
-    if (s.domain_ready) return standin::error::kDomainAlreadyRunning;
-    if (s.init_result && *s.init_result != 0) return *s.init_result;
-    if (!exe_path || !domain_name) return standin::error::kInvalidArgument;
-    if (property_count != static_cast<std::int32_t>(kPropertyKeys.size()) || !keys || !values)
-        return standin::error::kBadProperties;
-    const char* app_paths = nullptr;
-    std::array<bool, kPropertyKeys.size()> seen{};
-    for (std::int32_t i = 0; i < property_count; ++i) {
-        if (!keys[i] || !values[i]) return standin::error::kBadProperties;
-        std::size_t k = 0;
-        while (k < kPropertyKeys.size() && std::strcmp(keys[i], kPropertyKeys[k]) != 0) ++k;
-        if (k == kPropertyKeys.size() || seen[k]) return standin::error::kBadProperties;
-        seen[k] = true;
-        if (k == 1) app_paths = values[i];
-    }
-    s.exe_path = exe_path;
-    s.domain_name = domain_name;
-    s.app_paths = split_paths(app_paths);
-    s.domain_ready = true;
-    return 0;
+    return standin::shielded(standin::error::kOutOfMemory, [&]() -> std::int32_t {
+        standin_runtime_attach();
+        auto& s = state();
+        Lock lock(s.mutex);
+        if (s.domain_ready) return standin::error::kDomainAlreadyRunning;
+        if (s.init_result && *s.init_result != 0) return *s.init_result;
+        if (!exe_path || !domain_name) return standin::error::kInvalidArgument;
+        if (property_count != static_cast<std::int32_t>(kPropertyKeys.size()) || !keys || !values)
+            return standin::error::kBadProperties;
+        const char* app_paths = nullptr;
+        std::array<bool, kPropertyKeys.size()> seen{};
+        for (std::int32_t i = 0; i < property_count; ++i) {
+            if (!keys[i] || !values[i]) return standin::error::kBadProperties;
+            std::size_t k = 0;
+            while (k < kPropertyKeys.size() && std::strcmp(keys[i], kPropertyKeys[k]) != 0) ++k;
+            if (k == kPropertyKeys.size() || seen[k]) return standin::error::kBadProperties;
+            seen[k] = true;
+            if (k == 1) app_paths = values[i];
+        }
+        s.exe_path = exe_path;
+        s.domain_name = domain_name;
+        s.app_paths = split_paths(app_paths);
+        s.domain_ready = true;
+        return 0;
+    });
 }
 
 std::int32_t standin_runtime_create_delegate(const char* assembly, const char* type_name, const char* method,
                                              void** delegate) {
-    if (delegate) *delegate = nullptr;
-    if (!assembly || !type_name || !method || !delegate) return standin::error::kInvalidArgument;
-    auto& s = state();
-    Lock lock(s.mutex);
-    if (!s.domain_ready) return standin::error::kDomainNotRunning;
-    std::int32_t result = 0;
-    const standin::detail::Assembly* found = find_assembly(s, assembly, result);
-    if (!found) return result;
-    std::int32_t type_known = 0;
-    void* function = found->lookup(type_name, method, &type_known);
-    if (!type_known) return standin::error::kTypeNotFound;
-    if (!function || s.missing.count(standin::detail::rule_key(type_name, method)))
-        return standin::error::kMethodNotFound;
-    *delegate = function;
-    return 0;
+    return standin::shielded(standin::error::kOutOfMemory, [&]() -> std::int32_t {
+        if (delegate) *delegate = nullptr;
+        if (!assembly || !type_name || !method || !delegate) return standin::error::kInvalidArgument;
+        auto& s = state();
+        Lock lock(s.mutex);
+        if (!s.domain_ready) return standin::error::kDomainNotRunning;
+        std::int32_t result = 0;
+        const standin::detail::Assembly* found = find_assembly(s, assembly, result);
+        if (!found) return result;
+        std::int32_t type_known = 0;
+        void* function = found->lookup(type_name, method, &type_known);
+        if (!type_known) return standin::error::kTypeNotFound;
+        if (!function || s.missing.count(standin::detail::rule_key(type_name, method)))
+            return standin::error::kMethodNotFound;
+        *delegate = function;
+        return 0;
+    });
 }
 
 std::int32_t standin_runtime_shutdown(void) {
-    auto& s = state();
-    Lock lock(s.mutex);
-    if (!s.domain_ready) return standin::error::kDomainNotRunning;
-    // Objects, handles and loaded assemblies stay: wrappers released after
-    // the shutdown still free their handles through live delegates.
-    s.domain_ready = false;
-    return 0;
+    return standin::shielded(standin::error::kOutOfMemory, [&]() -> std::int32_t {
+        auto& s = state();
+        Lock lock(s.mutex);
+        if (!s.domain_ready) return standin::error::kDomainNotRunning;
+        // Objects, handles and loaded assemblies stay: wrappers released after
+        // the shutdown still free their handles through live delegates.
+        s.domain_ready = false;
+        return 0;
+    });
 }
 
 std::int32_t standin_domain_ready(void) {
-    auto& s = state();
-    Lock lock(s.mutex);
-    return s.domain_ready ? 1 : 0;
+    return standin::shielded(std::int32_t{0}, [&]() -> std::int32_t {
+        auto& s = state();
+        Lock lock(s.mutex);
+        return s.domain_ready ? 1 : 0;
+    });
 }
 
 }  // extern "C"

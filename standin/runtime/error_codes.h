@@ -22,6 +22,7 @@ inline constexpr std::int32_t kBadAssembly = code(0x80A10004u);       // found, 
 inline constexpr std::int32_t kInvalidArgument = code(0x80A10005u);   // a null pointer where a value is needed
 inline constexpr std::int32_t kRuntimeNotLoaded = code(0x80A10006u);  // nimbrel_load has not succeeded
 inline constexpr std::int32_t kDomainNotRunning = code(0x80A10007u);  // no domain (not initialised, or shut down)
+inline constexpr std::int32_t kOutOfMemory = code(0x80A1000Au);       // memory ran out (a C++ exception inside)
 
 // nimbrel_initialize
 inline constexpr std::int32_t kDomainAlreadyRunning = code(0x80A10008u);

@@ -107,22 +107,30 @@ ObjectRef make_locked(detail::State& s, const TypeInfo* type) {
     return object;
 }
 
-// Copies a value for storage: value-type objects by value, the rest as is.
-Value copy_for_store(const Value& value);
+// Values nest (a value type's property holding another value, a boxed
+// value holding itself); every walk over them counts its depth and gives up
+// past kMaxNesting levels with NestingTooDeep.
+void check_nesting(int depth) {
+    if (depth > kMaxNesting) throw NestingTooDeep();
+}
 
-void copy_fields(const Object& from, Object& to) {
+// Copies a value for storage: value-type objects by value, the rest as is.
+Value copy_for_store(const Value& value, int depth = 0);
+
+void copy_fields(const Object& from, Object& to, int depth = 0) {
+    check_nesting(depth);
     to.text = from.text;
-    to.payload = copy_for_store(from.payload);
-    for (const auto& [name, value] : from.properties) to.properties.emplace(name, copy_for_store(value));
+    to.payload = copy_for_store(from.payload, depth + 1);
+    for (const auto& [name, value] : from.properties) to.properties.emplace(name, copy_for_store(value, depth + 1));
     to.represents = from.represents;
 }
 
-Value copy_for_store(const Value& value) {
+Value copy_for_store(const Value& value, int depth) {
     if (auto* object = std::get_if<ObjectRef>(&value)) {
         if (*object && (*object)->type->is_value_type && !(*object)->boxed) {
             auto& s = state();
             ObjectRef copy = make_locked(s, (*object)->type);
-            copy_fields(**object, *copy);
+            copy_fields(**object, *copy, depth);
             return copy;
         }
     }
@@ -252,24 +260,25 @@ std::uint32_t identity_hash(std::uint64_t serial) {
     return static_cast<std::uint32_t>(z ^ (z >> 31));
 }
 
-std::uint32_t value_hash(const Value& value, std::uint32_t hash);
+std::uint32_t value_hash(const Value& value, std::uint32_t hash, int depth);
 
-std::uint32_t object_hash(const Object& object) {
+std::uint32_t object_hash(const Object& object, int depth = 0) {
+    check_nesting(depth);
     if (is_string_object(object)) {
         const auto& text = std::get<std::u16string>(object.payload);
         return fnv(2166136261u, text.data(), text.size() * sizeof(char16_t));
     }
     if (!object.type->is_value_type) return identity_hash(object.serial);
     std::uint32_t hash = fnv(2166136261u, object.type->name.data(), object.type->name.size());
-    hash = value_hash(object.payload, hash);
+    hash = value_hash(object.payload, hash, depth);
     for (const auto& [name, value] : object.properties) {
         hash = fnv(hash, name.data(), name.size());
-        hash = value_hash(value, hash);
+        hash = value_hash(value, hash, depth);
     }
     return hash;
 }
 
-std::uint32_t value_hash(const Value& value, std::uint32_t hash) {
+std::uint32_t value_hash(const Value& value, std::uint32_t hash, int depth) {
     auto index = static_cast<unsigned char>(value.index());
     hash = fnv(hash, &index, 1);
     if (auto* b = std::get_if<bool>(&value)) {
@@ -285,33 +294,35 @@ std::uint32_t value_hash(const Value& value, std::uint32_t hash) {
     }
     if (auto* text = std::get_if<std::u16string>(&value)) return fnv(hash, text->data(), text->size() * sizeof(char16_t));
     if (auto* object = std::get_if<ObjectRef>(&value)) {
-        std::uint32_t inner = *object ? object_hash(**object) : 0;
+        std::uint32_t inner = *object ? object_hash(**object, depth + 1) : 0;
         return fnv(hash, &inner, sizeof inner);
     }
     return hash;
 }
 
-bool equal_locked(const Object* a, const Object* b);
+bool equal_locked(const Object* a, const Object* b, int depth = 0);
 
-bool value_equal_locked(const Value& a, const Value& b) {
+bool value_equal_locked(const Value& a, const Value& b, int depth = 0) {
     if (a.index() != b.index()) return false;
     if (auto* d = std::get_if<double>(&a)) {
         double other = std::get<double>(b);
         return *d == other || (std::isnan(*d) && std::isnan(other));
     }
-    if (auto* object = std::get_if<ObjectRef>(&a)) return equal_locked(object->get(), std::get<ObjectRef>(b).get());
+    if (auto* object = std::get_if<ObjectRef>(&a))
+        return equal_locked(object->get(), std::get<ObjectRef>(b).get(), depth + 1);
     return a == b;
 }
 
-bool equal_locked(const Object* a, const Object* b) {
+bool equal_locked(const Object* a, const Object* b, int depth) {
+    check_nesting(depth);
     if (a == b) return true;
     if (!a || !b) return false;
     if (is_string_object(*a) && is_string_object(*b)) return a->payload == b->payload;
     if (!a->type->is_value_type || a->type != b->type) return false;
-    if (!value_equal_locked(a->payload, b->payload)) return false;
+    if (!value_equal_locked(a->payload, b->payload, depth)) return false;
     if (a->properties.size() != b->properties.size()) return false;
     for (auto ia = a->properties.begin(), ib = b->properties.begin(); ia != a->properties.end(); ++ia, ++ib)
-        if (ia->first != ib->first || !value_equal_locked(ia->second, ib->second)) return false;
+        if (ia->first != ib->first || !value_equal_locked(ia->second, ib->second, depth)) return false;
     return true;
 }
 

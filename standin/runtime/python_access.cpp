@@ -3,6 +3,12 @@
 // those containers as VariantArgs, and a Python object kept beyond a call.
 // Also a trampoline through which tests call any entry of the table as the
 // .NET side does.  See standin/CONTROL.md, "Static callback table".
+//
+// An element lent by a list or tuple read (a VariantArg holding the Python
+// object) is valid only while its container holds it, and reading it may
+// run Python code that empties the container; so the reader takes a
+// reference of its own to every lent element before it reads it, and to
+// the object of a kept container while it reads that.
 #include <cinttypes>
 #include <cstddef>
 #include <cstdio>
@@ -51,13 +57,57 @@ std::string hex_of(const std::uint8_t* data, std::size_t length) {
     return text;
 }
 
-bool describe_list(PyObjectRef list, std::string& out);
-bool describe_sequence(PyObjectRef sequence, std::string& out);
+// A reference of the reader's own, released through the decref callback.
+class Held {
+public:
+    Held() = default;
+    // Takes over a new reference.
+    static Held adopt(PyObjectRef object) {
+        Held held;
+        held.object_ = object;
+        return held;
+    }
+    // Takes a reference of its own to a borrowed object.
+    static Held take(PyObjectRef object) {
+        py_incref(object);
+        return adopt(object);
+    }
+    Held(Held&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
+    Held& operator=(Held&&) = delete;
+    Held(const Held&) = delete;
+    ~Held() { py_decref(object_); }
+    PyObjectRef get() const { return object_; }
+
+private:
+    PyObjectRef object_ = nullptr;
+};
+
+// The VariantArg kinds whose value is the Python object itself.
+bool holds_python_object(const VariantArg& arg) { return arg.kind > 2; }
+
+// The item callback table: 56 entries, each the address of a cell holding
+// one callback, then a null entry.  Entry 53 reads an element of a Python
+// sequence by index into a VariantArg and hands its reference over.
+constexpr int kItemCallbackEntries = 56;
+constexpr int kObjectSequenceReader = 53;
+
+// The cell function of an item callback entry, or null.
+template <class Fn>
+Fn item_callback(int index) {
+    const void* const* table = callbacks().generic_table;
+    if (!table || index < 0 || index >= kItemCallbackEntries) return nullptr;
+    const void* cell = table[index];
+    return cell ? reinterpret_cast<Fn>(*static_cast<void* const*>(cell)) : nullptr;
+}
+
+bool describe_list(PyObjectRef list, std::string& out, int depth);
+bool describe_tuple(PyObjectRef tuple, std::string& out, int depth);
+bool describe_sequence(PyObjectRef sequence, std::string& out, int depth);
 
 // The text of one classified element, read through the value readers as the
-// .NET side reads an object-typed element.  False with the Python error (or
-// a .NET exception) pending.
-bool describe_variant(const VariantArg& arg, std::string& out) {
+// .NET side reads an object-typed element; `depth` counts the containers
+// around it.  False with the Python error (or a .NET exception) pending.
+bool describe_variant(const VariantArg& arg, std::string& out, int depth) {
     auto* object = reinterpret_cast<PyObjectRef>(static_cast<std::intptr_t>(arg.value));
     char number[64];
     switch (arg.kind) {
@@ -184,46 +234,86 @@ bool describe_variant(const VariantArg& arg, std::string& out) {
         return true;
     }
     case 15:
-        return describe_list(object, out);
+        return describe_list(object, out, depth + 1);
     case 16:
-        return describe_sequence(object, out);
+        return describe_tuple(object, out, depth + 1);
     default:
         raise("System.ArgumentException", "Unknown variant kind " + std::to_string(arg.kind) + ".");
         return false;
     }
 }
 
-// A list parameter: its length, then each element by index.
-bool describe_list(PyObjectRef list, std::string& out) {
-    auto length = entry_as<Length32Fn>(kStaticCollectionQueries, kListLength32);
-    auto get = entry_as<ListGetItemFn>(kStaticListOps, kListGetItem);
-    if (!need(length, "ListLength32") || !need(get, "ListGetItem")) return false;
-    std::int32_t count = length(list);
+// A container nested deeper than the reader goes raises
+// InsufficientExecutionStackException.
+bool nesting_allowed(int depth) {
+    if (depth <= kMaxNesting) return true;
+    raise("System.InsufficientExecutionStackException",
+          "Insufficient stack to continue executing the program safely: the value is nested more than " +
+              std::to_string(kMaxNesting) + " levels deep.");
+    return false;
+}
+
+// Describes an element lent by a list or tuple read, holding it meanwhile.
+bool describe_lent(const VariantArg& arg, std::string& out, int depth) {
+    if (!holds_python_object(arg)) return describe_variant(arg, out, depth);
+    Held element = Held::take(reinterpret_cast<PyObjectRef>(static_cast<std::intptr_t>(arg.value)));
+    return describe_variant(arg, out, depth);
+}
+
+// A list or tuple read by index through `get`, which lends each element.
+template <class Get>
+bool describe_indexed(PyObjectRef container, Length32Fn length, Get get, const char* open, std::string& out,
+                      int depth) {
+    if (!nesting_allowed(depth)) return false;
+    std::int32_t count = length(container);
     if (count < 0) return false;
-    out += "list[";
+    out += open;
     for (std::int32_t i = 0; i < count; ++i) {
         VariantArg arg{-1, -1};
-        if (get(list, i, &arg) != 0) return false;
+        if (get(container, i, &arg) != 0) return false;
         if (i) out += ",";
-        if (!describe_variant(arg, out)) return false;
+        if (!describe_lent(arg, out, depth)) return false;
     }
     out += "]";
     return true;
 }
 
-// A sequence that is not a list: its length, then each element by index.
-bool describe_sequence(PyObjectRef sequence, std::string& out) {
+// A list parameter or element: its length, then each element by index.
+bool describe_list(PyObjectRef list, std::string& out, int depth) {
+    auto length = entry_as<Length32Fn>(kStaticCollectionQueries, kListLength32);
+    auto get = entry_as<ListGetItemFn>(kStaticListOps, kListGetItem);
+    if (!need(length, "ListLength32") || !need(get, "ListGetItem")) return false;
+    return describe_indexed(list, length, get, "list[", out, depth);
+}
+
+// A tuple element: its length, then each element by index.
+bool describe_tuple(PyObjectRef tuple, std::string& out, int depth) {
     auto length = entry_as<Length32Fn>(kStaticCollectionQueries, kSequenceLength32);
     auto get = entry_as<SequenceGetItemFn>(kStaticSequenceOps, kSequenceGetItem);
     if (!need(length, "SequenceLength32") || !need(get, "SequenceGetItem")) return false;
+    return describe_indexed(tuple, length, get, "seq[", out, depth);
+}
+
+// A sized sequence that is not a list: its length, then each element
+// through the object-sequence item reader, which hands the element's
+// reference over (such a sequence may make its elements on demand).
+bool describe_sequence(PyObjectRef sequence, std::string& out, int depth) {
+    using Reader = std::int32_t (*)(PyObjectRef, std::int32_t, PyObjectRef*, VariantArg*);
+    auto length = entry_as<Length32Fn>(kStaticCollectionQueries, kSequenceLength32);
+    auto read = item_callback<Reader>(kObjectSequenceReader);
+    if (!need(length, "SequenceLength32") || !need(read, "seq_Object_item_callback")) return false;
+    if (!nesting_allowed(depth)) return false;
     std::int32_t count = length(sequence);
     if (count < 0) return false;
     out += "seq[";
     for (std::int32_t i = 0; i < count; ++i) {
+        PyObjectRef item = nullptr;
         VariantArg arg{-1, -1};
-        if (get(sequence, i, &arg) != 0) return false;
+        std::int32_t status = read(sequence, i, &item, &arg);
+        Held element = Held::adopt(status == 0 ? item : nullptr);
+        if (status != 0) return false;
         if (i) out += ",";
-        if (!describe_variant(arg, out)) return false;
+        if (!describe_variant(arg, out, depth)) return false;
     }
     out += "]";
     return true;
@@ -231,31 +321,26 @@ bool describe_sequence(PyObjectRef sequence, std::string& out) {
 
 // Any iterable: a new iterator, stepped to its end; each item is a new
 // reference that .NET releases once it has read it.
-bool describe_iteration(PyObjectRef iterable, std::string& out) {
+bool describe_iteration(PyObjectRef iterable, std::string& out, int depth) {
     auto get_iterator = entry_as<GetIteratorFn>(kStaticCollectionQueries, kGetIterator);
     auto step = entry_as<IteratorStepFn>(kStaticIteratorOps, kIteratorStep);
     if (!need(get_iterator, "GetIterator") || !need(step, "IteratorStep")) return false;
-    PyObjectRef iterator = get_iterator(iterable);
-    if (!iterator) return false;
+    if (!nesting_allowed(depth)) return false;
+    Held iterator = Held::adopt(get_iterator(iterable));
+    if (!iterator.get()) return false;
     out += "iter[";
-    bool ok = true;
     for (int i = 0;; ++i) {
         PyObjectRef item = nullptr;
         VariantArg arg{-1, -1};
-        std::int32_t status = step(iterator, &item, &arg);
+        std::int32_t status = step(iterator.get(), &item, &arg);
+        Held element = Held::adopt(status == 0 ? item : nullptr);
         if (status == 1) break;
-        if (status != 0) {
-            ok = false;
-            break;
-        }
+        if (status != 0) return false;
         if (i) out += ",";
-        ok = describe_variant(arg, out);
-        py_decref(item);
-        if (!ok) break;
+        if (!describe_variant(arg, out, depth)) return false;
     }
-    py_decref(iterator);
-    if (ok) out += "]";
-    return ok;
+    out += "]";
+    return true;
 }
 
 // A container handed as a HandleArg: kind 2 to a list parameter (list
@@ -268,16 +353,16 @@ bool describe_container(std::int32_t kind, PyObjectRef object, bool enumerable, 
     }
     switch (kind) {
     case 2:
-        return enumerable ? describe_iteration(object, out) : describe_list(object, out);
+        return enumerable ? describe_iteration(object, out, 0) : describe_list(object, out, 0);
     case 3:
-        return describe_sequence(object, out);
+        return describe_sequence(object, out, 0);
     case 4: {
         auto length = entry_as<Length32Fn>(kStaticCollectionQueries, kObjectLength32);
         if (!need(length, "ObjectLength32")) return false;
         std::int32_t count = length(object);
         if (count < 0) return false;
         out += "len=" + std::to_string(count) + ":";
-        return describe_iteration(object, out);
+        return describe_iteration(object, out, 0);
     }
     default:
         raise("System.ArgumentException", "HandleArg kind " + std::to_string(kind) + " holds no Python object.");
@@ -320,34 +405,38 @@ STANDIN_API std::int64_t standin_call_static(std::int32_t sub_table, std::int32_
     // calling convention passes in the same registers whatever their width;
     // the result is cut to the entry's width.
     using Any = std::int64_t (*)(std::int64_t, std::int64_t, std::int64_t, std::int64_t);
-    auto fn = entry_as<Any>(sub_table, index);
     if (result) *result = 0;
-    if (!need(fn, ("#" + std::to_string(sub_table) + "." + std::to_string(index)).c_str())) return 0;
-    std::int64_t a[4] = {0, 0, 0, 0};
-    for (std::int32_t i = 0; i < count && i < 4; ++i) a[i] = args[i];
-    std::int64_t raw = fn(a[0], a[1], a[2], a[3]);
-    std::int64_t value = 0;
-    switch (result_kind) {
-    case 0:  // void
-        break;
-    case 1:  // one byte
-        value = static_cast<std::uint8_t>(raw);
-        break;
-    case 2:  // int32
-        value = static_cast<std::int32_t>(raw);
-        break;
-    default:  // int64 or pointer
-        value = raw;
-        break;
-    }
-    if (result) *result = value;
-    return value;
+    return shielded(std::int64_t{0}, [&]() -> std::int64_t {
+        auto fn = entry_as<Any>(sub_table, index);
+        if (!need(fn, ("#" + std::to_string(sub_table) + "." + std::to_string(index)).c_str())) return 0;
+        std::int64_t a[4] = {0, 0, 0, 0};
+        for (std::int32_t i = 0; args && i < count && i < 4; ++i) a[i] = args[i];
+        std::int64_t raw = fn(a[0], a[1], a[2], a[3]);
+        std::int64_t value = 0;
+        switch (result_kind) {
+        case 0:  // void
+            break;
+        case 1:  // one byte
+            value = static_cast<std::uint8_t>(raw);
+            break;
+        case 2:  // int32
+            value = static_cast<std::int32_t>(raw);
+            break;
+        default:  // int64 or pointer
+            value = raw;
+            break;
+        }
+        if (result) *result = value;
+        return value;
+    });
 }
 
 STANDIN_API PyObjectRef standin_call_static_double(std::int32_t sub_table, std::int32_t index, double value) {
-    auto fn = entry_as<PyObjectRef (*)(double)>(sub_table, index);
-    if (!need(fn, "double entry")) return nullptr;
-    return fn(value);
+    return shielded(PyObjectRef{nullptr}, [&]() -> PyObjectRef {
+        auto fn = entry_as<PyObjectRef (*)(double)>(sub_table, index);
+        if (!need(fn, "double entry")) return nullptr;
+        return fn(value);
+    });
 }
 
 STANDIN_API PyObjectRef standin_take_object(std::int64_t address) {
@@ -356,55 +445,68 @@ STANDIN_API PyObjectRef standin_take_object(std::int64_t address) {
 
 STANDIN_API std::int32_t standin_read_python(std::int32_t kind, PyObjectRef object, std::int32_t enumerable,
                                              char* buffer, std::int32_t capacity) {
-    std::string text;
-    if (!describe_container(kind, object, enumerable != 0, text)) return -1;
-    return copy_text(text, buffer, capacity);
+    return shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        std::string text;
+        if (!describe_container(kind, object, enumerable != 0, text)) return -1;
+        return copy_text(text, buffer, capacity);
+    });
 }
 
 STANDIN_API std::int32_t standin_describe_variant(std::int32_t kind, std::int64_t value, char* buffer,
                                                   std::int32_t capacity) {
-    std::string text;
-    VariantArg arg{kind, value};
-    if (!describe_variant(arg, text)) return -1;
-    return copy_text(text, buffer, capacity);
+    return shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        std::string text;
+        VariantArg arg{kind, value};
+        if (!describe_variant(arg, text, 0)) return -1;
+        return copy_text(text, buffer, capacity);
+    });
 }
 
 STANDIN_API std::int64_t standin_keep_python(std::int32_t kind, PyObjectRef object, std::int32_t enumerable) {
-    if (!object) {
-        raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'source')");
-        return 0;
-    }
-    ObjectRef holder = new_object(kept_type());
-    if (!hold_python(holder, object)) {
-        raise("System.InvalidOperationException", "The object reference callbacks are not set.");
-        return 0;
-    }
-    {
-        Lock lock(runtime_mutex());
-        holder->properties["kind"] = static_cast<std::int64_t>(kind);
-        holder->properties["enumerable"] = enumerable != 0;
-    }
-    return new_handle(holder);
+    return shielded(std::int64_t{0}, [&]() -> std::int64_t {
+        if (!object) {
+            raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'source')");
+            return 0;
+        }
+        ObjectRef holder = new_object(kept_type());
+        if (!hold_python(holder, object)) {
+            raise("System.InvalidOperationException", "The object reference callbacks are not set.");
+            return 0;
+        }
+        {
+            Lock lock(runtime_mutex());
+            holder->properties["kind"] = static_cast<std::int64_t>(kind);
+            holder->properties["enumerable"] = enumerable != 0;
+        }
+        return new_handle(holder);
+    });
 }
 
 STANDIN_API std::int32_t standin_read_kept(std::int64_t handle, char* buffer, std::int32_t capacity) {
-    ObjectRef holder = receiver(handle);
-    if (!holder) return -1;
-    if (holder->type != kept_type()) {
-        raise("System.InvalidCastException", "The object holds no Python object.");
-        return -1;
-    }
-    KeptInfo info;
-    PyObjectRef object = nullptr;
-    {
-        Lock lock(runtime_mutex());
-        if (!holder->held.empty()) object = holder->held.front();
-        if (auto* kind = std::get_if<std::int64_t>(&holder->properties["kind"])) info.kind = static_cast<std::int32_t>(*kind);
-        if (auto* flag = std::get_if<bool>(&holder->properties["enumerable"])) info.enumerable = *flag;
-    }
-    std::string text;
-    if (!describe_container(info.kind, object, info.enumerable, text)) return -1;
-    return copy_text(text, buffer, capacity);
+    return shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        ObjectRef holder = receiver(handle);
+        if (!holder) return -1;
+        if (holder->type != kept_type()) {
+            raise("System.InvalidCastException", "The object holds no Python object.");
+            return -1;
+        }
+        KeptInfo info;
+        PyObjectRef kept = nullptr;
+        {
+            Lock lock(runtime_mutex());
+            if (!holder->held.empty()) kept = holder->held.front();
+            if (auto* kind = std::get_if<std::int64_t>(&holder->properties["kind"]))
+                info.kind = static_cast<std::int32_t>(*kind);
+            if (auto* flag = std::get_if<bool>(&holder->properties["enumerable"])) info.enumerable = *flag;
+        }
+        // The reading runs Python code, which may release the handle and so
+        // the holder's reference: the object is read under a reference of
+        // its own.
+        Held object = Held::take(kept);
+        std::string text;
+        if (!describe_container(info.kind, object.get(), info.enumerable, text)) return -1;
+        return copy_text(text, buffer, capacity);
+    });
 }
 
 }  // extern "C"

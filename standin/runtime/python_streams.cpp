@@ -174,14 +174,18 @@ std::int64_t last_stream_op_result = 0;
 extern "C" {
 
 std::int64_t standin_new_python_stream(void* python_stream) {
-    if (!python_stream) return 0;
-    ObjectRef stream = new_python_stream(python_stream);
-    return stream ? new_handle(stream) : 0;
+    return standin::shielded(std::int64_t{0}, [&]() -> std::int64_t {
+        if (!python_stream) return 0;
+        ObjectRef stream = new_python_stream(python_stream);
+        return stream ? new_handle(stream) : 0;
+    });
 }
 
 std::int64_t standin_python_stream_op(void* python_stream, std::int32_t op, std::int64_t a, std::int64_t b,
                                       void* buffer) {
-    last_stream_op_result = python_stream_call(python_stream, op, a, b, buffer);
+    last_stream_op_result = -1;
+    last_stream_op_result =
+        shielded(std::int64_t{-1}, [&] { return python_stream_call(python_stream, op, a, b, buffer); });
     return last_stream_op_result;
 }
 

@@ -24,12 +24,14 @@
 #include <velmora/clr_abi.h>
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -255,6 +257,45 @@ STANDIN_API void raise_nullable(const char* exception_type, const char* message)
 STANDIN_API void raise_null_reference();
 // System.InvalidOperationException, for a handle that is not live.
 STANDIN_API void raise_invalid_handle(ClrHandle handle);
+
+// Raises the .NET exception that stands for the C++ exception being
+// handled: System.OutOfMemoryException for an allocation failure
+// (std::bad_alloc, std::length_error), System.InsufficientExecutionStackException
+// for a value nested too deeply (NestingTooDeep), and
+// System.Runtime.InteropServices.SEHException for anything else.  Call it
+// only from a catch block.  It allocates nothing when raising the normal
+// way fails as well.
+STANDIN_API void raise_current_exception() noexcept;
+
+// Thrown where a value nests beyond kMaxNesting levels (a list that holds
+// itself, a chain of values a million deep); the delegate or C API entry
+// that catches it raises System.InsufficientExecutionStackException.
+inline constexpr int kMaxNesting = 256;
+struct NestingTooDeep : std::exception {
+    const char* what() const noexcept override { return "value nested too deeply"; }
+};
+
+// The shield of every delegate and C API entry: runs `body` and turns a C++
+// exception leaving it into a .NET exception (raise_current_exception),
+// answering `fallback` (the zero value of the result) instead.
+template <class R, class F>
+R shielded(R fallback, F&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        raise_current_exception();
+    }
+    return fallback;
+}
+
+template <class F>
+void shielded(F&& body) noexcept {
+    try {
+        body();
+    } catch (...) {
+        raise_current_exception();
+    }
+}
 
 struct LastException {
     bool any = false;

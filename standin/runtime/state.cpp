@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 
 #include "standin/common/utf8.h"
 
@@ -338,6 +340,80 @@ void raise_null_reference() {
 void raise_invalid_handle(ClrHandle handle) {
     raise("System.InvalidOperationException",
           "Handle " + std::to_string(handle) + " is not a live object handle.");
+}
+
+namespace {
+
+// The UTF-16 form of an ASCII text in a fixed buffer (other bytes as '?'),
+// for raising without allocating.
+struct FixedText {
+    char16_t units[256];
+    std::int32_t length = 0;
+    explicit FixedText(const char* text) {
+        for (; text && text[length] && length < 255; ++length) {
+            auto c = static_cast<unsigned char>(text[length]);
+            units[length] = c < 0x80 ? c : u'?';
+        }
+    }
+};
+
+// raise() for when memory is short: the texts go straight to the callback.
+void raise_without_allocating(const char* exception_type, const char* message) noexcept {
+    auto& s = state();
+    Callbacks cb;
+    {
+        Lock lock(s.mutex);
+        cb = s.callbacks;
+        s.last_exception.any = true;
+        s.last_exception.delivered = cb.exception != nullptr;
+        s.last_exception.type.reset();
+        s.last_exception.message.reset();
+        try {
+            s.last_exception.type = exception_type;
+            s.last_exception.message = message;
+        } catch (...) {
+        }
+    }
+    if (!cb.exception) return;
+    FixedText type(exception_type);
+    FixedText text(message);
+    PyObjectRef first = cb.py_str ? cb.py_str(type.units, type.length) : nullptr;
+    PyObjectRef second = cb.py_str ? cb.py_str(text.units, text.length) : nullptr;
+    cb.exception(first, second);
+}
+
+}  // namespace
+
+void raise_current_exception() noexcept {
+    const char* type = "System.Runtime.InteropServices.SEHException";
+    const char* message = "External component has thrown an exception.";
+    std::exception_ptr current = std::current_exception();
+    try {
+        if (current) std::rethrow_exception(current);
+    } catch (const std::bad_alloc&) {
+        type = "System.OutOfMemoryException";
+        message = "Insufficient memory to continue the execution of the program.";
+    } catch (const std::length_error&) {
+        type = "System.OutOfMemoryException";
+        message = "Insufficient memory to continue the execution of the program.";
+    } catch (const NestingTooDeep&) {
+        type = "System.InsufficientExecutionStackException";
+        message = "Insufficient stack to continue executing the program safely: the value is nested more than 256 "
+                  "levels deep.";
+    } catch (const std::exception& error) {
+        try {
+            std::string text = std::string(message) + " (" + error.what() + ")";
+            raise(type, text);
+            return;
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    try {
+        raise(type, message);
+    } catch (...) {
+        raise_without_allocating(type, message);
+    }
 }
 
 LastException last_exception() {

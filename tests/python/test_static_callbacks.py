@@ -6,10 +6,14 @@ import ctypes
 import datetime
 import decimal
 import enum
+import gc
 import io
 import sys
+import textwrap
+import threading
 import unittest
 import uuid
+import weakref
 
 import support
 
@@ -572,6 +576,226 @@ class SequenceOpsTest(unittest.TestCase):
             result, error = call(SEQUENCES, entry, O((Raising(),)), new_ref(0))
             self.assertEqual(result, code)
             self.assertIsInstance(error, LookupError)
+
+
+# The prelude of the fresh-interpreter scenarios below: the package started
+# and the stand-in's table trampoline and container reader declared.
+FRESH_PRELUDE = """
+import ctypes, gc, os, sys, weakref
+import velmora.terrik
+rt = ctypes.PyDLL(os.environ["VELMORA_RUNTIME_LIBRARY"])
+rt.standin_call_static.restype = ctypes.c_int64
+rt.standin_call_static.argtypes = [ctypes.c_int32, ctypes.c_int32, ctypes.POINTER(ctypes.c_int64),
+                                   ctypes.c_int32, ctypes.c_int32, ctypes.POINTER(ctypes.c_int64)]
+rt.standin_read_python.restype = ctypes.c_int32
+rt.standin_read_python.argtypes = [ctypes.c_int32, ctypes.py_object, ctypes.c_int32, ctypes.c_char_p,
+                                   ctypes.c_int32]
+
+class VariantArg(ctypes.Structure):
+    _fields_ = [("kind", ctypes.c_int32), ("value", ctypes.c_int64)]
+
+def call(sub, entry, *args):
+    values = (ctypes.c_int64 * 4)(*args)
+    out = ctypes.c_int64()
+    try:
+        rt.standin_call_static(sub, entry, values, len(args), 2, ctypes.byref(out))
+    except Exception as error:
+        return out.value, "%s: %s" % (type(error).__name__, error)
+    return out.value, None
+
+def read(kind, obj, enumerable=0):
+    buffer = ctypes.create_string_buffer(1 << 16)
+    try:
+        length = rt.standin_read_python(kind, obj, enumerable, buffer, len(buffer))
+    except Exception as error:
+        return "%s: %s" % (type(error).__name__, error)
+    return buffer.raw[:length].decode()
+"""
+
+
+def run_scenario(test, body):
+    """Runs the prelude and `body` in a fresh interpreter and returns what
+    it printed, one entry per line; the child must exit normally."""
+    result = support.run_fresh(FRESH_PRELUDE + textwrap.dedent(body))
+    test.assertEqual(result.returncode, 0, result)
+    return result.stdout.splitlines()
+
+
+class LentElementTest(unittest.TestCase):
+    """An element read by index is lent to .NET (the VariantArg borrows it
+    from its container).  Python code that classifying or reading it runs
+    may empty the container: the element must not be freed under the read,
+    and one that nothing keeps any more is refused rather than lent.  Each
+    scenario crashed the interpreter once, so each runs in a fresh one."""
+
+    def test_element_that_empties_its_list_while_classified(self):
+        lines = run_scenario(self, """
+            class Emptying(str):
+                @property
+                def __class__(self):
+                    del items[:]
+                    return str
+
+            for kept_elsewhere in (False, True):
+                items = [Emptying("gone"), "next"]
+                keep = items[0] if kept_elsewhere else None
+                arg = VariantArg(-1, -1)
+                result, error = call(6, 0, id(items), 0, ctypes.addressof(arg))
+                print(result, error, arg.kind, arg.value == id(keep), len(items))
+        """)
+        self.assertEqual(lines, [
+            "-1 RuntimeError: list item 0 is not kept alive by its list, so it cannot be lent 0 False 0",
+            "0 None 3 True 0",
+        ])
+
+    def test_containers_dropped_while_dotnet_reads_inside_them(self):
+        # .NET keeps the nested list or tuple it reads with a reference of
+        # its own.  The element drops its container from the outer list
+        # once, then makes a container of the same kind, which would take
+        # the freed one's place.
+        lines = run_scenario(self, """
+            junk = []
+
+            class Dropping(str):
+                @property
+                def __class__(self):
+                    if outer[0] is not None:
+                        kind = type(outer[0])
+                        outer[0] = None
+                        junk.append(kind([1, 2]))
+                    return str
+
+            for make in (list, tuple):
+                outer = [make([Dropping("a"), "b"]), "y"]
+                print(read(2, outer))
+        """)
+        self.assertEqual(lines, ["list[list[str:a,str:b],str:y]", "list[seq[str:a,str:b],str:y]"])
+
+    def test_value_readers_keep_what_they_read(self):
+        # Each value sits only in a list that its own Python code empties
+        # while the reader still works on it.
+        lines = run_scenario(self, """
+            import datetime, decimal, uuid
+
+            class Zone(datetime.tzinfo):
+                def utcoffset(self, when):
+                    del items[:]
+                    return datetime.timedelta(hours=1)
+
+            class Dec(decimal.Decimal):
+                @property
+                def __class__(self):
+                    del items[:]
+                    return decimal.Decimal
+
+            class Guid(uuid.UUID):
+                @property
+                def bytes_le(self):
+                    del items[:]
+                    return b"short"
+
+            cases = [
+                (6, lambda: datetime.datetime(1, 1, 2, tzinfo=Zone())),
+                (8, lambda: datetime.time(0, 0, 1, tzinfo=Zone())),
+                (4, lambda: Dec("1.5")),
+                (10, lambda: Guid(int=1)),
+            ]
+            for entry, make in cases:
+                items = [make()]
+                out = (ctypes.c_int64 * 4)()
+                print(entry, *call(0, entry, id(items[0]), ctypes.addressof(out)), out[0], out[1])
+        """)
+        self.assertEqual(lines, [
+            "6 2 None 864000000000 36000000000",
+            "8 2 None 10000000 36000000000",
+            "4 1 None 15 281474976710656",  # the words 15, 0, 0 and scale 1
+            "10 0 TypeError: can't build Guid from 'Guid' 0 0",
+        ])
+
+    def test_self_holding_and_deep_nesting_fail_with_a_dotnet_exception(self):
+        lines = run_scenario(self, """
+            looped = []
+            looped.append(looped)
+            deep = []
+            for _ in range(10 ** 6):
+                deep = [deep]
+            deep_tuple = ()
+            for _ in range(10 ** 4):
+                deep_tuple = (deep_tuple,)
+            for obj in (looped, deep, [deep_tuple]):
+                print(read(2, obj))
+            shallow = []
+            for _ in range(100):
+                shallow = [shallow]
+            print(read(2, shallow) == "list[" * 101 + "]" * 101)
+        """)
+        self.assertEqual(len(lines), 4, lines)
+        for line in lines[:3]:
+            self.assertTrue(line.startswith(
+                "RuntimeError: Proxy error(System.InsufficientExecutionStackException): "), line)
+        self.assertEqual(lines[3], "True")
+
+
+class SequenceLendingTest(unittest.TestCase):
+    """Elements that a sequence makes on demand: SequenceOps lends only what
+    a sequence keeps alive; the object-sequence item reader of the item
+    callback table hands the element's reference to .NET instead, and
+    nothing of either stays behind."""
+
+    @staticmethod
+    def on_demand(made, length=3):
+        """A sequence that makes a new element for every read."""
+        class OnDemand(object):
+            def __len__(self):
+                return length
+
+            def __getitem__(self, index):
+                if index >= length:
+                    raise IndexError(index)
+                word = Word("w%d" % index)
+                made.append(weakref.ref(word))
+                return word
+        return OnDemand()
+
+    def test_sequence_ops_refuse_an_element_nothing_keeps(self):
+        arg = VariantArg(-1, -1)
+        result, error = call(SEQUENCES, 0, O(self.on_demand([])), 1, addr(arg))
+        self.assertEqual((result, arg.kind, arg.value), (-1, 0, 0))
+        self.assertIsInstance(error, RuntimeError)
+        self.assertEqual(str(error), "sequence item 1 is not kept alive by its sequence, so it cannot be lent")
+
+    def test_reads_leave_no_element_alive_on_any_thread(self):
+        made = []
+        seen = [read_python(3, self.on_demand(made))]
+        threads = [threading.Thread(target=lambda: seen.append(read_python(3, self.on_demand(made))))
+                   for _ in range(3)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(seen, ["seq[str:w0,str:w1,str:w2]"] * 4)
+        gc.collect()
+        self.assertEqual(len(made), 12)
+        self.assertEqual([ref() for ref in made], [None] * 12)
+
+    def test_references_handed_over_are_released_once(self):
+        kept = ["a", (1, 2)]
+
+        class Fixed(object):
+            def __len__(self):
+                return 2
+
+            def __getitem__(self, index):
+                return kept[index]
+
+        before = [sys.getrefcount(item) for item in kept]
+        self.assertEqual(read_python(3, Fixed()), "seq[str:a,seq[int32:1,int32:2]]")
+        self.assertEqual([sys.getrefcount(item) for item in kept], before)
+
+
+class Word(str):
+    """A str that weak references can follow."""
+    __slots__ = ("__weakref__",)
 
 
 class StreamOpsPlacementTest(unittest.TestCase):

@@ -761,6 +761,90 @@ class PythonStreamOpsTest(HandleBalance):
             with memoryview(view) as seen:
                 self.assertEqual((len(seen), seen.readonly), (0, True))
 
+    def test_a_kept_buffer_never_reaches_the_lenders_memory(self):
+        # A stream may keep a buffer it exported from the view and use it
+        # after the call, when the memory .NET lent is gone: what it sees and
+        # writes then is the view's own copy.
+        class Keeping(io.RawIOBase):
+            def __init__(self, count=None):
+                super().__init__()
+                self.kept = []
+                self.count = count
+
+            def readable(self):
+                return True
+
+            def writable(self):
+                return True
+
+            def write(self, view):
+                seen = memoryview(view)
+                self.kept.append(seen)
+                return len(seen)
+
+            def readinto(self, view):
+                seen = memoryview(view)
+                self.kept.append(seen)
+                seen[:2] = b"ok"[:len(seen)]
+                return 2 if self.count is None else self.count
+
+        class KeepingBytesIO(io.BytesIO):
+            def write(self, view):
+                seen = memoryview(view)
+                self.kept = seen
+                return super().write(seen)
+
+        attributed = io.BytesIO()
+
+        def keep_write(view):
+            attributed.kept = memoryview(view)
+            return len(attributed.kept)
+        attributed.write = keep_write
+
+        for stream in (Keeping(), KeepingBytesIO(), attributed):
+            with self.subTest(stream=type(stream).__name__):
+                source = ctypes.create_string_buffer(b"data", 4)
+                self.assertEqual(self.op(stream, OP_WRITE, 4, 0, source), 4)
+                kept = stream.kept[-1] if isinstance(stream, Keeping) else stream.kept
+                source.raw = b"XXXX"
+                self.assertEqual((kept.tobytes(), kept.readonly), (b"data", True))
+
+        stream = Keeping()
+        target = ctypes.create_string_buffer(b"....", 4)
+        self.assertEqual(self.op(stream, OP_READINTO, 4, 0, target), 2)
+        self.assertEqual(target.raw, b"ok..")
+        stream.kept[-1][:] = b"late"
+        self.assertEqual(target.raw, b"ok..")
+
+        # The one-byte read lends a byte of the callback's own frame.
+        stream = Keeping(count=1)
+        self.assertEqual(self.op(stream, OP_READ_BYTE), ord("o"))
+        stream.kept[-1][0] = ord("z")
+        self.assertEqual(self.op(stream, OP_READ_BYTE), ord("o"))
+        self.assertEqual([seen.tobytes() for seen in stream.kept], [b"z", b"o"])
+
+    def test_a_buffer_kept_past_a_wrapper_write_outlives_the_written_bytes(self):
+        class Keeping(io.RawIOBase):
+            def writable(self):
+                return True
+
+            def write(self, view):
+                self.kept = memoryview(view)
+                return len(self.kept)
+
+        stream = Keeping()
+        handle = runtime.standin_new_python_stream(stream)
+        wrapper = interop._StreamWrapper._reinterpret_obj(mirrant.Object(handle))
+        data = bytearray(b"payload")
+        self.assertEqual(wrapper.write(data), 7)
+        data.extend(b"x" * 100000)  # moves the bytes that .NET lent
+        data[:7] = b"changed"
+        del data
+        gc.collect()
+        self.assertEqual(stream.kept.tobytes(), b"payload")
+        del wrapper
+        gc.collect()
+
     def test_views_cannot_be_made_from_python(self):
         with self.assertRaises(TypeError):
             interop._ShlBufferView()

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -476,6 +477,46 @@ TEST_F(InteropTables, StreamsReadSeekWriteAndClose) {
     EXPECT_EQ(raised_type(), "System.NotSupportedException");
     EXPECT_EQ(seek(read_only, 0, 0), -1);
     EXPECT_EQ(raised_type(), "System.NotSupportedException");
+}
+
+// Positions are int64 and a position past the end is kept, so the
+// arithmetic of Seek and Write is checked rather than left to wrap.
+TEST_F(InteropTables, StreamPositionsNeverOverflow) {
+    const std::uint8_t data[] = {'a', 'b', 'c'};
+    Owned stream(k->new_stream("System.IO.MemoryStream", data, 3, 7));
+    auto seek = bind<StreamSeekFn>("SiApiStream", "Seek");
+    auto write = bind<StreamWriteFn>("SiApiStream", "Write");
+    auto read = bind<StreamReadFn>("SiApiStream", "Read");
+    auto set_length = bind<StreamSetLengthFn>("SiApiStream", "SetLength");
+    constexpr std::int64_t kMax = INT64_MAX;
+    constexpr std::int64_t kMin = INT64_MIN;
+
+    EXPECT_EQ(seek(stream, kMax, 0), kMax);
+    EXPECT_EQ(seek(stream, 1, 1), -1);
+    EXPECT_EQ(raised_type(), "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(k->position(stream), kMax);
+    std::uint8_t buffer[4] = {};
+    EXPECT_EQ(read(stream, buffer, 4), 0);
+    write(stream, "x", 1);
+    EXPECT_EQ(raised_type(), "System.IO.IOException");
+    EXPECT_EQ(set_length(stream, 1, 0), -1);  // at the position
+    EXPECT_EQ(raised_type(), "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(seek(stream, kMax, 1), -1);
+    EXPECT_EQ(raised_type(), "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(seek(stream, kMin, 1), -1);  // kMax + kMin is -1: before the start
+    EXPECT_EQ(raised_type(), "System.IO.IOException");
+    EXPECT_EQ(seek(stream, kMin, 2), -1);
+    EXPECT_EQ(raised_type(), "System.IO.IOException");
+    EXPECT_EQ(seek(stream, kMax - 2, 2), -1);  // the end (3) plus kMax - 2 leaves the int64 range
+    EXPECT_EQ(raised_type(), "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(seek(stream, kMax - 3, 2), kMax);
+
+    // Writing grows the stream to at most 2^31 - 1 bytes.
+    EXPECT_EQ(seek(stream, 0x7fffffff - 1, 0), 0x7fffffff - 1);
+    write(stream, "xy", 2);
+    EXPECT_EQ(raised_type(), "System.IO.IOException");
+    EXPECT_EQ(k->position(stream), 0x7fffffff - 1);
+    EXPECT_EQ(k->contents(stream, nullptr, 0), 3);
 }
 
 TEST_F(InteropTables, TypeOperationsFollowTheLattice) {

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -248,6 +251,84 @@ TEST(StandinRuntime, ExceptionGoesToTheSlotUntilACallbackIsRegistered) {
     EXPECT_EQ(fake::live_objects(), 0);
     standin::set_exception_callback(nullptr);
     standin::set_object_api(nullptr);
+}
+
+// The C++ exceptions the shield of a delegate or C API entry meets, and
+// the .NET exception each becomes.
+TEST(StandinRuntime, CppExceptionsBecomeDotNetExceptions) {
+    standin::set_object_api(fake::object_api());
+    standin::set_py_str_builder(&fake::build_str);
+    standin::set_exception_callback(&fake::on_exception);
+    struct Case {
+        void (*thrower)();
+        const char16_t* type;
+        const char16_t* message_start;
+    };
+    const Case cases[] = {
+        {[] { throw std::bad_alloc(); }, u"System.OutOfMemoryException", u"Insufficient memory"},
+        {[] { std::vector<std::uint8_t>().resize(std::vector<std::uint8_t>().max_size() + 1); },
+         u"System.OutOfMemoryException", u"Insufficient memory"},
+        {[] { throw standin::NestingTooDeep(); }, u"System.InsufficientExecutionStackException",
+         u"Insufficient stack"},
+        {[] { throw std::runtime_error("broken"); }, u"System.Runtime.InteropServices.SEHException",
+         u"External component has thrown an exception. (broken)"},
+        {[] { throw 42; }, u"System.Runtime.InteropServices.SEHException", u"External component"},
+    };
+    for (const Case& k : cases) {
+        fake::raised().clear();
+        EXPECT_EQ(standin::shielded(std::int32_t{-7}, [&]() -> std::int32_t {
+                      k.thrower();
+                      return 1;
+                  }),
+                  -7);
+        ASSERT_EQ(fake::raised().size(), 1u);
+        EXPECT_EQ(fake::raised()[0].first, std::u16string(k.type));
+        ASSERT_TRUE(fake::raised()[0].second.has_value());
+        EXPECT_EQ(fake::raised()[0].second->rfind(k.message_start, 0), 0u);
+    }
+    fake::raised().clear();
+    standin::shielded([] { throw std::bad_alloc(); });
+    ASSERT_EQ(fake::raised().size(), 1u);
+    EXPECT_EQ(fake::raised()[0].first, u"System.OutOfMemoryException");
+    fake::raised().clear();
+    EXPECT_EQ(fake::live_objects(), 0);
+    standin::set_exception_callback(nullptr);
+    standin::set_py_str_builder(nullptr);
+    standin::set_object_api(nullptr);
+}
+
+// Values nest without bound only in error: a boxed value holding itself, a
+// chain of value types hundreds deep.  Walking them gives up with
+// NestingTooDeep instead of running out of stack.
+TEST(StandinRuntime, NestedValuesAreWalkedToABoundedDepth) {
+    define_lattice();
+    auto self_holding = [] {
+        ObjectRef boxed = standin::box_value(*standin::new_object(type("Velmora.Tests.Point")));
+        standin::set_property(boxed, "Self", boxed);
+        return boxed;
+    };
+    ObjectRef first = self_holding();
+    ObjectRef second = self_holding();
+    EXPECT_THROW(standin::hash_of(*first), standin::NestingTooDeep);
+    EXPECT_THROW(standin::objects_equal(first, second), standin::NestingTooDeep);
+    for (const ObjectRef& boxed : {first, second}) standin::set_property(boxed, "Self", Value());  // else a leak
+    EXPECT_NO_THROW(standin::hash_of(*first));
+    EXPECT_TRUE(standin::objects_equal(first, second));
+
+    ObjectRef chain = standin::new_object(type("Velmora.Tests.Point"));
+    int depth = 0;
+    for (; depth < 1000; ++depth) {
+        ObjectRef outer = standin::new_object(type("Velmora.Tests.Point"));
+        try {
+            standin::set_property(outer, "Inner", chain);
+        } catch (const standin::NestingTooDeep&) {
+            break;
+        }
+        chain = outer;
+    }
+    EXPECT_GT(depth, 100);
+    EXPECT_LT(depth, 1000);
+    EXPECT_THROW(standin::copy_value(*chain), standin::NestingTooDeep) << depth;
 }
 
 TEST(StandinRuntime, ToStringOfValuesAndTypes) {
