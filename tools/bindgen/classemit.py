@@ -5,7 +5,7 @@ bindgen.py; standard library only."""
 from classgen import PLEXOR_REFERENCES, c_string, form_alias
 
 NUMBER_WORDS = {
-    "double": "Float64", "float32": "Float32", "int8": "Int8", "uint8": "Uint8",
+    "float": "Float64", "double": "Float64", "float32": "Float32", "int8": "Int8", "uint8": "Uint8",
     "int16": "Int16", "uint16": "Uint16", "int32": "Int32", "uint32": "Uint32",
     "int64": "Int64", "uint64": "Uint64",
 }

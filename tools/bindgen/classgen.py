@@ -61,6 +61,8 @@ def c_string(text):
 
 NUMBERS = {
     # word: (C type, converter, result builder)
+    # `float` is the legend's word for System.Double; `double` says the same.
+    "float": ("double", "double_from_py", "double_result"),
     "double": ("double", "double_from_py", "double_result"),
     "float32": ("float", "float_from_py", "double_result"),
     "int8": ("std::int8_t", "int8_from_py", "int_result"),
@@ -232,7 +234,7 @@ def resolve_word(word, index, where):
                        standin_zero="")
     if word in NUMBERS:
         c_type, converter, builder = NUMBERS[word]
-        floating = word in ("double", "float32")
+        floating = word in ("float", "double", "float32")
         return TypeUse(word, "number", c_param=c_type, c_result=c_type, local_type=c_type,
                        local_init="{}", converter=converter, build=builder + "(%s)",
                        standin_bag=("static_cast<double>(%s)" if floating
