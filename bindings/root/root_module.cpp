@@ -2,8 +2,6 @@
 // version type and the version objects to what this creates.
 #include "bindings/root/root_module.h"
 
-#include "bindings/common/common_bindings.h"
-#include "bindings/geometries/geometries_bindings.h"
 #include "host/errors.h"
 #include "host/hook_dirs.h"
 #include "runtime/descriptors.h"
@@ -31,11 +29,6 @@ PyModuleDef root_definition = {
     nullptr,
     nullptr,
     nullptr,
-};
-
-const ChildModule kSubmodules[] = {
-    {init_common_module, "common", "velmora.terrik.common"},
-    {init_geometries_module, "geometries", "velmora.terrik.geometries"},
 };
 
 // Adds a new value to the module; -1022 when it cannot be made or added.
@@ -72,7 +65,7 @@ PyObject* init_root_module() {
     }
     // The submodules, in the order of their .NET namespace names.  A child
     // that returns null has reported its own error: the root adds none.
-    for (const ChildModule& child : kSubmodules) {
+    for (const ChildModule& child : root_submodules()) {
         PyObject* submodule = child.init();
         if (submodule == nullptr) {
             Py_DECREF(module);

@@ -68,15 +68,76 @@ class GeneratorTest(GeneratorCase):
         self.assertIn('"Velmora.Test.Shade"', standin_side)
         self.assertEqual(standin_side.count("STANDIN_DELEGATE("), 7)
 
+    def written(self):
+        """Every file under the output tree, relative to it."""
+        found = []
+        for directory, _, files in os.walk(self.out):
+            found += [os.path.relpath(os.path.join(directory, name), self.out) for name in files]
+        return sorted(found)
+
     def test_list_names_the_outputs_and_writes_nothing(self):
         code, out, err = self.run_generator(MODULE % ENUM, "--list")
         self.assertEqual(code, 0, err)
-        self.assertEqual([os.path.relpath(line, self.out) for line in out.splitlines()],
-                         [os.path.join("bindings", "things", "things_bindings.h"),
-                          os.path.join("bindings", "things", "things_bindings.cpp"),
-                          os.path.join("standin", "interop", "things_things_delegates.cpp"),
-                          os.path.join("bindings", "things", "things_forms.h")])
+        listed = sorted(os.path.relpath(line, self.out) for line in out.splitlines())
+        self.assertEqual(listed,
+                         sorted([os.path.join("bindings", "things", "things_bindings.h"),
+                                 os.path.join("bindings", "things", "things_bindings.cpp"),
+                                 os.path.join("standin", "interop", "things_things_delegates.cpp"),
+                                 os.path.join("bindings", "things", "things_forms.h")]))
         self.assertFalse(os.path.exists(self.out))
+        # The build compiles what --list names: a run writes exactly those.
+        code, _, err = self.run_generator(MODULE % ENUM)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(self.written(), listed)
+
+    def test_depends_names_the_descriptions_and_the_generator(self):
+        code, out, err = self.run_generator(MODULE % ENUM, "--depends")
+        self.assertEqual(code, 0, err)
+        names = set(out.splitlines())
+        self.assertIn(os.path.join(self.area, "things.bind"), names)
+        self.assertIn(os.path.realpath(GENERATOR), names)
+        self.assertIn(os.path.join(os.path.dirname(os.path.realpath(GENERATOR)), "classgen.py"), names)
+        self.assertFalse(os.path.exists(self.out))
+
+    def test_a_run_rewrites_only_what_changed_and_renews_the_stamp(self):
+        stamp = os.path.join(self.directory, "stamp")
+        code, _, err = self.run_generator(MODULE % ENUM, "--stamp=" + stamp)
+        self.assertEqual(code, 0, err)
+        old = 1000000000
+        for name in self.written() + [os.path.relpath(stamp, self.out)]:
+            os.utime(os.path.join(self.out, name), (old, old))
+
+        def changed():
+            return [name for name in self.written()
+                    if os.stat(os.path.join(self.out, name)).st_mtime != old]
+
+        # Nothing changed: nothing is touched, so nothing is compiled again.
+        code, _, err = self.run_generator(MODULE % ENUM, "--stamp=" + stamp)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(changed(), [])
+        self.assertNotEqual(os.stat(stamp).st_mtime, old)
+        # A comment changes no output.
+        code, _, err = self.run_generator("# a note\n" + MODULE % ENUM)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(changed(), [])
+        # A new member changes the module side; the C forms stay as they were.
+        code, _, err = self.run_generator(MODULE % ENUM.replace('("LIGHT", 1)', '("LIGHT", 1), ("GREY", 2)'))
+        self.assertEqual(code, 0, err)
+        self.assertIn(os.path.join("bindings", "things", "things_bindings.cpp"), changed())
+        self.assertNotIn(os.path.join("bindings", "things", "things_forms.h"), changed())
+        self.assertEqual(self.read("bindings", "things", "things_bindings.cpp").count('"GREY"'), 1)
+
+    def test_a_failed_run_writes_nothing_and_leaves_the_stamp(self):
+        stamp = os.path.join(self.directory, "stamp")
+        other = os.path.join(self.directory, "bindings", "other", "other.bind")
+        os.makedirs(os.path.dirname(other))
+        with open(other, "w") as handle:
+            handle.write((MODULE % ENUM).replace("things", "other").replace('"LIGHT"', '"Light"'))
+        code, _, err = self.run_generator(MODULE % ENUM, "--stamp=" + stamp, other)
+        self.assertEqual(code, 1, err)
+        self.assertIn("other.bind", err)
+        self.assertFalse(os.path.exists(self.out))
+        self.assertFalse(os.path.exists(stamp))
 
     def test_faulty_descriptions_are_refused_with_the_entry_named(self):
         cases = [
