@@ -99,6 +99,51 @@ class GeneratorTest(GeneratorCase):
         self.assertIn(os.path.join(os.path.dirname(os.path.realpath(GENERATOR)), "classgen.py"), names)
         self.assertFalse(os.path.exists(self.out))
 
+    def test_other_inputs_are_reported_only_when_read_with_the_descriptions(self):
+        # A reader that takes a stand-in file beside the description (present)
+        # and an optional one (absent), with the descriptions or too late.
+        extra = os.path.join(self.area, "things.extra")
+        with open(extra, "w") as handle:
+            handle.write("x")
+        missing = os.path.join(self.directory, "optional", "things.extra")
+        driver = (
+            "import sys\n"
+            "sys.path.insert(0, %r)\n"
+            "import bindgen\n"
+            "def reading(read):\n"
+            "    def wrapped(*args):\n"
+            "        bindgen.read_input(%r)\n"
+            "        bindgen.read_optional_input(%r)\n"
+            "        return read(*args)\n"
+            "    return wrapped\n"
+            "if sys.argv[1] == 'late':\n"
+            "    bindgen.generate_header = reading(bindgen.generate_header)\n"
+            "else:\n"
+            "    bindgen.read_description = reading(bindgen.read_description)\n"
+            "sys.exit(bindgen.main(sys.argv[2:]))\n"
+            % (os.path.dirname(GENERATOR), extra, missing))
+        path = os.path.join(self.area, "things.bind")
+        with open(path, "w") as handle:
+            handle.write(MODULE % ENUM)
+
+        def run(*args):
+            proc = subprocess.Popen([sys.executable, "-c", driver] + list(args), stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE)
+            out, err = proc.communicate()
+            return proc.returncode, out.decode(), err.decode()
+
+        code, out, err = run("early", "--output-dir", self.out, "--depends", path)
+        self.assertEqual(code, 0, err)
+        self.assertIn(extra, out.splitlines())
+        self.assertIn(os.path.dirname(missing) + "/", out.splitlines())
+        code, out, err = run("late", "--output-dir", self.out, "--depends", path)
+        self.assertEqual(code, 0, err)
+        self.assertNotIn(extra, out.splitlines())
+        code, _, err = run("late", "--output-dir", self.out, path)
+        self.assertEqual(code, 1)
+        self.assertIn("things.extra read while making the outputs", err)
+        self.assertFalse(os.path.exists(self.out))
+
     def test_a_run_rewrites_only_what_changed_and_renews_the_stamp(self):
         stamp = os.path.join(self.directory, "stamp")
         code, _, err = self.run_generator(MODULE % ENUM, "--stamp=" + stamp)

@@ -664,12 +664,17 @@ def main(argv):
         if options.list:
             sys.stdout.write("".join(path + "\n" for path, _ in plan))
             return 0
-        # The texts are made for --depends too: whatever their making reads
-        # is an input.
-        texts = [(path, make_text()) for path, make_text in plan]
+        # Every input is read with the descriptions, so that --depends needs
+        # no texts made; a file read later would go unreported.
+        reported = depends_lines()
         if options.depends:
-            sys.stdout.write("".join(line + "\n" for line in depends_lines()))
+            sys.stdout.write("".join(line + "\n" for line in reported))
             return 0
+        texts = [(path, make_text()) for path, make_text in plan]
+        late = [line for line in depends_lines() if line not in reported]
+        if late:
+            raise DescriptionError("%s read while making the outputs: read it with the descriptions"
+                                   % late[0])
     except (DescriptionError, IOError, OSError) as error:
         sys.stderr.write("bindgen: %s\n" % error)
         return 1
