@@ -680,10 +680,14 @@ def main(argv):
         return 1
     # Every text is made before anything is written: a run that fails
     # leaves the previous outputs as they were.
-    for path, text in texts:
-        write_if_changed(path, text)
-    if options.stamp:
-        touch(options.stamp)
+    try:
+        for path, text in texts:
+            write_if_changed(path, text)
+        if options.stamp:
+            touch(options.stamp)
+    except (IOError, OSError) as error:
+        sys.stderr.write("bindgen: %s\n" % error)
+        return 1
     return 0
 
 
