@@ -1,11 +1,19 @@
-# Sources that go into the extension module: the host bridge, the runtime,
-# the generic wrappers, the hand-written parts of the bindings (the generated
-# ones come from tools/bindgen/bindgen.cmake) and the start-up.  The
-# platform layer is a library of its own (host/platform).
-file(GLOB VELMORA_HOST_SOURCES CONFIGURE_DEPENDS
+# Sources of the extension module, in three parts (the platform layer is a
+# library of its own, host/platform; the generated bindings come from
+# tools/bindgen/bindgen.cmake):
+#   VELMORA_RUNTIME_SOURCES  the host bridge, the runtime and the generic
+#                            wrappers: a static library per interpreter, which
+#                            the module and the C++ tests link
+#   VELMORA_PACKAGE_SOURCES  the package without its submodules: the start-up
+#                            (the module entry point and its steps) and the
+#                            package module (bindings/root/root_module.cpp)
+#   VELMORA_BINDING_SOURCES  the hand-written bindings: the root's list of
+#                            submodules and the members named "hand_written"
+file(GLOB VELMORA_PACKAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/startup/*.cpp)
+list(APPEND VELMORA_PACKAGE_SOURCES ${CMAKE_SOURCE_DIR}/bindings/root/root_module.cpp)
+file(GLOB VELMORA_RUNTIME_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/host/*.cpp
   ${CMAKE_SOURCE_DIR}/runtime/*.cpp
-  ${CMAKE_SOURCE_DIR}/generic/*/*.cpp
-  ${CMAKE_SOURCE_DIR}/bindings/*/*.cpp
-  ${CMAKE_SOURCE_DIR}/startup/*.cpp)
-list(APPEND VELMORA_MODULE_SOURCES ${VELMORA_HOST_SOURCES})
+  ${CMAKE_SOURCE_DIR}/generic/*/*.cpp)
+file(GLOB VELMORA_BINDING_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bindings/*/*.cpp)
+list(REMOVE_ITEM VELMORA_BINDING_SOURCES ${CMAKE_SOURCE_DIR}/bindings/root/root_module.cpp)

@@ -19,3 +19,18 @@ function(velmora_add_python_module tag name)
     VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY "${VELMORA_PY_ROOT}/${tag}/velmora")
 endfunction()
+
+# velmora_add_python_library(<tag> <target> STATIC|OBJECT SOURCES ...)
+# A library of the module's code for the interpreter <tag>: compiled as the
+# module is (its headers, hidden symbols, PIC), for the module and the C++
+# tests to link.
+function(velmora_add_python_library tag target type)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${target} ${type} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE
+    "${VELMORA_PY_${tag}_INCLUDE}" "${CMAKE_SOURCE_DIR}/interface" "${CMAKE_SOURCE_DIR}")
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

@@ -18,7 +18,7 @@
 #include "runtime/version_type.h"
 #include "startup/handshake.h"
 #include "startup/host_step.h"
-#include "startup/root_module.h"
+#include "bindings/root/root_module.h"
 
 namespace velmora {
 
@@ -126,7 +126,7 @@ PyObject* start_up() {
         return fail_startup(kCodeHost);
     }
 
-    PyObject* package = injected_failure(kCodeRootModule) ? nullptr : init_root_module();
+    PyObject* package = injected_failure(kCodeRootModule) ? nullptr : init_root_module(root_module_definition());
     if (package == nullptr) {
         return fail_startup(kCodeRootModule);
     }

@@ -1,6 +1,7 @@
 # Shared by the tools: the source root, stage timing and interpreter choice.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 4)
+# Parallel jobs: CMAKE_BUILD_PARALLEL_LEVEL when set, else every core.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 4)}
 
 stage_start=0
 stage() {
@@ -31,4 +32,33 @@ pick_python() {
 # The tag the build gives an interpreter (see cmake/Pythons.cmake).
 python_tag() {
   "$1" -c 'import sys; v="%d.%d.%d" % sys.version_info[:3]; print("py" + v + ("-system" if sys.prefix.rstrip("/") in ("/usr", "") else ""))'
+}
+
+# The CMake generator of every build tree: Ninja (tools/install-deps installs
+# it), else Make.
+cmake_generator() {
+  if command -v ninja >/dev/null 2>&1; then
+    echo "Ninja"
+  else
+    echo "ninja not found (tools/install-deps installs it); building with make" >&2
+    echo "Unix Makefiles"
+  fi
+}
+
+# configure_tree <source> <build> [cmake args]: configures <build> with that
+# generator; a tree configured with another generator is removed first
+# (CMake cannot switch a tree's generator).
+configure_tree() {
+  local source="$1" build="$2"
+  shift 2
+  local generator previous=""
+  generator=$(cmake_generator)
+  if [ -f "$build/CMakeCache.txt" ]; then
+    previous=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
+  fi
+  if [ -n "$previous" ] && [ "$previous" != "$generator" ]; then
+    echo "$build was configured for $previous: removed, to configure it for $generator"
+    rm -rf -- "$build"
+  fi
+  cmake -S "$source" -B "$build" -G "$generator" "$@" >/dev/null
 }

@@ -154,6 +154,13 @@ class GeneratorTest(GeneratorCase):
         self.assertIn('"Velmora.Test.Shade"', standin_side)
         self.assertEqual(standin_side.count("STANDIN_DELEGATE("), 7)
 
+    def written(self):
+        """Every file under the output tree, relative to it."""
+        found = []
+        for directory, _, files in os.walk(self.out):
+            found += [os.path.relpath(os.path.join(directory, name), self.out) for name in files]
+        return sorted(found)
+
     def test_an_enumeration_binds_the_seven_delegates_it_does_not_list(self):
         code, _, err = self.run_generator(MODULE + ENUM)
         self.assertEqual(code, 0, err)
@@ -169,12 +176,111 @@ class GeneratorTest(GeneratorCase):
     def test_list_names_the_outputs_and_writes_nothing(self):
         code, out, err = self.run_generator(MODULE + ENUM, "--list")
         self.assertEqual(code, 0, err)
-        self.assertEqual([os.path.relpath(line, self.out) for line in out.splitlines()],
-                         [os.path.join("bindings", "things", "things_bindings.h"),
-                          os.path.join("bindings", "things", "things_bindings.cpp"),
-                          os.path.join("standin", "interop", "things_things_delegates.cpp"),
-                          os.path.join("bindings", "things", "things_forms.h")])
+        listed = sorted(os.path.relpath(line, self.out) for line in out.splitlines())
+        self.assertEqual(listed,
+                         sorted([os.path.join("bindings", "things", "things_bindings.h"),
+                                 os.path.join("bindings", "things", "things_bindings.cpp"),
+                                 os.path.join("standin", "interop", "things_things_delegates.cpp"),
+                                 os.path.join("bindings", "things", "things_forms.h")]))
         self.assertFalse(os.path.exists(self.out))
+        # The build compiles what --list names: a run writes exactly those.
+        code, _, err = self.run_generator(MODULE % ENUM)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(self.written(), listed)
+
+    def test_depends_names_the_descriptions_and_the_generator(self):
+        code, out, err = self.run_generator(MODULE % ENUM, "--depends")
+        self.assertEqual(code, 0, err)
+        names = set(out.splitlines())
+        self.assertIn(os.path.join(self.area, "things.bind"), names)
+        self.assertIn(os.path.realpath(GENERATOR), names)
+        self.assertIn(os.path.join(os.path.dirname(os.path.realpath(GENERATOR)), "classgen.py"), names)
+        self.assertFalse(os.path.exists(self.out))
+
+    def test_other_inputs_are_reported_only_when_read_with_the_descriptions(self):
+        # A reader that takes a stand-in file beside the description (present)
+        # and an optional one (absent), with the descriptions or too late.
+        extra = os.path.join(self.area, "things.extra")
+        with open(extra, "w") as handle:
+            handle.write("x")
+        missing = os.path.join(self.directory, "optional", "things.extra")
+        driver = (
+            "import sys\n"
+            "sys.path.insert(0, %r)\n"
+            "import bindgen\n"
+            "def reading(read):\n"
+            "    def wrapped(*args):\n"
+            "        bindgen.read_input(%r)\n"
+            "        bindgen.read_optional_input(%r)\n"
+            "        return read(*args)\n"
+            "    return wrapped\n"
+            "if sys.argv[1] == 'late':\n"
+            "    bindgen.generate_header = reading(bindgen.generate_header)\n"
+            "else:\n"
+            "    bindgen.read_description = reading(bindgen.read_description)\n"
+            "sys.exit(bindgen.main(sys.argv[2:]))\n"
+            % (os.path.dirname(GENERATOR), extra, missing))
+        path = os.path.join(self.area, "things.bind")
+        with open(path, "w") as handle:
+            handle.write(MODULE % ENUM)
+
+        def run(*args):
+            proc = subprocess.Popen([sys.executable, "-c", driver] + list(args), stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE)
+            out, err = proc.communicate()
+            return proc.returncode, out.decode(), err.decode()
+
+        code, out, err = run("early", "--output-dir", self.out, "--depends", path)
+        self.assertEqual(code, 0, err)
+        self.assertIn(extra, out.splitlines())
+        self.assertIn(os.path.dirname(missing) + "/", out.splitlines())
+        code, out, err = run("late", "--output-dir", self.out, "--depends", path)
+        self.assertEqual(code, 0, err)
+        self.assertNotIn(extra, out.splitlines())
+        code, _, err = run("late", "--output-dir", self.out, path)
+        self.assertEqual(code, 1)
+        self.assertIn("things.extra read while making the outputs", err)
+        self.assertFalse(os.path.exists(self.out))
+
+    def test_a_run_rewrites_only_what_changed_and_renews_the_stamp(self):
+        stamp = os.path.join(self.directory, "stamp")
+        code, _, err = self.run_generator(MODULE % ENUM, "--stamp=" + stamp)
+        self.assertEqual(code, 0, err)
+        old = 1000000000
+        for name in self.written() + [os.path.relpath(stamp, self.out)]:
+            os.utime(os.path.join(self.out, name), (old, old))
+
+        def changed():
+            return [name for name in self.written()
+                    if os.stat(os.path.join(self.out, name)).st_mtime != old]
+
+        # Nothing changed: nothing is touched, so nothing is compiled again.
+        code, _, err = self.run_generator(MODULE % ENUM, "--stamp=" + stamp)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(changed(), [])
+        self.assertNotEqual(os.stat(stamp).st_mtime, old)
+        # A comment changes no output.
+        code, _, err = self.run_generator("# a note\n" + MODULE % ENUM)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(changed(), [])
+        # A new member changes the module side; the C forms stay as they were.
+        code, _, err = self.run_generator(MODULE % ENUM.replace('("LIGHT", 1)', '("LIGHT", 1), ("GREY", 2)'))
+        self.assertEqual(code, 0, err)
+        self.assertIn(os.path.join("bindings", "things", "things_bindings.cpp"), changed())
+        self.assertNotIn(os.path.join("bindings", "things", "things_forms.h"), changed())
+        self.assertEqual(self.read("bindings", "things", "things_bindings.cpp").count('"GREY"'), 1)
+
+    def test_a_failed_run_writes_nothing_and_leaves_the_stamp(self):
+        stamp = os.path.join(self.directory, "stamp")
+        other = os.path.join(self.directory, "bindings", "other", "other.bind")
+        os.makedirs(os.path.dirname(other))
+        with open(other, "w") as handle:
+            handle.write((MODULE % ENUM).replace("things", "other").replace('"LIGHT"', '"Light"'))
+        code, _, err = self.run_generator(MODULE % ENUM, "--stamp=" + stamp, other)
+        self.assertEqual(code, 1, err)
+        self.assertIn("other.bind", err)
+        self.assertFalse(os.path.exists(self.out))
+        self.assertFalse(os.path.exists(stamp))
 
     def test_faulty_descriptions_are_refused_with_the_line_named(self):
         good = MODULE + ENUM

@@ -1,11 +1,22 @@
 # Runs the binding generator over every module description
 # (bindings/<area>/*.bind) into ${CMAKE_BINARY_DIR}/generated, with the
-# build's first interpreter (or the system python3).  The module side's
-# sources are appended to VELMORA_MODULE_SOURCES; the stand-in side's go
-# into the interop assembly.  Nothing is written into the source tree.
+# build's first interpreter (or the system python3).  Nothing is written
+# into the source tree.
+#
+# At configure time the generator names its outputs (--list) and its inputs
+# (--depends; tools/bindgen/README.md has the contract), so:
+#   VELMORA_GENERATED_MODULE_SOURCES   the module side's sources
+#                                      (generated/bindings/.../*.cpp)
+#   VELMORA_GENERATED_STANDIN_SOURCES  the stand-in side's, compiled into the
+#                                      interop assembly (generated/standin/...)
+# Any change to an input reconfigures first (the outputs may be others),
+# then one generator run writes the outputs whose text changed; those it
+# leaves alone keep their times, and nothing built from them is rebuilt.
 set(VELMORA_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 set(VELMORA_BINDGEN "${CMAKE_SOURCE_DIR}/tools/bindgen/bindgen.py")
-file(GLOB VELMORA_BINDGEN_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tools/bindgen/*.py")
+
+option(VELMORA_GENERATED_FOR_SIZE
+       "Compile the generated module-side bindings with -Os (optimised configurations)" ON)
 
 list(GET VELMORA_PY_TAGS 0 _velmora_bindgen_tag)
 if(_velmora_bindgen_tag AND VELMORA_PY_${_velmora_bindgen_tag}_EXE)
@@ -16,48 +27,81 @@ endif()
 
 file(GLOB VELMORA_BIND_DESCRIPTIONS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bindings/*/*.bind")
 list(SORT VELMORA_BIND_DESCRIPTIONS)
-file(GLOB VELMORA_STANDIN_BEHAVIOUR CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/standin/interop/behaviour/*.standin")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELMORA_BIND_DESCRIPTIONS})
 
-execute_process(
-  COMMAND "${VELMORA_BINDGEN_PYTHON}" "${VELMORA_BINDGEN}" --output-dir "${VELMORA_GENERATED_DIR}"
-          --list ${VELMORA_BIND_DESCRIPTIONS}
-  OUTPUT_VARIABLE _velmora_bindgen_listing
-  RESULT_VARIABLE _velmora_bindgen_result
-  ERROR_VARIABLE _velmora_bindgen_error)
-if(NOT _velmora_bindgen_result EQUAL 0)
-  message(FATAL_ERROR "bindgen: ${_velmora_bindgen_error}")
-endif()
-string(REPLACE "\n" ";" _velmora_bindgen_outputs "${_velmora_bindgen_listing}")
-list(FILTER _velmora_bindgen_outputs EXCLUDE REGEX "^$")
+# Runs one query of the generator; its lines in <out>.
+function(_velmora_bindgen_query option out)
+  execute_process(
+    COMMAND "${VELMORA_BINDGEN_PYTHON}" "${VELMORA_BINDGEN}"
+            --output-dir "${VELMORA_GENERATED_DIR}" ${option} ${VELMORA_BIND_DESCRIPTIONS}
+    OUTPUT_VARIABLE text ERROR_VARIABLE error RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    # The generator's own one-line message names the file and the entry.
+    string(STRIP "${error}" error)
+    message(FATAL_ERROR "${error}")
+  endif()
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
 
+# The generator's sources are inputs too: a new generator may name other
+# outputs, so it also reconfigures.
+_velmora_bindgen_query(--depends _velmora_bindgen_reads)
+set(VELMORA_BINDGEN_INPUTS "")
+foreach(_path IN LISTS _velmora_bindgen_reads)
+  if(_path MATCHES "/$")
+    # A directory searched for optional files: one added there reconfigures.
+    file(GLOB _unused CONFIGURE_DEPENDS "${_path}*")
+  else()
+    list(APPEND VELMORA_BINDGEN_INPUTS "${_path}")
+  endif()
+endforeach()
+set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELMORA_BINDGEN_INPUTS})
+
+_velmora_bindgen_query(--list VELMORA_GENERATED_OUTPUTS)
 set(VELMORA_GENERATED_MODULE_SOURCES "")
 set(VELMORA_GENERATED_STANDIN_SOURCES "")
-foreach(output IN LISTS _velmora_bindgen_outputs)
-  if(output MATCHES "/generated/standin/")
-    list(APPEND VELMORA_GENERATED_STANDIN_SOURCES "${output}")
-  elseif(output MATCHES "\\.cpp$")
-    list(APPEND VELMORA_GENERATED_MODULE_SOURCES "${output}")
+foreach(_path IN LISTS VELMORA_GENERATED_OUTPUTS)
+  string(FIND "${_path}" "${VELMORA_GENERATED_DIR}/bindings/" _module_side)
+  string(FIND "${_path}" "${VELMORA_GENERATED_DIR}/standin/" _standin_side)
+  if(NOT _module_side EQUAL 0 AND NOT _standin_side EQUAL 0)
+    message(FATAL_ERROR "bindgen.py --list names ${_path}, outside ${VELMORA_GENERATED_DIR}/bindings and /standin")
+  endif()
+  if(_path MATCHES "\\.cpp$")
+    if(_module_side EQUAL 0)
+      list(APPEND VELMORA_GENERATED_MODULE_SOURCES "${_path}")
+    else()
+      list(APPEND VELMORA_GENERATED_STANDIN_SOURCES "${_path}")
+    endif()
   endif()
 endforeach()
 
-set(_velmora_bindgen_stamp "${VELMORA_GENERATED_DIR}/bindgen.stamp")
+# One run over all descriptions.  Its OUTPUT is the stamp, which every
+# successful run renews; the generated files are BYPRODUCTS, so that a file
+# the run leaves alone is not out of date (Ninja restats them).  One target
+# owns the run, so that the targets using its outputs (the module once per
+# interpreter, the interop assembly) never run it twice.
+set(_velmora_bindgen_stamp "${CMAKE_BINARY_DIR}/CMakeFiles/velmora_bindgen.stamp")
 add_custom_command(
   OUTPUT "${_velmora_bindgen_stamp}"
-  BYPRODUCTS ${_velmora_bindgen_outputs}
+  BYPRODUCTS ${VELMORA_GENERATED_OUTPUTS}
   COMMAND "${VELMORA_BINDGEN_PYTHON}" "${VELMORA_BINDGEN}"
-          --output-dir "${VELMORA_GENERATED_DIR}" ${VELMORA_BIND_DESCRIPTIONS}
-  COMMAND "${CMAKE_COMMAND}" -E touch "${_velmora_bindgen_stamp}"
-  DEPENDS ${VELMORA_BIND_DESCRIPTIONS} ${VELMORA_STANDIN_BEHAVIOUR} ${VELMORA_BINDGEN_SOURCES}
+          --output-dir "${VELMORA_GENERATED_DIR}" --stamp "${_velmora_bindgen_stamp}"
+          ${VELMORA_BIND_DESCRIPTIONS}
+  DEPENDS ${VELMORA_BINDGEN_INPUTS}
   COMMENT "Generating the bindings"
   VERBATIM)
-
-# One target owns the generation, so that the targets using its outputs
-# (the module once per interpreter, the interop assembly) never run it twice.
 add_custom_target(velmora_bindgen DEPENDS "${_velmora_bindgen_stamp}")
+
+# The generated glue (many small functions around delegate calls) can be
+# compiled for size; bench/run shows what that costs in speed.  The
+# hand-written runtime keeps the configuration's optimisation, and a Debug
+# build its -O0.
+if(VELMORA_GENERATED_FOR_SIZE AND VELMORA_GENERATED_MODULE_SOURCES)
+  set_source_files_properties(${VELMORA_GENERATED_MODULE_SOURCES} PROPERTIES
+    COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-Os>")
+endif()
 
 target_sources(velmora_standin_interop PRIVATE ${VELMORA_GENERATED_STANDIN_SOURCES})
 target_include_directories(velmora_standin_interop PRIVATE "${VELMORA_GENERATED_DIR}")
 add_dependencies(velmora_standin_interop velmora_bindgen)
-
-list(APPEND VELMORA_MODULE_SOURCES ${VELMORA_GENERATED_MODULE_SOURCES})

@@ -12,7 +12,14 @@ For a description bindings/<area>/<stem>.bind it writes
     DIR/bindings/<area>/<stem>_bindings.cpp   the module side
     DIR/standin/interop/<area>_<stem>_delegates.cpp   the stand-in delegates
 
-`--list` prints those paths (one a line) instead of writing anything.
+and the C forms header DIR/bindings/<area>/<stem>_forms.h.  Only files
+whose content changed are written; the others keep their times.
+
+    --list       prints the paths it would write (one a line), writes nothing
+    --depends    prints the files a run reads (one a line), writes nothing
+    --stamp F    after a successful run, sets the time of F (the build's record)
+
+The contract the build relies on is in tools/bindgen/README.md.
 Standard library only; runs under Python 3.6 and later.
 """
 import argparse
@@ -248,7 +255,7 @@ def read_description(path):
     of its stand-in file (standin/interop/behaviour/<area>_<module>.standin)."""
     module = Module(describe.read(path), path)
     module.standin_path = describe.standin_path(path)
-    module.standin_entries = describe.read_standin(module.standin_path)
+    module.standin_entries = describe.read_standin(module.standin_path, read_optional_input)
     return module
 
 
@@ -543,46 +550,95 @@ def generate_standin_class_source(cls, source_name, forms_include):
 # ---------------------------------------------------------------------------
 
 def write_if_changed(path, text):
-    """Writes the file unless it already holds `text`: an unchanged output
-    keeps its time, so nothing that includes it is rebuilt."""
+    """Writes the file unless it holds `text` already; an unchanged file is
+    not touched, so that nothing compiled from it is rebuilt.  True when it
+    was written."""
+    try:
+        with open(path, "r", encoding="utf-8", newline="") as handle:
+            if handle.read() == text:
+                return False
+    except (IOError, OSError, UnicodeDecodeError):
+        pass
     directory = os.path.dirname(path)
     if directory and not os.path.isdir(directory):
         os.makedirs(directory)
-    try:
-        with open(path, "r", encoding="utf-8") as handle:
-            if handle.read() == text:
-                return
-    except (IOError, OSError):
-        pass
-    with open(path, "w", encoding="utf-8") as handle:
+    # A new file under a temporary name first: an interrupted run never
+    # leaves a half-written output behind.
+    partial = path + ".partial"
+    with open(partial, "w", encoding="utf-8", newline="") as handle:
         handle.write(text)
+    os.replace(partial, path)
+    return True
 
 
-def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--output-dir", required=True)
-    parser.add_argument("--list", action="store_true", help="print the output paths only")
-    parser.add_argument("--only", action="append", default=[],
-                        help="write the outputs of this description only (the others are read "
-                             "for the types they define); may be repeated")
-    parser.add_argument("descriptions", nargs="+")
-    options = parser.parse_args(argv)
-    output_dir = os.path.abspath(options.output_dir)
-    try:
-        modules = [(path, read_description(path)) for path in options.descriptions]
-        resolve_modules([m for _, m in modules])
-    except (DescriptionError, IOError, OSError) as error:
-        sys.stderr.write("bindgen: %s\n" % error)
-        return 1
-    if options.list:
-        for path, module in modules:
-            for output in outputs_for(path, output_dir):
-                print(output)
-            for _, source, standin in class_outputs_for(path, output_dir, module):
-                print(source)
-                print(standin)
-        return 0
-    only = set(os.path.abspath(p) for p in options.only)
+# ---------------------------------------------------------------------------
+# What a run reads: the descriptions it is given, the generator's own
+# modules and every other file read through read_input (--depends).
+
+_inputs = []
+_searched = []
+
+
+def _note_input(path):
+    path = os.path.abspath(path)
+    if path not in _inputs:
+        _inputs.append(path)
+
+
+def read_input(path):
+    """The text of a file the generator reads besides the descriptions (a
+    stand-in behaviour file, say): --depends reports it, so that the build
+    runs the generator again when it changes."""
+    _note_input(path)
+    with open(path, "r", encoding="utf-8") as handle:
+        return handle.read()
+
+
+def read_optional_input(path):
+    """read_input for a file that may be absent (None then).  Its directory
+    is reported as searched, so that a file added there later is seen."""
+    directory = os.path.dirname(os.path.abspath(path))
+    if directory not in _searched:
+        _searched.append(directory)
+    if not os.path.isfile(path):
+        return None
+    return read_input(path)
+
+
+def generator_sources():
+    """The generator's own modules: this file and those it imported from
+    its directory."""
+    here = os.path.dirname(os.path.realpath(__file__))
+    found = []
+    for module in list(sys.modules.values()):
+        source = getattr(module, "__file__", None)
+        if not source:
+            continue
+        source = os.path.realpath(source)
+        if source.endswith(".pyc"):
+            continue
+        if os.path.dirname(source) == here and source not in found:
+            found.append(source)
+    return sorted(found)
+
+
+def depends_lines():
+    """--depends: every file read, one a line, then every directory searched
+    for optional files, with a trailing '/'."""
+    lines = sorted(set(_inputs + generator_sources()))
+    lines += [directory.rstrip(os.sep) + "/" for directory in sorted(_searched)]
+    return lines
+
+
+# ---------------------------------------------------------------------------
+# What a run writes
+
+def planned_outputs(modules, output_dir, only=()):
+    """(path, make_text) of every file a run writes, in order.  --list prints
+    the paths; a generating run writes each text through write_if_changed.
+    Every output of the generator must be planned here."""
+    only = set(os.path.abspath(p) for p in only)
+    plan = []
     for path, module in modules:
         if only and os.path.abspath(path) not in only:
             continue
@@ -590,16 +646,84 @@ def main(argv):
         source_name = os.path.basename(path)
         forms_include = include_name(forms, output_dir)
         header_include = include_name(header, output_dir)
-        write_if_changed(forms, generate_forms_header(module, source_name))
-        write_if_changed(header, generate_header(module, source_name, forms_include))
-        write_if_changed(source, generate_module_source(module, source_name, header_include, output_dir))
-        write_if_changed(standin, generate_standin_source(module, source_name, forms_include))
+        plan += [
+            (forms, lambda m=module, n=source_name: generate_forms_header(m, n)),
+            (header, lambda m=module, n=source_name, f=forms_include: generate_header(m, n, f)),
+            (source, lambda m=module, n=source_name, h=header_include:
+                generate_module_source(m, n, h, output_dir)),
+            (standin, lambda m=module, n=source_name, f=forms_include:
+                generate_standin_source(m, n, f)),
+        ]
+        # One translation unit per class on each side.
         for cls, class_source, class_standin in class_outputs_for(path, output_dir, module):
             includes = [header_include] + [header_include_of(m, output_dir)
                                            for m in referenced_modules(module, [cls])]
-            write_if_changed(class_source, (HEADER_NOTE % source_name)
-                             + classemit.class_source(cls, includes))
-            write_if_changed(class_standin, generate_standin_class_source(cls, source_name, forms_include))
+            plan += [
+                (class_source, lambda c=cls, n=source_name, i=includes:
+                    (HEADER_NOTE % n) + classemit.class_source(c, i)),
+                (class_standin, lambda c=cls, n=source_name, f=forms_include:
+                    generate_standin_class_source(c, n, f)),
+            ]
+    return plan
+
+
+def touch(path):
+    directory = os.path.dirname(path)
+    if directory and not os.path.isdir(directory):
+        os.makedirs(directory)
+    with open(path, "a"):
+        pass
+    os.utime(path, None)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--output-dir", required=True)
+    parser.add_argument("--list", action="store_true", help="print the output paths only")
+    parser.add_argument("--depends", action="store_true",
+                        help="print the files a run reads (and the directories it searches) only")
+    parser.add_argument("--stamp", help="after a successful run, set the time of this file")
+    parser.add_argument("--only", action="append", default=[],
+                        help="write the outputs of this description only (the others are read "
+                             "for the types they define); may be repeated")
+    parser.add_argument("descriptions", nargs="+")
+    options = parser.parse_args(argv)
+    if options.list and options.depends:
+        parser.error("--list and --depends are separate queries")
+    output_dir = os.path.abspath(options.output_dir)
+    try:
+        for path in options.descriptions:
+            _note_input(path)
+        modules = [(path, read_description(path)) for path in options.descriptions]
+        resolve_modules([m for _, m in modules])
+        plan = planned_outputs(modules, output_dir, options.only)
+        if options.list:
+            sys.stdout.write("".join(path + "\n" for path, _ in plan))
+            return 0
+        # Every input is read with the descriptions, so that --depends needs
+        # no texts made; a file read later would go unreported.
+        reported = depends_lines()
+        if options.depends:
+            sys.stdout.write("".join(line + "\n" for line in reported))
+            return 0
+        texts = [(path, make_text()) for path, make_text in plan]
+        late = [line for line in depends_lines() if line not in reported]
+        if late:
+            raise DescriptionError("%s read while making the outputs: read it with the descriptions"
+                                   % late[0])
+    except (DescriptionError, IOError, OSError) as error:
+        sys.stderr.write("bindgen: %s\n" % error)
+        return 1
+    # Every text is made before anything is written: a run that fails
+    # leaves the previous outputs as they were.
+    try:
+        for path, text in texts:
+            write_if_changed(path, text)
+        if options.stamp:
+            touch(options.stamp)
+    except (IOError, OSError) as error:
+        sys.stderr.write("bindgen: %s\n" % error)
+        return 1
     return 0
 
 

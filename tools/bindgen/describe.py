@@ -581,13 +581,19 @@ def standin_path(description):
                         "%s_%s.standin" % (os.path.basename(area_dir), stem))
 
 
-def read_standin(path):
+def read_standin(path, read_optional=None):
     """[(line, class, delegate, function)] of a stand-in file, [] when there
-    is none."""
-    if not os.path.exists(path):
+    is none.  `read_optional(path)` reads it (None when absent), so that the
+    caller can record what it read."""
+    if read_optional is not None:
+        text = read_optional(path)
+    elif os.path.exists(path):
+        with open(path, "r", encoding="utf-8") as handle:
+            text = handle.read()
+    else:
+        text = None
+    if text is None:
         return []
-    with open(path, "r", encoding="utf-8") as handle:
-        text = handle.read()
     entries = []
     seen = {}
     for number, raw in enumerate(text.splitlines(), 1):

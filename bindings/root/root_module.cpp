@@ -1,25 +1,16 @@
-// The package module, made from its definition (package_definition.h).  The
-// start-up (PyInit_terrik) adds _plexor, the version type and the version
-// objects to what this creates.
-#include "startup/root_module.h"
+// The package module.  The start-up (PyInit_terrik) adds _plexor, the
+// version type and the version objects to what this creates.
+#include "bindings/root/root_module.h"
 
-#include "bindings/common/common_bindings.h"
-#include "bindings/geometries/geometries_bindings.h"
 #include "host/errors.h"
 #include "runtime/descriptors.h"
 #include "runtime/module_init.h"
-#include "startup/package_definition.h"
 
 namespace velmora {
 
 namespace {
 
 constexpr const char kRootName[] = "velmora.terrik";
-
-const ChildModule kSubmodules[] = {
-    {init_common_module, "common", "velmora.terrik.common"},
-    {init_geometries_module, "geometries", "velmora.terrik.geometries"},
-};
 
 // Adds a new value to the module; -1022 when it cannot be made or added.
 // Takes over `value` (null when making it failed).
@@ -35,10 +26,9 @@ int add_package_attribute(PyObject* module, const char* name, PyObject* value) {
 
 }  // namespace
 
-PyObject* init_root_module() {
-    PyObject* module = injected_module_step_failure(kRootName, -1003, nullptr)
-                           ? nullptr
-                           : PyModule_Create(root_module_definition());
+PyObject* init_root_module(PyModuleDef* definition) {
+    PyObject* module =
+        injected_module_step_failure(kRootName, -1003, nullptr) ? nullptr : PyModule_Create(definition);
     if (module == nullptr) {
         report_module_init_error(-1003, kRootName);
         return nullptr;
@@ -52,7 +42,7 @@ PyObject* init_root_module() {
     }
     // The submodules, in the order of their .NET namespace names.  A child
     // that returns null has reported its own error: the root adds none.
-    for (const ChildModule& child : kSubmodules) {
+    for (const ChildModule& child : root_submodules()) {
         PyObject* submodule = child.init();
         if (submodule == nullptr) {
             Py_DECREF(module);
