@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bindings/root/root_module.h"
 #include "host/errors.h"
 #include "host/interned.h"
 #include "host/siblings.h"
@@ -18,7 +19,7 @@
 #include "runtime/version_type.h"
 #include "startup/handshake.h"
 #include "startup/host_step.h"
-#include "bindings/root/root_module.h"
+#include "startup/package_definition.h"
 
 namespace velmora {
 

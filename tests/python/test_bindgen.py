@@ -184,12 +184,12 @@ class GeneratorTest(GeneratorCase):
                                  os.path.join("bindings", "things", "things_forms.h")]))
         self.assertFalse(os.path.exists(self.out))
         # The build compiles what --list names: a run writes exactly those.
-        code, _, err = self.run_generator(MODULE % ENUM)
+        code, _, err = self.run_generator(MODULE + ENUM)
         self.assertEqual(code, 0, err)
         self.assertEqual(self.written(), listed)
 
     def test_depends_names_the_descriptions_and_the_generator(self):
-        code, out, err = self.run_generator(MODULE % ENUM, "--depends")
+        code, out, err = self.run_generator(MODULE + ENUM, "--depends")
         self.assertEqual(code, 0, err)
         names = set(out.splitlines())
         self.assertIn(os.path.join(self.area, "things.bind"), names)
@@ -222,7 +222,7 @@ class GeneratorTest(GeneratorCase):
             % (os.path.dirname(GENERATOR), extra, missing))
         path = os.path.join(self.area, "things.bind")
         with open(path, "w") as handle:
-            handle.write(MODULE % ENUM)
+            handle.write(MODULE + ENUM)
 
         def run(*args):
             proc = subprocess.Popen([sys.executable, "-c", driver] + list(args), stdout=subprocess.PIPE,
@@ -244,7 +244,7 @@ class GeneratorTest(GeneratorCase):
 
     def test_a_run_rewrites_only_what_changed_and_renews_the_stamp(self):
         stamp = os.path.join(self.directory, "stamp")
-        code, _, err = self.run_generator(MODULE % ENUM, "--stamp=" + stamp)
+        code, _, err = self.run_generator(MODULE + ENUM, "--stamp=" + stamp)
         self.assertEqual(code, 0, err)
         old = 1000000000
         for name in self.written() + [os.path.relpath(stamp, self.out)]:
@@ -255,16 +255,16 @@ class GeneratorTest(GeneratorCase):
                     if os.stat(os.path.join(self.out, name)).st_mtime != old]
 
         # Nothing changed: nothing is touched, so nothing is compiled again.
-        code, _, err = self.run_generator(MODULE % ENUM, "--stamp=" + stamp)
+        code, _, err = self.run_generator(MODULE + ENUM, "--stamp=" + stamp)
         self.assertEqual(code, 0, err)
         self.assertEqual(changed(), [])
         self.assertNotEqual(os.stat(stamp).st_mtime, old)
         # A comment changes no output.
-        code, _, err = self.run_generator("# a note\n" + MODULE % ENUM)
+        code, _, err = self.run_generator("# a note\n" + MODULE + ENUM)
         self.assertEqual(code, 0, err)
         self.assertEqual(changed(), [])
         # A new member changes the module side; the C forms stay as they were.
-        code, _, err = self.run_generator(MODULE % ENUM.replace('("LIGHT", 1)', '("LIGHT", 1), ("GREY", 2)'))
+        code, _, err = self.run_generator(MODULE + ENUM.replace("    LIGHT = 1\n", "    LIGHT = 1\n    GREY = 2\n"))
         self.assertEqual(code, 0, err)
         self.assertIn(os.path.join("bindings", "things", "things_bindings.cpp"), changed())
         self.assertNotIn(os.path.join("bindings", "things", "things_forms.h"), changed())
@@ -275,8 +275,8 @@ class GeneratorTest(GeneratorCase):
         other = os.path.join(self.directory, "bindings", "other", "other.bind")
         os.makedirs(os.path.dirname(other))
         with open(other, "w") as handle:
-            handle.write((MODULE % ENUM).replace("things", "other").replace('"LIGHT"', '"Light"'))
-        code, _, err = self.run_generator(MODULE % ENUM, "--stamp=" + stamp, other)
+            handle.write((MODULE + ENUM).replace("things", "other").replace("LIGHT", "Light"))
+        code, _, err = self.run_generator(MODULE + ENUM, "--stamp=" + stamp, other)
         self.assertEqual(code, 1, err)
         self.assertIn("other.bind", err)
         self.assertFalse(os.path.exists(self.out))
