@@ -594,4 +594,10 @@ PyObject* build_result(const ResultSpec& result, const void* value, std::int32_t
     return nullptr;
 }
 
+// ---------------------------------------------------------------------------
+
+void prepare_word_storage(const WordSpec& word, unsigned char* at) { init_word(word, at); }
+
+void release_word_storage(const WordSpec& word, unsigned char* at) { release_word(word, at); }
+
 }  // namespace velmora
