@@ -213,7 +213,7 @@ constexpr auto make_parsers(std::index_sequence<N...>) {
 
 const auto kParsers = make_parsers(std::make_index_sequence<kMaxParams + 1>{});
 
-bool no_keywords(PyObject* kwargs) { return kwargs == nullptr || PyDict_GET_SIZE(kwargs) == 0; }
+bool no_keywords(PyObject* kwargs) { return kwargs == nullptr || PyDict_Size(kwargs) == 0; }
 
 // ---------------------------------------------------------------------------
 // The storage of one overload attempt.
