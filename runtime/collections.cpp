@@ -67,12 +67,14 @@ Py_ssize_t read_length(const CollectionOps& ops, PyObject* self) {
     return ops.length(self);
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Slice resolution.  The 3.5 and 3.6 deliverables carry their own copy of
 // the interpreter's routine, with its texts.
 
 #if PY_VERSION_HEX < 0x03070000
-int slice_bound(PyObject* value, Py_ssize_t* out) {
+static int slice_bound(PyObject* value, Py_ssize_t* out) {
     if (value == Py_None) return 1;
     if (!PyIndex_Check(value)) {
         PyErr_SetString(PyExc_TypeError,
@@ -140,6 +142,8 @@ Py_ssize_t adjust_slice(Py_ssize_t length, Py_ssize_t* start, Py_ssize_t* stop, 
     return PySlice_AdjustIndices(length, start, stop, step);
 }
 #endif
+
+namespace {
 
 struct ResolvedSlice {
     Py_ssize_t start = 0;

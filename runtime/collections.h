@@ -83,6 +83,11 @@ struct CollectionOps {
     int (*ensure_capacity)(PyObject* self, std::int32_t count) = nullptr;
 };
 
+// The interpreter's slice routines (PySlice_Unpack, PySlice_AdjustIndices);
+// the 3.5 and 3.6 deliverables carry their own copy, with its texts.
+int unpack_slice(PyObject* slice, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t* step);
+Py_ssize_t adjust_slice(Py_ssize_t length, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t step);
+
 // ---------------------------------------------------------------------------
 // The protocol over a descriptor.  Slot forms: null / -1 with an error.
 

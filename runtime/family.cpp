@@ -213,7 +213,7 @@ constexpr auto make_parsers(std::index_sequence<N...>) {
 
 const auto kParsers = make_parsers(std::make_index_sequence<kMaxParams + 1>{});
 
-bool no_keywords(PyObject* kwargs) { return kwargs == nullptr || PyDict_GET_SIZE(kwargs) == 0; }
+bool no_keywords(PyObject* kwargs) { return kwargs == nullptr || PyDict_Size(kwargs) == 0; }
 
 // ---------------------------------------------------------------------------
 // The storage of one overload attempt.
@@ -707,5 +707,11 @@ PyObject* build_result(const ResultSpec& result, const void* value, std::int32_t
     PyErr_SetString(PyExc_SystemError, "unknown result kind");
     return nullptr;
 }
+
+// ---------------------------------------------------------------------------
+
+void prepare_word_storage(const WordSpec& word, unsigned char* at) { init_word(word, at); }
+
+void release_word_storage(const WordSpec& word, unsigned char* at) { release_word(word, at); }
 
 }  // namespace velmora

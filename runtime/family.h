@@ -305,6 +305,12 @@ struct alignas(8) ResultStorage {
 PyObject* build_result(const ResultSpec& result, const void* value, std::int32_t present,
                        const char* delegate);
 
+// The storage of one parameter outside an overload attempt (the sequence
+// slots convert their element with it): prepared as the parse would find
+// it, and released after the call as an attempt releases it.
+void prepare_word_storage(const WordSpec& word, unsigned char* at);
+void release_word_storage(const WordSpec& word, unsigned char* at);
+
 // ---------------------------------------------------------------------------
 // Calls.
 

@@ -109,6 +109,50 @@ void fill_interface(const ObjectRef& object, InterfaceResult* out) {
     out->type_token = reference->type->token;
 }
 
+void interface_of(const std::optional<Value>& value, InterfaceResult* out) {
+    if (out) *out = {};
+    if (value && std::holds_alternative<ObjectRef>(*value)) fill_interface(std::get<ObjectRef>(*value), out);
+}
+
+namespace {
+
+void raise_index(std::int32_t index) {
+    standin::raise("System.ArgumentOutOfRangeException",
+                   "Index was out of range. Must be non-negative and less than the size of the collection. "
+                   "(Parameter 'index', value " + std::to_string(index) + ")");
+}
+
+}  // namespace
+
+std::int32_t indexer_read(ClrHandle self, std::int32_t index, std::optional<Value>* value) {
+    ObjectRef object = standin::receiver(self);
+    if (!object) return -1;
+    Lock lock(standin::runtime_mutex());
+    if (index < 0 || static_cast<std::size_t>(index) >= object->items.size()) return 2;
+    if (value) *value = object->items[static_cast<std::size_t>(index)];
+    return 0;
+}
+
+std::optional<Value> indexer_read_unchecked(ClrHandle self, std::int32_t index) {
+    std::optional<Value> value;
+    if (indexer_read(self, index, &value) == 2) raise_index(index);
+    return value;
+}
+
+std::int32_t indexer_write(ClrHandle self, std::int32_t index, Value value) {
+    ObjectRef object = standin::receiver(self);
+    if (!object) return -1;
+    Lock lock(standin::runtime_mutex());
+    if (index < 0 || static_cast<std::size_t>(index) >= object->items.size()) return 2;
+    object->items[static_cast<std::size_t>(index)] = std::move(value);
+    ++object->version;
+    return 0;
+}
+
+void indexer_write_unchecked(ClrHandle self, std::int32_t index, Value value) {
+    if (indexer_write(self, index, std::move(value)) == 2) raise_index(index);
+}
+
 void read_interface(ClrHandle self, const char* name, InterfaceResult* out) {
     if (out) *out = {};
     std::optional<Value> value = read(self, name);

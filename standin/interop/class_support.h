@@ -107,6 +107,21 @@ void fill_record(const std::optional<Value>& value, ResultRecord* out);
 
 // An interface result for an object (null: {0, 0}).
 void fill_interface(const ObjectRef& object, InterfaceResult* out);
+// An interface result for a value that holds an object (else {0, 0}).
+void interface_of(const std::optional<Value>& value, InterfaceResult* out);
+
+// The indexer of a class (btp_SqGetItem and kin): the receiver's `items`,
+// which a test fills through the runtime; an item never stored reads as
+// the zero value of the element.
+//   indexer_read    0 with *value the item; 2 outside the items; -1 after
+//                   raising (a receiver that is not live)
+//   indexer_write   0 stored; 2 outside the items; -1 after raising
+// The unchecked forms raise System.ArgumentOutOfRangeException outside the
+// items, as the .NET indexer behind them does.
+std::int32_t indexer_read(ClrHandle self, std::int32_t index, std::optional<Value>* value);
+std::optional<Value> indexer_read_unchecked(ClrHandle self, std::int32_t index);
+std::int32_t indexer_write(ClrHandle self, std::int32_t index, Value value);
+void indexer_write_unchecked(ClrHandle self, std::int32_t index, Value value);
 
 }  // namespace classes
 }  // namespace standin::interop

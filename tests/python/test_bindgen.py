@@ -747,6 +747,138 @@ class Velmora.Test.Ledger 00000010
 """
 
 
+# Indexer-only sequences: a class, an interface and a value type whose
+# .NET types have an integer indexer and no count.
+INDEXERS = MODULE + """%(enum)s
+interface Velmora.Test.IWidget 0000000A
+    indexer IWidget
+    Size: double {get}
+
+class Velmora.Test.Widget 0000000B
+    interfaces IWidget
+    references table:IWidget
+    indexer Widget {get; set}
+    Widget()
+    Paint() -> void
+    Size: double {get; set}
+    static Default: Widget {get}
+
+class Velmora.Test.Values 0000000C
+    indexer double
+    Count: int32 {get}
+
+value type Velmora.Test.Spot 0000000E
+    indexer IWidget {get; set}
+    Spot(x: double)
+
+class Velmora.Test.Names 0000000F
+    indexer str {get; set}
+
+class Velmora.Test.Shades 00000010
+    indexer Shade {get; set}
+"""
+
+INDEXER_CLASSES = ("IWidget", "Widget", "Values", "Spot", "Names", "Shades")
+TYPE_OPERATIONS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
+
+
+class IndexerGeneratorTest(GeneratorCase):
+
+    def test_sequence_delegates_follow_the_static_getters_and_precede_the_type_operations(self):
+        code, _, err = self.run_generator(INDEXERS % {"enum": ENUM})
+        self.assertEqual(code, 0, err)
+        self.assertEqual(self.delegate_names("Widget"), [
+            "ctor_000_Widget", "call_000_Paint", "get_Size", "set_Size", "getsa_Default",
+            "btp_SqGetItem", "btp_SqGetItemNoCheck", "btp_SqSetItem", "btp_SqSetItemNoChek",
+            "btp_MpSetItemsInfinite"] + TYPE_OPERATIONS)
+        # A read-only indexer binds the two readers only.
+        self.assertEqual(self.delegate_names("Values"),
+                         ["get_Count", "btp_SqGetItem", "btp_SqGetItemNoCheck"] + TYPE_OPERATIONS)
+        self.assertEqual(self.delegate_names("IWidget"),
+                         ["get_Size", "btp_SqGetItem", "btp_SqGetItemNoCheck", "btp_TypeOf", "btp_CastTo",
+                          "btp_CastAs", "btp_IsAssignable"])
+
+    def test_the_forms_are_those_of_the_element(self):
+        code, _, err = self.run_generator(INDEXERS % {"enum": ENUM})
+        self.assertEqual(code, 0, err)
+        forms = self.read("bindings", "things", "things_forms.h")
+        for form in [
+                # An interface element: the record to fill, a status back.
+                "using IWidget_btp_SqGetItem_Fn = std::int32_t (*)(ClrHandle, std::int32_t, InterfaceResult*);",
+                "using IWidget_btp_SqGetItemNoCheck_Fn = void (*)(ClrHandle, std::int32_t, InterfaceResult*);",
+                # A class element: the handle through the out slot, or returned.
+                "using Widget_btp_SqGetItem_Fn = std::int32_t (*)(ClrHandle, std::int32_t, ClrHandle*);",
+                "using Widget_btp_SqGetItemNoCheck_Fn = ClrHandle (*)(ClrHandle, std::int32_t);",
+                "using Widget_btp_SqSetItem_Fn = std::int32_t (*)(ClrHandle, std::int32_t, ClrHandle);",
+                "using Widget_btp_SqSetItemNoChek_Fn = void (*)(ClrHandle, std::int32_t, ClrHandle);",
+                "using Widget_btp_MpSetItemsInfinite_Fn = std::int32_t (*)(ClrHandle, const HandleArg*, "
+                "std::int32_t, std::uint32_t, std::int32_t);",
+                # A number element: the double through the out slot, or returned.
+                "using Values_btp_SqGetItem_Fn = std::int32_t (*)(ClrHandle, std::int32_t, double*);",
+                "using Values_btp_SqGetItemNoCheck_Fn = double (*)(ClrHandle, std::int32_t);",
+                # A value-type element goes in as a HandleArg.
+                "using Spot_btp_SqSetItem_Fn = std::int32_t (*)(ClrHandle, std::int32_t, const HandleArg*);",
+                "using Names_btp_SqSetItemNoChek_Fn = void (*)(ClrHandle, std::int32_t, const StrView*);",
+                "using Shades_btp_SqGetItem_Fn = std::int32_t (*)(ClrHandle, std::int32_t, std::int32_t*);"]:
+            self.assertIn(form, forms)
+        self.assertNotIn("Values_btp_SqSetItem", forms)
+
+    def test_the_type_object_takes_the_slots_of_its_indexer(self):
+        code, _, err = self.run_generator(INDEXERS % {"enum": ENUM} + GEAR)
+        self.assertEqual(code, 0, err)
+        widget = self.class_side("Widget")
+        self.assertIn("&indexer_sequence_methods<kSequence, true>, &indexer_mapping_methods<kSequence, true>",
+                      widget)
+        # The record names the delegates by their places in the table.
+        self.assertIn("constexpr SequenceSpec kSequence{&kRecord, &kWidget_result, &kWidget_word, "
+                      "5, invoke<forms::Widget_btp_SqGetItem_Fn>, 6, invoke<forms::Widget_btp_SqGetItemNoCheck_Fn>, "
+                      "7, invoke<forms::Widget_btp_SqSetItem_Fn>, 8, invoke<forms::Widget_btp_SqSetItemNoChek_Fn>, "
+                      "9, invoke<forms::Widget_btp_MpSetItemsInfinite_Fn>};", widget)
+        self.assertIn("&indexer_sequence_methods<kSequence, false>, &indexer_mapping_methods<kSequence, false>",
+                      self.class_side("Values"))
+        self.assertIn("kIWidget_result, nullptr, 1,", self.class_side("IWidget"))
+        self.assertNotIn("indexer", self.class_side("Gear"))
+        standin = self.read("standin", "interop", "things_things", "Widget.cpp")
+        for name in ("btp_SqGetItem", "btp_SqGetItemNoCheck", "btp_SqSetItem", "btp_SqSetItemNoChek",
+                     "btp_MpSetItemsInfinite"):
+            self.assertIn("STANDIN_DELEGATE(kType, %s," % name, standin)
+
+    def test_faulty_indexers_are_refused_with_the_line_named(self):
+        good = INDEXERS % {"enum": ENUM}
+        self.assert_refused([
+            ("a setter alone", good.replace("indexer double", "indexer double {set}"), "indexer double",
+             "Values: an indexer is 'indexer <element type>' or 'indexer <element type> {get; set}'"),
+            ("no element", good.replace("indexer double", "indexer {get}"), "indexer {get}",
+             "Values: an indexer is"),
+            ("twice", good.replace("indexer double", "indexer int32\n    indexer double"), "indexer double",
+             "Values: 'indexer' given twice"),
+            ("after the members", good.replace("    indexer double\n    Count: int32 {get}",
+                                               "    Count: int32 {get}\n    indexer double"),
+             "indexer double", "'indexer' comes after the members"),
+            ("static class", good + "\nstatic class Velmora.Test.Tools 00000011\n    indexer int64\n",
+             "indexer int64", "Tools: a static class has no indexer"),
+            ("unknown element", good.replace("indexer double", "indexer Gadget"), "class Velmora.Test.Values",
+             "Values: indexer: unknown type word 'Gadget'"),
+            ("nullable element", good.replace("indexer double", "indexer nullable:double"),
+             "class Velmora.Test.Values", "an indexer element is a number, bool, char, str"),
+            ("void element", good.replace("indexer double", "indexer void"), "class Velmora.Test.Values",
+             "an indexer element is"),
+            ("stream element", good.replace("indexer double", "indexer stream"), "class Velmora.Test.Values",
+             "an indexer element is"),
+        ])
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_every_indexer_compiles_on_both_sides(self):
+        code, _, err = self.run_generator(INDEXERS % {"enum": ENUM})
+        self.assertEqual(code, 0, err)
+        for name in INDEXER_CLASSES:
+            for path in (os.path.join(self.out, "bindings", "things", "things", name + ".cpp"),
+                         os.path.join(self.out, "standin", "interop", "things_things", name + ".cpp")):
+                with self.subTest(side=os.path.relpath(path, self.out)):
+                    code, text = GeneratedCodeCompilesTest.compile(self, path)
+                    self.assertEqual(code, 0, text[:4000])
+
+
 class GeneratedCodeCompilesTest(GeneratorCase):
 
     def compile(self, path, defines=()):

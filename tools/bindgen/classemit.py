@@ -238,12 +238,28 @@ def _wrapped(names, indent, width=100):
     return lines
 
 
+def indexer_spec(cls, local):
+    """The SequenceSpec of a class with an indexer (runtime/slots.h), or ""."""
+    if cls.indexer is None:
+        return ""
+    fields = ["&kRecord", "&" + result_expr(cls.element, local),
+              "&" + word_expr(cls.element, local) if cls.writable_indexer else "nullptr"]
+    names = ["btp_SqGetItem", "btp_SqGetItemNoCheck"]
+    if cls.writable_indexer:
+        names += ["btp_SqSetItem", "btp_SqSetItemNoChek", "btp_MpSetItemsInfinite"]
+    for name in names:
+        fields += [str(slot_of(cls, name)), "invoke<forms::%s>" % form_alias(cls, name)]
+    return "constexpr SequenceSpec kSequence{%s};" % ", ".join(fields)
+
+
 def class_source(cls, header_includes):
     """The translation unit of one class."""
     n = cls.cpp
     e = []
     for include in header_includes:
         e.append("#include %s" % c_string(include))
+    if cls.indexer is not None:
+        e.append("#include \"runtime/slots.h\"")
     e += ["", "#include \"runtime/interop_tables.h\"", "#include \"runtime/streams.h\"",
           "", "namespace velmora {", "", "namespace {", ""]
     local = Locals()
@@ -315,9 +331,12 @@ def class_source(cls, header_includes):
                          form_alias(cls, get),
                          "invoke<forms::%s>" % form_alias(cls, set_) if settable else "nullptr",
                          c_string(get), "true" if static else "false")))
+    sequence = indexer_spec(cls, local)
     e += ["namespace {", ""]
     e += local.lines
     e += specs
+    if sequence:
+        e.append(sequence)
     for name, text in members:
         if name not in externs:
             e.append(text)
@@ -428,10 +447,19 @@ def class_source(cls, header_includes):
         wrapper_kind = "WrapperKind::value" if cls.kind == "value" else "WrapperKind::reference"
     init = "init_entry<kInit>" if cls.constructors else "no_constructor_init"
     e.append("")
-    e.append("PyTypeObject %s_Type = make_class_type(%s, %s, %s, kMethods, kGetSet," % (
-        n, c_string(cls.full_name), wrapper_kind, base))
-    e.append("                                     class_new<%s_check%s>, %s);"
-             % (n, ", true" if cls.stream else "", init))
+    made = "make_class_type(%s, %s, %s, kMethods, kGetSet, class_new<%s_check%s>, %s)" % (
+        c_string(cls.full_name), wrapper_kind, base, n, ", true" if cls.stream else "", init)
+    if cls.indexer is not None:
+        writable = "true" if cls.writable_indexer else "false"
+        e.append("PyTypeObject %s_Type = with_indexer_slots(" % n)
+        e.append("    %s," % made)
+        e.append("    &indexer_sequence_methods<kSequence, %s>, &indexer_mapping_methods<kSequence, %s>);"
+                 % (writable, writable))
+    else:
+        e.append("PyTypeObject %s_Type = make_class_type(%s, %s, %s, kMethods, kGetSet," % (
+            n, c_string(cls.full_name), wrapper_kind, base))
+        e.append("                                     class_new<%s_check%s>, %s);"
+                 % (n, ", true" if cls.stream else "", init))
     e.append("")
     e.append("}  // namespace velmora")
     return "\n".join(e) + "\n"

@@ -17,6 +17,9 @@ INTEROP_NAME = re.compile(r"^(PxrNs_[A-Za-z0-9_]+\.)+PxrCs_[A-Za-z0-9_]{1,8}_[0-
 
 CLASS_KINDS = ("class", "abstract", "interface", "value", "static")
 
+# The kinds of word an indexer's element may be.
+INDEXER_ELEMENTS = ("number", "bool", "char", "str", "enum", "class", "interface", "value")
+
 # Records of the runtime that referenced lists may name besides the
 # described types: (StatusSource expression).
 PLEXOR_REFERENCES = {
@@ -551,7 +554,7 @@ class Class(object):
         _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "base", "interfaces",
                                "referenced", "disposable", "constructors", "methods",
                                "properties", "statics", "repeats", "standin", "converter",
-                               "wrap", "hand_written", "where"), where)
+                               "wrap", "hand_written", "indexer", "where"), where)
         self.module = module
         self.name, self.dotnet, self.interop, where = read_identity(raw, where)
         self.where = where
@@ -613,6 +616,15 @@ class Class(object):
                 raise DescriptionError("%s: %s is bound twice (a method with static and instance "
                                        "overloads is one entry, its overloads flagged)" % (where, name))
             seen.add(name)
+        # An integer indexer without a count: {"type": element word, "set": bool}.
+        self.indexer = raw.get("indexer")
+        if self.indexer is not None:
+            if (not isinstance(self.indexer, dict) or not isinstance(self.indexer.get("type"), str)
+                    or set(self.indexer) - {"type", "set"}):
+                raise DescriptionError("%s: 'indexer' is {\"type\": element word, \"set\": bool}" % where)
+            if self.kind == "static":
+                raise DescriptionError("%s: a static class has no indexer" % where)
+        self.element = None     # the indexer's element (TypeUse)
         self.base = None
         self.stream = False
         self.interfaces = []    # [(C++ type object expression, Class or None, .NET name)]
@@ -668,6 +680,14 @@ class Class(object):
             at = prop.where or "%s: %s" % (where, prop.name)
             prop.type = resolve_word(prop.word, index, at)
             self._check_usable(prop.type, at, result=True, parameter=getattr(prop, "settable", False))
+        if self.indexer is not None:
+            at = "%s: indexer" % where
+            self.element = resolve_word(self.indexer["type"], index, at)
+            if self.element.kind not in INDEXER_ELEMENTS:
+                raise DescriptionError("%s: an indexer element is a number, bool, char, str, an enumeration, "
+                                       "a class, an interface or a value type, not %s"
+                                       % (at, self.element.word))
+            self._check_usable(self.element, at, result=True, parameter=self.indexer.get("set", False))
         self._check_references()
         self._lay_out_delegates()
         for name in self.standin:
@@ -719,6 +739,7 @@ class Class(object):
                 out.append(("set_" + prop.name, "void", ["ClrHandle"] + prop.type.c_params))
         for prop in self.statics:
             out.append(("getsa_" + prop.name,) + self._result_form(prop.type, []))
+        out += self._indexer_delegates()
         reference = self.kind in ("class", "abstract")
         operand = "ClrHandle" if reference else "const HandleArg*"
         out.append(("btp_TypeOf", "std::int32_t", ["ClrHandle*"]))
@@ -731,6 +752,30 @@ class Class(object):
         out.append(("btp_CastAs", "std::int32_t", [operand, "ClrHandle*"]))
         out.append(("btp_IsAssignable", "std::uint8_t", [operand]))
         self.delegates = out
+
+    @property
+    def writable_indexer(self):
+        return self.indexer is not None and bool(self.indexer.get("set"))
+
+    def _indexer_delegates(self):
+        """The sequence operations, after the static properties and before
+        the type operations: the checked and unchecked reads, and for a
+        writable indexer the checked and unchecked writes ("SqSetItemNoChek"
+        as .NET spells it) and the slice writer of a sequence without a
+        length."""
+        if self.indexer is None:
+            return []
+        element = self.element
+        out_form = (element.out_record or element.c_result) + "*"
+        receiver = ["ClrHandle", "std::int32_t"]
+        delegates = [("btp_SqGetItem", "std::int32_t", receiver + [out_form]),
+                     ("btp_SqGetItemNoCheck",) + self._result_form(element, list(receiver))]
+        if self.writable_indexer:
+            delegates += [("btp_SqSetItem", "std::int32_t", receiver + element.c_params),
+                          ("btp_SqSetItemNoChek", "void", receiver + element.c_params),
+                          ("btp_MpSetItemsInfinite", "std::int32_t",
+                           ["ClrHandle", "const HandleArg*", "std::int32_t", "std::uint32_t", "std::int32_t"])]
+        return delegates
 
     @staticmethod
     def _result_form(use, params):
@@ -1505,6 +1550,8 @@ def generate_standin_class(e, cls):
                      ["C::write(self, %s, %s);" % (c_string(prop.name), use.standin_bag % "value")])
     for prop in cls.statics:
         delegate("getsa_" + prop.name, _record_names(prop.type), _default_result(prop.type))
+    if cls.indexer is not None:
+        _standin_indexer(cls, delegate)
     # Type operations: a reference class hands over a bare handle where the
     # other kinds hand over a HandleArg.
     delegate("btp_TypeOf", ["out"], ["return ::standin::interop::type_of(kDotnet, out);"])
@@ -1527,6 +1574,35 @@ def generate_standin_class(e, cls):
                      ["return ::standin::interop::assignable(kDotnet, operand);"])
     e("}  // namespace %s" % ns)
     e()
+
+
+def _standin_indexer(cls, delegate):
+    """The indexer over the receiver's items (class_support.h)."""
+    use = cls.element
+    if use.out_record is not None:
+        got = ["C::interface_of(value, out);"]
+    else:
+        got = ["if (out) *out = %s;" % (use.standin_get % "value")]
+    delegate("btp_SqGetItem", ["self", "index", "out"],
+             ["std::optional<::standin::Value> value;",
+              "const std::int32_t status = C::indexer_read(self, index, &value);",
+              "if (status == 0) {"] + ["    " + line for line in got] + ["}", "return status;"])
+    if use.out_record is not None:
+        delegate("btp_SqGetItemNoCheck", ["self", "index", "out"],
+                 ["C::interface_of(C::indexer_read_unchecked(self, index), out);"])
+    else:
+        delegate("btp_SqGetItemNoCheck", ["self", "index"],
+                 ["return %s;" % (use.standin_get % "C::indexer_read_unchecked(self, index)")])
+    if not cls.writable_indexer:
+        return
+    names = use.standin_names("value")
+    stored = use.standin_bag % "value"
+    delegate("btp_SqSetItem", ["self", "index"] + names, ["return C::indexer_write(self, index, %s);" % stored])
+    delegate("btp_SqSetItemNoChek", ["self", "index"] + names,
+             ["C::indexer_write_unchecked(self, index, %s);" % stored])
+    # Declined: the caller assigns item by item.
+    delegate("btp_MpSetItemsInfinite", ["self", "source", "start", "count", "step"],
+             ["return C::live_receiver(self) ? 0 : -1;"])
 
 
 def _default_result(use):

@@ -25,6 +25,7 @@ PYTHON = r"(?:\s+as\s+(\S+))?"
 METHOD_LINE = re.compile(r"^(static\s+)?(%s)\s*\((.*)\)\s*(?:->\s*(\S+))?%s$" % (MEMBER, PYTHON))
 PROPERTY_LINE = re.compile(r"^(static\s+)?(%s)\s*:\s*(\S+)\s*\{\s*get\s*(?:;\s*(set)\s*)?;?\s*\}%s$"
                            % (MEMBER, PYTHON))
+INDEXER_LINE = re.compile(r"^(%s)(?:\s*\{\s*get\s*(?:;\s*(set)\s*)?;?\s*\})?$" % WORD)
 PARAM = re.compile(r"^(\S+)\s*:\s*(\S+)$")
 WORD_ONLY = re.compile(r"^%s$" % WORD)
 ENUM_MEMBER = re.compile(r"^(\S+)\s*=\s*(\S+)$")
@@ -292,7 +293,7 @@ class Member(object):
 
 
 class ClassReader(object):
-    OPTIONS = ("base", "interfaces", "repeats", "references", "disposable", "no", "hand_written")
+    OPTIONS = ("base", "interfaces", "repeats", "references", "disposable", "no", "hand_written", "indexer")
 
     def __init__(self, reader, line, kind, dotnet, code):
         self.reader = reader
@@ -310,6 +311,7 @@ class ClassReader(object):
         self.converter = None
         self.wrap = None
         self.hand_written = {}
+        self.indexer = None      # (element word, settable)
         self.members = []        # Member, in line order
         self.section = 0
 
@@ -350,6 +352,14 @@ class ClassReader(object):
             if not re.match(r"^%s$" % WORD, rest) or ":" in rest:
                 self.fail(line, "base %r is not a class name" % rest)
             self.base = rest
+        elif word == "indexer":
+            match = INDEXER_LINE.match(rest)
+            if not match:
+                self.fail(line, "an indexer is 'indexer <element type>' or 'indexer <element type> "
+                                "{get; set}', not %r" % rest)
+            if self.kind == "static":
+                self.fail(line, "a static class has no indexer")
+            self.indexer = (match.group(1), bool(match.group(2)))
         elif word == "hand_written":
             match = re.match(r"^(\S+)\s*=\s*(\S+)$", rest)
             if not match or not SNAKE.match(match.group(1)) or not IDENTIFIER.match(match.group(2)):
@@ -525,6 +535,8 @@ class ClassReader(object):
             raw["converter"] = self.converter
         if self.wrap is not None:
             raw["wrap"] = self.wrap
+        if self.indexer is not None:
+            raw["indexer"] = {"type": self.indexer[0], "set": self.indexer[1]}
         for member in self.members:
             where = "%s:%d: %s.%s" % (path, member.line.number, self.name, member.name)
             if member.section == 0:
