@@ -15,20 +15,8 @@
 
 namespace velmora {
 
-namespace {
-
-constexpr Py_ssize_t kPretendLength = INT32_MAX;
-
-bool in_int32(Py_ssize_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
-
-// OverflowError for an index outside the int32 range.
 void raise_index_overflow(Py_ssize_t value) {
     PyErr_Format(PyExc_OverflowError, "the index (%zi) is out of the INT32 range", value);
-}
-
-void raise_count_overflow(Py_ssize_t value) {
-    PyErr_Format(PyExc_OverflowError, "the value of 'count' (%zi) is out of the INT32 range",
-                 value);
 }
 
 void raise_out_of_range() { PyErr_SetString(PyExc_IndexError, "list index out of range"); }
@@ -38,8 +26,14 @@ void raise_unknown_length(const char* what) {
                  "%s needs the length of the sequence, which this sequence does not report", what);
 }
 
-void raise_unsupported(const char* operation) {
-    PyErr_Format(PyExc_TypeError, "the collection does not support %s", operation);
+void raise_bad_key(PyObject* key) {
+    PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s",
+                 Py_TYPE(key)->tp_name);
+}
+
+int raise_no_removal() {
+    PyErr_SetString(PyExc_ValueError, "elements removing not supported");
+    return -1;
 }
 
 // A primitive that reported failure: keeps the pending error, or makes one.
@@ -47,6 +41,19 @@ void fail_unreported(const char* operation) {
     if (!PyErr_Occurred())
         PyErr_Format(PyExc_SystemError, "%s failed without setting an error", operation);
 }
+
+namespace {
+
+void raise_count_overflow(Py_ssize_t value) {
+    PyErr_Format(PyExc_OverflowError, "the value of 'count' (%zi) is out of the INT32 range",
+                 value);
+}
+
+
+void raise_unsupported(const char* operation) {
+    PyErr_Format(PyExc_TypeError, "the collection does not support %s", operation);
+}
+
 
 bool is_exact_list_or_tuple(PyObject* object) {
     return PyList_CheckExact(object) || PyTuple_CheckExact(object);
@@ -356,10 +363,6 @@ bool subscript_index(const CollectionOps& ops, PyObject* key, Py_ssize_t length,
     return true;
 }
 
-void raise_bad_key(PyObject* key) {
-    PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s",
-                 Py_TYPE(key)->tp_name);
-}
 
 PyObject* read_slice(const CollectionOps& ops, PyObject* self, PyObject* slice,
                      Py_ssize_t length) {
@@ -544,10 +547,6 @@ int delete_slice(const CollectionOps& ops, PyObject* self, ResolvedSlice slice) 
                             static_cast<std::int32_t>(step));
 }
 
-int raise_no_removal() {
-    PyErr_SetString(PyExc_ValueError, "elements removing not supported");
-    return -1;
-}
 
 // Adds every element of `source` (extend's steps 2 to 4).
 int add_all(const CollectionOps& ops, PyObject* self, PyObject* source) {

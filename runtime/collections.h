@@ -20,6 +20,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <climits>
 #include <cstdint>
 
 #include "velmora/clr_abi.h"
@@ -85,6 +86,25 @@ struct CollectionOps {
 
 // The interpreter's slice routines (PySlice_Unpack, PySlice_AdjustIndices);
 // the 3.5 and 3.6 deliverables carry their own copy, with its texts.
+// The length taken by sequences that do not report one: only a bound,
+// never a count.
+inline constexpr Py_ssize_t kPretendLength = INT32_MAX;
+
+inline bool in_int32(Py_ssize_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+
+// The errors of the index protocol, shared by every sequence type:
+// OverflowError "the index (%zi) is out of the INT32 range", IndexError
+// "list index out of range", the IndexError of a position that needs a
+// length the sequence does not report, TypeError "list indices must be
+// integers or slices, not %.200s", ValueError "elements removing not
+// supported" (-1), and SystemError for a failure without an error.
+void raise_index_overflow(Py_ssize_t value);
+void raise_out_of_range();
+void raise_unknown_length(const char* what);
+void raise_bad_key(PyObject* key);
+int raise_no_removal();
+void fail_unreported(const char* operation);
+
 int unpack_slice(PyObject* slice, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t* step);
 Py_ssize_t adjust_slice(Py_ssize_t length, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t step);
 

@@ -13,37 +13,6 @@ namespace velmora {
 
 namespace {
 
-// The length the indexer is taken to have; only a bound, never a count.
-constexpr Py_ssize_t kPretendLength = INT32_MAX;
-
-bool in_int32(Py_ssize_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
-
-void raise_index_overflow(Py_ssize_t value) {
-    PyErr_Format(PyExc_OverflowError, "the index (%zi) is out of the INT32 range", value);
-}
-
-void raise_out_of_range() { PyErr_SetString(PyExc_IndexError, "list index out of range"); }
-
-void raise_no_length(const char* what) {
-    PyErr_Format(PyExc_IndexError,
-                 "%s needs the length of the sequence, which this sequence does not report", what);
-}
-
-int raise_no_removal() {
-    PyErr_SetString(PyExc_ValueError, "elements removing not supported");
-    return -1;
-}
-
-void raise_bad_key(PyObject* key) {
-    PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s",
-                 Py_TYPE(key)->tp_name);
-}
-
-// A status that means failure with no error set.
-void fail_unreported(const char* delegate) {
-    if (!PyErr_Occurred()) PyErr_Format(PyExc_SystemError, "%s failed without setting an error", delegate);
-}
-
 void* delegate_of(const SequenceSpec& spec, std::uint16_t slot) { return spec.owner->api().slots[slot]; }
 
 // ---------------------------------------------------------------------------
@@ -144,7 +113,7 @@ bool key_index(PyObject* key, Py_ssize_t* out) {
 // int32 test.
 bool subscript_position(Py_ssize_t index, std::int32_t* out) {
     if (index < 0) {
-        raise_no_length("a negative index");
+        raise_unknown_length("a negative index");
         return false;
     }
     if (!in_int32(index)) {
@@ -177,16 +146,16 @@ bool resolve(PyObject* key, Py_ssize_t start, Py_ssize_t stop, Py_ssize_t step, 
     const bool start_given = s->start != Py_None;
     const bool stop_given = s->stop != Py_None;
     if ((start_given && start < 0) || (stop_given && stop < 0)) {
-        raise_no_length("a negative slice bound");
+        raise_unknown_length("a negative slice bound");
         return false;
     }
     if (step < 0 && !start_given) {
-        raise_no_length("a slice with a negative step and no start");
+        raise_unknown_length("a slice with a negative step and no start");
         return false;
     }
     out->open = step > 0 && !stop_given;
     if (out->open && !open_allowed) {
-        raise_no_length("a slice without a stop");
+        raise_unknown_length("a slice without a stop");
         return false;
     }
     out->count = adjust_slice(kPretendLength, &start, &stop, step);
