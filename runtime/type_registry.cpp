@@ -180,13 +180,21 @@ PyObject* wrap_class_result(const ResultRecord& result, PyTypeObject* declared) 
     return make_wrapper(result.handle, type);
 }
 
+namespace {
+
+// A record of kind 2 holds a Python object the .NET side keeps (a Python
+// stream, a value it was handed): a new reference to it.
+PyObject* lent_python_object(const ResultRecord& result) {
+    PyObject* object = reinterpret_cast<PyObject*>(static_cast<std::intptr_t>(result.handle));
+    Py_INCREF(object);
+    return object;
+}
+
+}  // namespace
+
 PyObject* wrap_interface_result(const ResultRecord& result, PyTypeObject* declared) {
     if (result.handle == 0) Py_RETURN_NONE;
-    if (result.kind == 2) {
-        PyObject* object = reinterpret_cast<PyObject*>(static_cast<std::intptr_t>(result.handle));
-        Py_INCREF(object);
-        return object;
-    }
+    if (result.kind == 2) return lent_python_object(result);
     const bool value_handle = result.kind == 1;
     PyTypeObject* runtime = lookup_runtime_type(result.handle, result.type_token);
     if (runtime == nullptr && PyErr_Occurred()) {
@@ -214,11 +222,7 @@ PyObject* wrap_interface_result(const ResultRecord& result, PyTypeObject* declar
 
 PyObject* wrap_object_result(const ResultRecord& result) {
     if (result.handle == 0) Py_RETURN_NONE;
-    if (result.kind == 2) {
-        PyObject* object = reinterpret_cast<PyObject*>(static_cast<std::intptr_t>(result.handle));
-        Py_INCREF(object);
-        return object;
-    }
+    if (result.kind == 2) return lent_python_object(result);
     const bool value_handle = result.kind == 1;
     PyTypeObject* runtime = lookup_runtime_type(result.handle, result.type_token);
     if (runtime == nullptr) {
@@ -247,11 +251,7 @@ void release_result_record(const ResultRecord& result) {
 
 PyObject* wrap_stream_result(const ResultRecord& result, PyTypeObject* declared) {
     if (result.handle == 0) Py_RETURN_NONE;
-    if (result.kind == 2) {
-        PyObject* object = reinterpret_cast<PyObject*>(static_cast<std::intptr_t>(result.handle));
-        Py_INCREF(object);
-        return object;
-    }
+    if (result.kind == 2) return lent_python_object(result);
     PyTypeObject* runtime = lookup_runtime_type(result.handle, result.type_token);
     if (runtime == nullptr && PyErr_Occurred()) {
         release_handle(result.handle, false);
