@@ -3,7 +3,6 @@
 // reached as attributes of their parents.
 #include "runtime/plexor_module.h"
 
-#include "generic/enumerable/generic_module.h"
 #include "host/errors.h"
 #include "runtime/casting.h"
 #include "runtime/collections.h"
@@ -321,7 +320,7 @@ PyObject* init_plexor_interop_module() {
     return module;
 }
 
-PyObject* create_plexor_module(PyObject* root_module) {
+PyObject* create_plexor_module(PyObject* root_module, const ChildModule& generic_child) {
     PyObject* plexor = PyModule_Create(&plexor_definition);
     if (plexor == nullptr) {
         report_module_init_error(-1003, plexor_definition.m_name);
@@ -346,13 +345,13 @@ PyObject* create_plexor_module(PyObject* root_module) {
         return nullptr;
     }
 
-    PyObject* generic = generic_module_init();
+    PyObject* generic = generic_child.init();
     if (generic == nullptr) {
         Py_DECREF(plexor);
         return nullptr;
     }
-    const int generic_added = add_child_module(plexor, plexor_definition.m_name, "_generic",
-                                               generic, generic_module_name());
+    const int generic_added = add_child_module(plexor, plexor_definition.m_name, generic_child.attribute,
+                                               generic, generic_child.full_name);
     Py_DECREF(generic);
     if (generic_added < 0) {
         Py_DECREF(plexor);

@@ -6,13 +6,15 @@
 
 #include <cstdint>
 
+#include "runtime/module_init.h"
+
 namespace velmora {
 
-// Creates velmora.terrik._plexor with its submodules _interop and _generic
-// and adds it to the package module as `_plexor`.  A new reference to
-// _plexor (the package module holds another), or null with an ImportError
-// pending.
-PyObject* create_plexor_module(PyObject* root_module);
+// Creates velmora.terrik._plexor with its submodules _interop and, made by
+// `generic` (the generic collection layer above this one), _generic, and
+// adds it to the package module as `_plexor`.  A new reference to _plexor
+// (the package module holds another), or null with an ImportError pending.
+PyObject* create_plexor_module(PyObject* root_module, const ChildModule& generic);
 
 // Creates velmora.terrik._plexor._interop.  A new reference, or null with an
 // ImportError pending.

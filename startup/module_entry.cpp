@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "bindings/root/root_module.h"
+#include "generic/enumerable/generic_module.h"
 #include "host/errors.h"
 #include "host/interned.h"
 #include "host/siblings.h"
@@ -133,7 +134,9 @@ PyObject* start_up() {
     }
 
     PyObject* plexor =
-        injected_failure(kCodePlexorModule) ? nullptr : create_plexor_module(package);
+        injected_failure(kCodePlexorModule)
+            ? nullptr
+            : create_plexor_module(package, {generic_module_init, "_generic", generic_module_name()});
     if (plexor == nullptr) {
         Py_DECREF(package);
         return fail_startup(kCodePlexorModule);
