@@ -779,7 +779,9 @@ class SequenceLendingTest(unittest.TestCase):
         self.assertEqual([ref() for ref in made], [None] * 12)
 
     def test_references_handed_over_are_released_once(self):
-        kept = ["a", (1, 2)]
+        # Objects of their own: the counts of shared constants (a one-letter
+        # str, a tuple constant) move with whatever else the interpreter does.
+        kept = ["".join(["a", "b"]), tuple([1, 2])]
 
         class Fixed(object):
             def __len__(self):
@@ -789,7 +791,7 @@ class SequenceLendingTest(unittest.TestCase):
                 return kept[index]
 
         before = [sys.getrefcount(item) for item in kept]
-        self.assertEqual(read_python(3, Fixed()), "seq[str:a,seq[int32:1,int32:2]]")
+        self.assertEqual(read_python(3, Fixed()), "seq[str:ab,seq[int32:1,int32:2]]")
         self.assertEqual([sys.getrefcount(item) for item in kept], before)
 
 
