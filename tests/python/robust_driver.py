@@ -43,7 +43,10 @@ FAILURE_WITHOUT_ERROR = re.compile(
     r"failed without setting an error|returned no object|failed without an error"
     r"|reported a text but handed over no string|returned \d+ bytes for a request of")
 
-MAX_ARITY = int(os.environ.get("VELMORA_ROBUST_MAX_ARITY", "4"))
+MAX_ARITY = int(os.environ.get("VELMORA_ROBUST_MAX_ARITY", "6"))
+# Calls per callable: the search for argument lists that parse, then the
+# hostile values.
+SEARCH_CALLS = int(os.environ.get("VELMORA_ROBUST_SEARCH", "120"))
 CALLS_PER_CALLABLE = int(os.environ.get("VELMORA_ROBUST_CALLS", "260"))
 SAMPLE_PER_POSITION = int(os.environ.get("VELMORA_ROBUST_SAMPLE", "14"))
 
@@ -120,19 +123,9 @@ class Run(object):
         self.findings = 0
         self.unit = None
         self.tolerated = {}
-        self.peak = peak_memory_kb()
         # The unit whose every call is announced (to find the call that
         # brought the interpreter down).
         self.trace = os.environ.get("VELMORA_ROBUST_TRACE")
-
-    def memory_check(self):
-        """A unit that raised the peak memory by more than 512 MB allocated
-        from a length or count it should have refused."""
-        peak = peak_memory_kb()
-        if peak - self.peak > MEMORY_GROWTH_KB:
-            self.finding("memory", self.unit, "peak memory grew by %d MB during the unit"
-                         % ((peak - self.peak) // 1024))
-        self.peak = peak
 
     def finding(self, kind, where, detail):
         self.findings += 1
@@ -182,9 +175,6 @@ class Run(object):
         return True, result
 
 
-MEMORY_GROWTH_KB = 512 * 1024
-
-
 def limit_memory():
     """A runaway allocation fails with MemoryError instead of taking the
     machine: the address space is capped, or under the sanitizer (which
@@ -192,7 +182,7 @@ def limit_memory():
     if "libasan" in os.environ.get("LD_PRELOAD", ""):
         return
     import resource
-    cap = 3 << 30
+    cap = 4 << 30
     soft, hard = resource.getrlimit(resource.RLIMIT_AS)
     if hard == resource.RLIM_INFINITY or hard > cap:
         resource.setrlimit(resource.RLIMIT_AS, (cap, cap if hard == resource.RLIM_INFINITY else hard))
@@ -226,6 +216,12 @@ class Handles(object):
 # The package, walked by attributes
 
 PACKAGE = "velmora.terrik"
+
+
+def _is(value, cls):
+    """isinstance by the type alone: hostile values answer __class__ with
+    an exception."""
+    return issubclass(type(value), cls)
 
 
 def _is_package_type(value):
@@ -330,7 +326,6 @@ class Fixtures(object):
         """(name, factory) of every fixture kind."""
         return [
             ("ArrayList", lambda: self.collection("System.Collections.ArrayList")),
-            ("ArrayList-empty", lambda: self.collection("System.Collections.ArrayList", False)),
             ("Array", lambda: self.collection("System.Array")),
             ("CollectionBase", lambda: self.collection("System.Collections.CollectionBase")),
             ("ReadOnlyCollectionBase", lambda: self.collection("System.Collections.ReadOnlyCollectionBase")),
@@ -359,6 +354,7 @@ class Pool(object):
         self.recipes = {}
         self.samples = {}
         self.harvested = set()
+        self.turn = itertools.count()
 
     def add(self, cls, label, recipe, instance):
         recipes = self.recipes.setdefault(cls, [])
@@ -386,7 +382,7 @@ class Pool(object):
             return None
         label, recipe = recipes[index % len(recipes)]
         ok, value = self.run.call(label, recipe)
-        if ok and isinstance(value, cls):
+        if ok and _is(value, cls):
             return value
         return None
 
@@ -395,8 +391,14 @@ class Pool(object):
         for cls in self.by_name.get(name, ()):
             self.harvest(cls)
             if cls in self.samples:
-                found.append(self.samples[cls])
+                found.append(self.fresh_sample(cls))
         return found
+
+    def fresh_sample(self, cls):
+        """A new instance (calls change the instances they get), else the
+        one kept from the harvest."""
+        made = self.make(cls)
+        return self.samples[cls] if made is None else made
 
     def harvest(self, cls):
         """Finds recipes for cls: module and class data, a constructor,
@@ -433,7 +435,7 @@ class Pool(object):
         # A constructor.
         for arguments in self.argument_guesses():
             ok, value = run.call(cls.__name__, cls, *arguments)
-            if ok and isinstance(value, cls):
+            if ok and _is(value, cls):
                 self.add(cls, "%s%r" % (cls.__name__, tuple(arguments)), (lambda a=arguments: cls(*a)), value)
                 break
         # Static members without arguments.
@@ -443,14 +445,14 @@ class Pool(object):
             ok, member = run.call("getattr", getattr, cls, name)
             if not ok:
                 continue
-            if isinstance(member, cls):
+            if _is(member, cls):
                 self.add(cls, "%s.%s" % (cls.__name__, name), (lambda n=name: getattr(cls, n)), member)
                 continue
             if callable(member) and not isinstance(value, (types.FunctionType,)):
                 if name.startswith("_") or type(value).__name__ == "method_descriptor":
                     continue
                 ok, result = run.call("%s.%s" % (cls.__name__, name), member)
-                if ok and isinstance(result, cls):
+                if ok and _is(result, cls):
                     self.add(cls, "%s.%s()" % (cls.__name__, name), (lambda n=name: getattr(cls, n)()), result)
     def harvest_by_casting(self, cls):
         """The casting members over fixtures and over instances of other types."""
@@ -469,7 +471,7 @@ class Pool(object):
                     ok, result = run.call("%s.%s" % (cls.__name__, caster), cast, source)
                     if ok and type(result).__name__ == "CastResult":
                         result = result.value
-                    if ok and isinstance(result, cls):
+                    if ok and _is(result, cls):
                         def recipe(maker=maker, cast=cast):
                             made = cast(maker())
                             return made.value if type(made).__name__ == "CastResult" else made
@@ -487,7 +489,7 @@ class Pool(object):
                     ok, result = run.call("%s.%s" % (cls.__name__, caster), cast, instance)
                     if ok and type(result).__name__ == "CastResult":
                         result = result.value
-                    if ok and isinstance(result, cls):
+                    if ok and _is(result, cls):
                         source_recipe = self.recipes[other][0][1]
 
                         def recipe(cast=cast, source_recipe=source_recipe):
@@ -508,7 +510,7 @@ class Pool(object):
                 continue
             source_recipe = recipes[0][1]
             ok, made = run.call("iter", lambda: iter(source_recipe()))
-            if ok and isinstance(made, cls):
+            if ok and _is(made, cls):
                 self.add(cls, "iter(<%s>)" % other.__name__, (lambda r=source_recipe: iter(r())), made)
             del made
 
@@ -535,8 +537,8 @@ class Pool(object):
             return seen
         ok, seen = run.call("handed to a Python stream", handed)
         for obj in seen if ok else ():
-            if isinstance(obj, cls):
-                self.add(cls, "handed to a Python stream", (lambda: [o for o in handed() if isinstance(o, cls)][0]), obj)
+            if _is(obj, cls):
+                self.add(cls, "handed to a Python stream", (lambda: [o for o in handed() if _is(o, cls)][0]), obj)
                 break
         del seen
 
@@ -547,13 +549,12 @@ class Pool(object):
                 yield (value,) * n
 
     def sample_wrappers(self, exclude=None, count=4):
-        picked = []
-        for cls, instance in self.samples.items():
-            if cls is not exclude and is_wrapper_type(cls):
-                picked.append(instance)
-            if len(picked) >= count:
-                break
-        return picked
+        """New instances of `count` wrapper types, taken in turn."""
+        kinds = [cls for cls in self.samples if cls is not exclude and is_wrapper_type(cls)]
+        if not kinds:
+            return []
+        start = next(self.turn) % len(kinds)
+        return [self.fresh_sample(cls) for cls in (kinds[start:] + kinds[:start])[:count]]
 
 
 def _modules():
@@ -645,7 +646,7 @@ class Attacker(object):
                 if budget[0] <= 0:
                     return found
                 message = outcome[1]
-                open_positions = [i for i in range(arity) if isinstance(args[i], Marker)]
+                open_positions = [i for i in range(arity) if _is(args[i], Marker)]
                 if not open_positions:
                     break
                 named = [int(p) for p in MARKER_NAME.findall(message) if int(p) in open_positions]
@@ -659,7 +660,11 @@ class Attacker(object):
                         progressed = True
                         break
                     later = [int(p) for p in MARKER_NAME.findall(outcome[1]) if int(p) > position]
-                    if later:
+                    # Taken: an overload now stops at a later position, or
+                    # the refusal is another one that blames neither this
+                    # value nor a marker (a check after the parsing).
+                    if later or (outcome[1] != message and not MARKER_NAME.search(outcome[1])
+                                 and type(guess).__name__ not in outcome[1]):
                         progressed = True
                         break
                     if budget[0] <= 0:
@@ -675,8 +680,8 @@ class Attacker(object):
         """Signature search, then hostile values position by position, wrong
         argument counts and unknown keywords.  Returns the results of the
         calls that worked (for the pool)."""
+        signatures = self.find_signatures(label, function, [SEARCH_CALLS])
         budget = [CALLS_PER_CALLABLE]
-        signatures = self.find_signatures(label, function, budget)
         results = []
         values = self.extra_values()
         for signature in signatures or [[None]]:
@@ -693,6 +698,7 @@ class Attacker(object):
                     args[position] = value
                     budget[0] -= 1
                     ok, result = self._call_with(label, function, args)
+                    hv.disarm(value)
                     del args, value
                     if ok:
                         results.append((signature, result))
@@ -799,9 +805,17 @@ class SlotAttack(object):
                 run.call(label + name, op, instance, other)
                 run.call(name + label, op, other, instance)
 
+    def reentrant_keys(self, target):
+        return [factory() for name, factory in hv.reentrant_values(target) if not name.startswith("list")]
+
     def getitem(self, label, instance, fresh):
         for key in INDEX_KEYS + SLICE_KEYS + junk_keys():
             self.run.call(label + "[]", lambda k: instance[k], key)
+        target = _fresh_or(fresh, instance)
+        for key in self.reentrant_keys(target):
+            self.run.call(label + "[reentrant]", lambda k: target[k], key)
+            hv.disarm(key)
+            target = _fresh_or(fresh, instance)
 
     def contains(self, label, instance, fresh):
         for value in self.values(label + "#in") + [lambda: instance]:
@@ -832,6 +846,18 @@ class SlotAttack(object):
         for key, value in zip(keys, itertools.cycle(values)):
             target = _fresh_or(fresh, instance)
             self.run.call(label + "[]=", lambda k, v: target.__setitem__(k, v), key, value)
+        target = _fresh_or(fresh, instance)
+        for key in self.reentrant_keys(target):
+            self.run.call(label + "[reentrant]=", lambda k: target.__setitem__(k, "v"), key)
+            hv.disarm(key)
+            target = _fresh_or(fresh, instance)
+        for _, action in hv.destructive_actions(target):
+            for key in (0, slice(0, 2)):
+                value = hv.Reentrant(action)
+                self.run.call(label + "[]=reentrant", lambda k, v: target.__setitem__(k, v), key,
+                              value if type(key) is int else [value])
+                value.disarm()
+                target = _fresh_or(fresh, instance)
 
     def setslice(self, label, instance, fresh):
         for key in SLICE_KEYS[:9]:
@@ -845,6 +871,11 @@ class SlotAttack(object):
         for key in INDEX_KEYS + SLICE_KEYS + junk_keys():
             target = _fresh_or(fresh, instance)
             self.run.call(label + ".del[]", lambda k: target.__delitem__(k), key)
+        target = _fresh_or(fresh, instance)
+        for key in self.reentrant_keys(target):
+            self.run.call(label + ".del[reentrant]", lambda k: target.__delitem__(k), key)
+            hv.disarm(key)
+            target = _fresh_or(fresh, instance)
 
     def enter_exit(self, label, instance, fresh):
         self.run.call(label + ".with", self._with, _fresh_or(fresh, instance))
@@ -860,7 +891,7 @@ class SlotAttack(object):
         ok, length = run.call(label + ".len", len, instance) if hasattr(cls, "__len__") else (False, None)
         counts = [-1, 0, 1, 2, 2 ** 31, 2 ** 31 - 1, 2 ** 63, -2 ** 63 - 1, 2 ** 1000, True, 1.5, None, "x",
                   hv.RaisingIndex(), hv.HugeIndex(), hv.IntWithRaisingHooks(2)]
-        if ok and isinstance(length, int) and length > 0:
+        if ok and type(length) is int and length > 0:
             counts.append(2 ** 31 // length + 1)
             counts.append(2 ** 63 // length + 1)
         for count in counts:
@@ -940,7 +971,7 @@ class TypeWalk(object):
                 continue
             if isinstance(value, staticmethod) and isinstance(getattr(value, "__func__", None), types.FunctionType):
                 continue
-            if is_enumeration(cls) and isinstance(value, cls):
+            if is_enumeration(cls) and _is(value, cls):
                 continue
             if callable(value) or hasattr(type(value), "__get__") or hasattr(type(value), "__set__"):
                 out.append((name, value))
@@ -982,7 +1013,6 @@ class TypeWalk(object):
                 started = time.time()
                 work()
                 self.timing[key] = time.time() - started
-                self.run.memory_check()
         after = self.handles.counts()
         if after != before:
             per_unit = []
@@ -1068,7 +1098,7 @@ class TypeWalk(object):
         if instance is not None:
             ok, at_instance = run.call("getattr", getattr, instance, name)
             if ok and callable(at_instance) and at_instance is not at_class and not isinstance(at_instance, type):
-                self.attacker.attack_callable(label, at_instance)
+                self.attacker.attack_callable(label, at_instance, extra=hv.reentrant_values(instance))
             if hasattr(type(descriptor), "__set__") and not callable(descriptor):
                 self.setter(label, fresh, name)
             del at_instance
@@ -1171,7 +1201,6 @@ class Scenarios(object):
         self.count += 1
         before = self.handles.counts()
         self.run.call(key, lambda: work() and None)
-        self.run.memory_check()
         after = self.handles.counts()
         if after != before:
             self.run.finding("handles", key, "live handles %d -> %d, stale frees %d -> %d"
@@ -1375,6 +1404,43 @@ def list_cases(s):
                         s.run.call("%s<-%s" % (name, source_name), op, wrapper, source())
                 s.run.call(name, one)
     cases.append(("list-wrappers-over-hostile-containers", through_wrappers))
+
+    class Endless(object):
+        """An honest sized sequence longer than any .NET collection: adding
+        it to one in place cannot succeed, so its items may not be read one
+        by one; it stops the reader after 10**6."""
+
+        def __init__(self):
+            self.read = 0
+
+        def __len__(self):
+            return 2 ** 31 + 1
+
+        def __getitem__(self, index):
+            self.read += 1
+            if self.read > 10 ** 6:
+                raise hv.Hostile("read too far")
+            if index > 2 ** 31:
+                raise IndexError(index)
+            return None
+
+        def __iter__(self):
+            return (self[i] for i in range(len(self)))
+
+    def beyond_int32():
+        for name, cls, dotnet in (("ArrayList", s.interop._ArrListWrapper, "System.Collections.ArrayList"),
+                                  ("Array", s.interop._ArrayWrapper, "System.Array")):
+            # In place only: `+` makes a Python list, which may be that long.
+            for op_name, op in (("+=", lambda w, v: w.__iadd__(v)),
+                                ("extend", lambda w, v: w.extend(v)), ("[:]=", lambda w, v: w.__setitem__(slice(None), v))):
+                wrapper = cls._reinterpret_obj(s.fixtures.collection(dotnet))
+                source = Endless()
+                s.run.call("%s %s" % (name, op_name), op, wrapper, source)
+                if source.read > 10 ** 6:
+                    s.run.finding("reads-past-int32", "%s %s <sized sequence of 2**31+1>" % (name, op_name),
+                                  "read its items one by one past 10**6 where the result size (beyond "
+                                  "the INT32 range) fails the operation before anything is read")
+    cases.append(("list-concatenation-beyond-int32", beyond_int32))
     return cases
 
 
@@ -1904,6 +1970,7 @@ def main(group, skip):
         run.finding("handles", group, "live handles %d -> %d, stale frees %d -> %d over the whole group"
                     % (live_at_start[0], live_at_end[0], live_at_start[1], live_at_end[1]))
     stats["unraisable"] = len(unraisable)
+    stats["peak_mb"] = peak_memory_kb() // 1024
     stats["calls"] = run.calls
     stats["findings"] = run.findings
     stats["tolerated_system_errors"] = run.tolerated

@@ -227,6 +227,110 @@ def foreign_copies(package_types):
     return made
 
 
+def destructive_actions(target):
+    """(name, action) of what can empty or end `target` through its
+    protocol alone: delete every element, repeat by zero, close it, leave
+    its context."""
+    actions = []
+    cls = type(target)
+    if hasattr(cls, "__delitem__"):
+        def clear():
+            del target[:]
+        actions.append(("clears", clear))
+    if hasattr(cls, "__imul__"):
+        def zero():
+            target.__imul__(0)
+        actions.append(("repeats-by-zero", zero))
+    if callable(getattr(cls, "close", None)):
+        actions.append(("closes", lambda: target.close()))
+    if hasattr(cls, "__exit__"):
+        actions.append(("exits", lambda: target.__exit__(None, None, None)))
+    return actions
+
+
+class Reentrant(object):
+    """A value whose conversion hooks change the receiver of the call they
+    are passed to, then answer something valid."""
+
+    def __init__(self, action, answer=1):
+        self.action = action
+        self.answer = answer
+
+    def _act(self):
+        action = self.action
+        if action is None:
+            return
+        try:
+            action()
+        except Exception:
+            pass
+
+    def disarm(self):
+        """Drops the action (and with it the receiver): a value that the
+        receiver keeps would otherwise hold it in a cycle through .NET."""
+        self.action = None
+
+    def __index__(self):
+        self._act()
+        return self.answer
+
+    __int__ = __index__
+
+    def __float__(self):
+        self._act()
+        return float(self.answer)
+
+    def __bool__(self):
+        self._act()
+        return True
+
+    def __len__(self):
+        self._act()
+        return 1
+
+    def __iter__(self):
+        self._act()
+        return iter([self.answer])
+
+    def __getitem__(self, index):
+        self._act()
+        if index >= 1:
+            raise IndexError(index)
+        return self.answer
+
+    def __eq__(self, other):
+        self._act()
+        return False
+
+    def __hash__(self):
+        self._act()
+        return 0
+
+
+def disarm(value):
+    """Disarms a re-entrant value, or those a slice or list holds."""
+    if type(value) is Reentrant:
+        value.disarm()
+    elif type(value) is slice:
+        for part in (value.start, value.stop, value.step):
+            disarm(part)
+    elif type(value) is list:
+        for item in value:
+            if type(item) is Reentrant:
+                item.disarm()
+
+
+def reentrant_values(target):
+    """(name, factory) of re-entrant values bound to `target`."""
+    made = []
+    for name, action in destructive_actions(target):
+        for answer in (0, 1):
+            made.append(("reentrant-%s-%d" % (name, answer), (lambda a=action, n=answer: Reentrant(a, n))))
+        made.append(("slice-reentrant-" + name, (lambda a=action: slice(Reentrant(a, 1), Reentrant(a, 3)))))
+        made.append(("list-of-reentrant-" + name, (lambda a=action: [Reentrant(a, 1), Reentrant(a, 2)])))
+    return made
+
+
 def self_referential_list():
     items = [1]
     items.append(items)

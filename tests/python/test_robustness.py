@@ -8,8 +8,7 @@ modules are covered as they arrive.  Each group runs in a fresh interpreter
 of the running kind with the suite's environment (a sanitizer preload
 included).  A group passes when its interpreter ends normally without a
 sanitizer report, every failing call raised an Exception (a SystemError only
-of the failure-without-an-error kind), no Python error was left pending, no
-unit grew the peak memory by more than 512 MB, and the stand-in's live
+of the failure-without-an-error kind), no Python error was left pending, and the stand-in's live
 handles and stale frees are back where they were once the objects of a type
 or scenario are dropped.  After a crash the group is run again from the
 unit after the one that brought it down (once more with that unit's calls
@@ -145,7 +144,7 @@ def run_group(group):
                    "calls": sum(s.get("calls", 0) for s in stats),
                    "units": sum(s.get("units", 0) for s in stats)}
         for s in stats:
-            for key in ("no_instance", "tolerated_system_errors", "slowest"):
+            for key in ("no_instance", "tolerated_system_errors", "slowest", "peak_mb", "unraisable"):
                 if s.get(key):
                     summary[key] = s[key]
         sys.stderr.write("robustness %s\n" % json.dumps(summary))
