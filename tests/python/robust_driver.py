@@ -205,7 +205,6 @@ class Handles(object):
 
     def __init__(self, runtime):
         self.runtime = runtime
-        self.excluded = 0
 
     def counts(self):
         gc.collect()
@@ -228,9 +227,18 @@ def _is_package_type(value):
     return isinstance(value, type) and getattr(value, "__module__", "").startswith(PACKAGE)
 
 
+_walked = []
+
+
 def walk_package():
     """[(module name, module, [types it is the first to expose])], every
     submodule reached through attributes, depth first."""
+    if not _walked:
+        _walked.extend(_walk())
+    return _walked
+
+
+def _walk():
     import velmora.terrik as root
     seen_modules = set()
     seen_types = set()
@@ -297,16 +305,16 @@ class Fixtures(object):
     def _object(self, handle):
         return self.mirrant.Object(handle) if handle > 0 else None
 
-    def collection(self, type_name, filled=True):
+    def collection(self, type_name):
+        """A collection of four elements: text, a number, null, text."""
         rt = self.runtime
         handle = rt.standin_new_collection(type_name.encode())
         if handle <= 0:
             return None
-        if filled:
-            rt.standin_collection_add_str(handle, b"a")
-            rt.standin_collection_add_int(handle, 7)
-            rt.standin_collection_add_str(handle, None)
-            rt.standin_collection_add_str(handle, b"\xe2\x82\xac")
+        rt.standin_collection_add_str(handle, b"a")
+        rt.standin_collection_add_int(handle, 7)
+        rt.standin_collection_add_str(handle, None)
+        rt.standin_collection_add_str(handle, b"\xe2\x82\xac")
         return self._object(handle)
 
     def stream(self, caps=7, data=b"line one\nline two\nlast", chunk=0):
@@ -362,19 +370,6 @@ class Pool(object):
             recipes.append((label, recipe))
         if cls not in self.samples:
             self.samples[cls] = instance
-
-    def note_result(self, value, label, recipe):
-        """Keeps a call result as a recipe of its type when it is an
-        instance of a package type (a cast result is unwrapped)."""
-        inner = getattr(value, "value", None) if type(value).__name__ == "CastResult" else None
-        if inner is not None:
-            unwrap = recipe
-            recipe = lambda: unwrap().value
-            value = inner
-        cls = type(value)
-        if cls in self.package_types or any(c in self.package_types for c in cls.__mro__[:1]):
-            if cls not in self.recipes or len(self.recipes[cls]) < 3:
-                self.add(cls, label, recipe, value)
 
     def make(self, cls, index=0):
         recipes = self.recipes.get(cls)
@@ -454,6 +449,7 @@ class Pool(object):
                 ok, result = run.call("%s.%s" % (cls.__name__, name), member)
                 if ok and _is(result, cls):
                     self.add(cls, "%s.%s()" % (cls.__name__, name), (lambda n=name: getattr(cls, n)()), result)
+
     def harvest_by_casting(self, cls):
         """The casting members over fixtures and over instances of other types."""
         run = self.run
@@ -572,6 +568,7 @@ class Marker(object):
 MARKERS = [type("robust_pos%d" % i, (Marker,), {}) for i in range(8)]
 MARKER_NAME = re.compile(r"robust_pos(\d)")
 WORD = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+KEYWORD_NAME = re.compile(r"argument '([A-Za-z_][A-Za-z0-9_]*)'")
 
 BASE_GUESSES = [None, 0, 1.5, True, "x", b"x", [], ()]
 
@@ -601,11 +598,14 @@ class Attacker(object):
         values = []
         for instance in self.pool.sample_wrappers(exclude=exclude_type, count=3):
             values.append(("wrapper-" + type(instance).__name__, (lambda i=instance: i)))
-        for cls in self.pool.package_types:
-            if is_wrapper_type(cls) and cls is not exclude_type:
+        # A reference and a value wrapper type, in turn.
+        for marker in (None, Ellipsis):
+            kinds = [c for c in self.pool.package_types
+                     if c is not exclude_type and vars(c).get("_velmora_clr_host", 0) is marker]
+            if kinds:
+                cls = kinds[next(self.pool.turn) % len(kinds)]
                 values.append(("handle-0-" + cls.__name__, (lambda c=cls: c.__new__(c))))
                 values.append(("type-" + cls.__name__, (lambda c=cls: c)))
-                break
         for cls in self.pool.package_types:
             if is_enumeration(cls):
                 values.append(("member-" + cls.__name__, (lambda c=cls: list(c)[-1])))
@@ -619,7 +619,7 @@ class Attacker(object):
         """Arguments to try at a position: instances of the package types
         that a refusal text names, then plain values."""
         named = []
-        for word in set(WORD.findall(message)):
+        for word in sorted(set(WORD.findall(message))):
             for instance in self.pool.instances_named(word):
                 if all(instance is not n for n in named):
                     named.append(instance)
@@ -629,7 +629,7 @@ class Attacker(object):
                 others.append(instance)
         return named + BASE_GUESSES + others
 
-    def find_signatures(self, label, function, budget):
+    def find_signatures(self, label, function, budget, keywords=None):
         """Argument lists of each arity that get through the argument
         parsing (no TypeError), found by placing a marker object of its own
         type at each open position: a refusal text names the type of the
@@ -646,6 +646,10 @@ class Attacker(object):
                 if budget[0] <= 0:
                     return found
                 message = outcome[1]
+                if keywords is not None:
+                    for name in KEYWORD_NAME.findall(message):
+                        if name not in keywords and len(keywords) < 6:
+                            keywords.append(name)
                 open_positions = [i for i in range(arity) if _is(args[i], Marker)]
                 if not open_positions:
                     break
@@ -678,11 +682,11 @@ class Attacker(object):
 
     def attack_callable(self, label, function, extra=(), core_only=False):
         """Signature search, then hostile values position by position, wrong
-        argument counts and unknown keywords.  Returns the results of the
-        calls that worked (for the pool)."""
-        signatures = self.find_signatures(label, function, [SEARCH_CALLS])
+        argument counts, unknown keywords and the keywords the refusals
+        named.  Returns the signatures found."""
+        keywords = []
+        signatures = self.find_signatures(label, function, [SEARCH_CALLS], keywords)
         budget = [CALLS_PER_CALLABLE]
-        results = []
         values = self.extra_values()
         for signature in signatures or [[None]]:
             for position in range(len(signature)):
@@ -697,12 +701,9 @@ class Attacker(object):
                         continue
                     args[position] = value
                     budget[0] -= 1
-                    ok, result = self._call_with(label, function, args)
+                    self._call_with(label, function, args)
                     hv.disarm(value)
                     del args, value
-                    if ok:
-                        results.append((signature, result))
-                        del result
         # Counts and keywords.
         widest = max(signatures, key=len) if signatures else []
         for args, kwargs in (
@@ -714,9 +715,12 @@ class Attacker(object):
                 (widest, {"\ud800": 1}),
                 (widest, {"self": None, "value": 2 ** 63}),
         ):
-            budget[0] -= 1
             self._call_with(label, function, args, kwargs)
-        return signatures, results
+        for keyword in keywords:
+            for _, factory in self.core[:8]:
+                self._call_with(label, function, [], {keyword: factory()})
+                self._call_with(label, function, widest, {keyword: factory()})
+        return signatures
 
 
 # ---------------------------------------------------------------------------
@@ -1072,8 +1076,7 @@ class TypeWalk(object):
     def constructors(self, cls):
         run = self.run
         label = cls.__name__
-        signatures, results = self.attacker.attack_callable(label, cls)
-        del results
+        signatures = self.attacker.attack_callable(label, cls)
         # __init__ again on an instance that holds a handle, and __new__
         # with arguments of all kinds.
         for signature in signatures[:2]:
@@ -1376,10 +1379,10 @@ def list_cases(s):
         holder[0] = DelMutates(holder)
         s.run.call("ListSetItem-over-mutating-old", s.entry, LISTS, 1, id(holder), 0, s.new_ref("new"))
         out = ctypes.c_void_p()
-        for count in (-1, 0, 2 ** 31 - 1):
+        for count in (-1, 0, 3):
             s.run.call("NewList32", s.entry, QUERIES, 8, count, ctypes.addressof(out), result=INT64)
-            if out.value:
-                ctypes.pythonapi.Py_DecRef(ctypes.c_void_p(out.value)) if count == 0 else None
+            if out.value:  # empty slots are allowed when the list goes
+                ctypes.pythonapi.Py_DecRef(ctypes.c_void_p(out.value))
             out.value = None
         for count in (-1, 2 ** 62, 2 ** 63 - 1):
             s.run.call("NewList64", s.entry, QUERIES, 9, count, ctypes.addressof(out), result=INT64)
@@ -1886,6 +1889,11 @@ def stream_cases(s):
             del holder[:]
     cases.append(("stream-reenters-its-wrapper", reentrant))
 
+    for name, make in (("object", object), ("str", lambda: "text"), ("raising-getattr", hv.RaisingGetattr),
+                       ("text-stream", lambda: io.StringIO("abc")), ("closed", hv.closed_bytes_io),
+                       ("bytes-as-stream", lambda: _sibling_stream(b"abc\ndef"))):
+        cases.append(("stream-that-is-" + name, both(make)))
+
     class AcceptsNothing(FiniteStream):
         def write(self, view):
             return 0
@@ -1918,6 +1926,12 @@ def stream_cases(s):
             s.run.call("write", wrapper.write, target)
     cases.append(("stream-wrapper-buffers", views_into_wrappers))
     return cases
+
+
+def _sibling_stream(data):
+    """A binary stream of a sibling module, derived from no io class."""
+    from velmora import kestrum
+    return kestrum.BytesAsStream(data)
 
 
 def array_of_doubles():

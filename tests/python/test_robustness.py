@@ -44,9 +44,14 @@ def load_tests(loader, tests, pattern):
 def _child_environment(trace=None):
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in (HERE, env.get("PYTHONPATH", "")) if p)
-    # A runaway allocation ends in a report instead of taking the machine.
+    # Under the sanitizer an allocation too large for the machine fails
+    # with MemoryError, as it does elsewhere, and a runaway one ends in a
+    # report instead of taking the machine.
     if "ASAN_OPTIONS" in env:
-        env["ASAN_OPTIONS"] += ":hard_rss_limit_mb=6000"
+        env["ASAN_OPTIONS"] += ":allocator_may_return_null=1:hard_rss_limit_mb=6000"
+    # The same order of sets and dictionaries in every run, so that a run
+    # resumed after a crash (or traced) reaches the same state.
+    env["PYTHONHASHSEED"] = "0"
     env.pop("VELMORA_ROBUST_TRACE", None)
     if trace is not None:
         env["VELMORA_ROBUST_TRACE"] = trace
@@ -121,7 +126,9 @@ def run_group(group):
     for _ in range(RESUMES):
         outcome = run_child(group, skip)
         for finding in outcome.findings:
-            problems.append("%(kind)s in %(unit)s: %(where)s: %(detail)s" % finding)
+            text = "%(kind)s in %(unit)s: %(where)s: %(detail)s" % finding
+            if text not in problems:  # a resumed run repeats what came before the crash
+                problems.append(text)
         if outcome.stats is not None:
             stats.append(outcome.stats)
         if outcome.ended_normally:
