@@ -43,12 +43,15 @@ FAILURE_WITHOUT_ERROR = re.compile(
     r"failed without setting an error|returned no object|failed without an error"
     r"|reported a text but handed over no string|returned \d+ bytes for a request of")
 
-MAX_ARITY = int(os.environ.get("VELMORA_ROBUST_MAX_ARITY", "6"))
-# Calls per callable: the search for argument lists that parse, then the
-# hostile values.
-SEARCH_CALLS = int(os.environ.get("VELMORA_ROBUST_SEARCH", "120"))
-CALLS_PER_CALLABLE = int(os.environ.get("VELMORA_ROBUST_CALLS", "260"))
-SAMPLE_PER_POSITION = int(os.environ.get("VELMORA_ROBUST_SAMPLE", "14"))
+# The bounds that keep a run short: the widest argument list searched for,
+# the calls per callable (the search for argument lists that parse, then
+# the hostile values), and the hostile values per parameter position
+# besides the core ones (a slice of the table that rotates with the member
+# and position).
+MAX_ARITY = 6
+SEARCH_CALLS = 120
+CALLS_PER_CALLABLE = 260
+SAMPLE_PER_POSITION = 14
 
 _out = sys.stdout
 

@@ -10,7 +10,6 @@ import array
 import datetime
 import decimal
 import io
-import math
 import sys
 import uuid
 
@@ -502,7 +501,3 @@ def hostile_values():
 
 def core_names():
     return _CORE
-
-
-def is_nan(value):
-    return isinstance(value, float) and math.isnan(value)

@@ -8,16 +8,16 @@ modules are covered as they arrive.  Each group runs in a fresh interpreter
 of the running kind with the suite's environment (a sanitizer preload
 included).  A group passes when its interpreter ends normally without a
 sanitizer report, every failing call raised an Exception (a SystemError only
-of the failure-without-an-error kind), no Python error was left pending, and the stand-in's live
-handles and stale frees are back where they were once the objects of a type
-or scenario are dropped.  After a crash the group is run again from the
+of the failure-without-an-error kind), no Python error was left pending, and
+the stand-in's live handles and stale frees are back where they were once
+the objects of a type or scenario are dropped.  After a crash the group is run again from the
 unit after the one that brought it down (once more with that unit's calls
 announced, to name the call), so one fault does not hide the next.
 
 Environment: VELMORA_ROBUST_JOBS (groups run at once, default 3),
 VELMORA_ROBUST_TIMEOUT (seconds per interpreter, default 600),
-VELMORA_ROBUST_VERBOSE=1 (a line of statistics per group on stderr); the
-driver reads VELMORA_ROBUST_CALLS, _SAMPLE and _MAX_ARITY.
+VELMORA_ROBUST_VERBOSE=1 (a line of statistics per group on stderr: time,
+calls, types no instance could be made of, the slowest units).
 """
 import json
 import os
@@ -91,14 +91,20 @@ class Outcome(object):
                 and not self.sanitizer_report)
 
 
-CRASH_STARTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "Fatal Python error",
-                "terminate called", "Traceback (most recent call last)")
+# How an interpreter can end, the most telling first.
+CRASH_STARTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "terminate called",
+                "Fatal Python error", "Traceback (most recent call last)")
 
 
 def excerpt(stderr):
-    """The report of how the interpreter ended, without what came before."""
-    starts = [stderr.find(m) for m in CRASH_STARTS if m in stderr]
-    text = stderr[min(starts):] if starts else stderr[-TAIL:]
+    """The report of how the interpreter ended, without what came before
+    (unraisable errors printed on the way, for one)."""
+    for marker in CRASH_STARTS:
+        if marker in stderr:
+            text = stderr[stderr.rfind(marker) if marker.startswith("Traceback") else stderr.find(marker):]
+            break
+    else:
+        text = stderr[-TAIL:]
     return text[:TAIL] + ("..." if len(text) > TAIL else "")
 
 
