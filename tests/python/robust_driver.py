@@ -32,6 +32,7 @@ import re
 import sys
 import time
 import types
+import weakref
 import zlib
 
 import robust_values as hv
@@ -1480,6 +1481,26 @@ def sequence_cases(s):
                        ("tuple", lambda i: (i, ("nested", i))), ("bytes", lambda i: bytes([i]) * 3),
                        ("big-int", lambda i: 2 ** 70 + i), ("float", lambda i: i + 0.5)):
         cases.append(("sequence-fresh-items-" + name, lambda m=make: s.read(3, Fresh(m))))
+
+    class Tracked(float):
+        """A number that can be watched by a weak reference."""
+
+    def fresh_items_released():
+        """The items a sequence makes for a read are gone when the read is
+        over, whatever its outcome: nothing of the reader keeps them."""
+        made = []
+
+        def make(i):
+            item = Tracked(i + 0.5)
+            made.append(weakref.ref(item))
+            return item
+        s.run.call("read", s.read, 3, Fresh(make))
+        gc.collect()
+        alive = [i for i, ref in enumerate(made) if ref() is not None]
+        if alive:
+            s.run.finding("kept-item", "sequence read", "item(s) %s that the sequence made for the read are still "
+                          "alive after it: the reader keeps a reference that nothing releases" % alive)
+    cases.append(("sequence-fresh-items-released-after-the-read", fresh_items_released))
 
     class Nested(object):
         """Fresh tuples of fresh sequences."""
