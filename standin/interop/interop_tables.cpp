@@ -380,7 +380,7 @@ void inplace_repeat(ClrHandle self, const char* target, std::int32_t count) {
     Lock lock(standin::runtime_mutex());
     if (count <= 0) {
         dropped.swap(object->items);
-    } else {
+    } else if (!object->items.empty()) {  // an empty one stays empty, whatever the count
         std::vector<Value> once = object->items;
         object->items.reserve(once.size() * static_cast<std::size_t>(count));
         for (std::int32_t i = 1; i < count; ++i) object->items.insert(object->items.end(), once.begin(), once.end());
