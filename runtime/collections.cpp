@@ -36,6 +36,27 @@ int raise_no_removal() {
     return -1;
 }
 
+// True when `source` is `self` or a wrapper of the same .NET object; -1 when
+// asking .NET failed.
+int same_dotnet_object(PyObject* self, PyObject* source, const HandleArg& source_arg) {
+    if (source == self) return 1;
+    const ClrHandle own = wrapper_handle(self);
+    const auto other = static_cast<ClrHandle>(source_arg.value);
+    if (own == 0 || other == 0) return 0;
+    if (own == other) return 1;
+    HandleArg argument = source_arg;
+    const std::uint8_t equal = call_is_equals_of_obj(ObjectHost_api(), own, &argument);
+    if (PyErr_Occurred()) return -1;
+    return equal != 0 ? 1 : 0;
+}
+
+int size_mismatch(Py_ssize_t source_size, Py_ssize_t slice_length) {
+    PyErr_Format(PyExc_ValueError,
+                 "attempt to assign sequence of size %zd to extended slice of size %zd",
+                 source_size, slice_length);
+    return -1;
+}
+
 // A primitive that reported failure: keeps the pending error, or makes one.
 void fail_unreported(const char* operation) {
     if (!PyErr_Occurred())
@@ -438,26 +459,6 @@ int write_slice_element(const CollectionOps& ops, PyObject* self, Py_ssize_t pos
     return result == 0 ? 0 : -1;
 }
 
-// True when `source` is `self` or a wrapper of the same .NET object; -1 when
-// asking .NET failed.
-int same_collection(PyObject* self, PyObject* source, const HandleArg& source_arg) {
-    if (source == self) return 1;
-    const ClrHandle own = wrapper_handle(self);
-    const auto other = static_cast<ClrHandle>(source_arg.value);
-    if (own == 0 || other == 0) return 0;
-    if (own == other) return 1;
-    HandleArg argument = source_arg;
-    const std::uint8_t equal = call_is_equals_of_obj(ObjectHost_api(), own, &argument);
-    if (PyErr_Occurred()) return -1;
-    return equal != 0 ? 1 : 0;
-}
-
-int size_mismatch(Py_ssize_t source_size, Py_ssize_t slice_length) {
-    PyErr_Format(PyExc_ValueError,
-                 "attempt to assign sequence of size %zd to extended slice of size %zd",
-                 source_size, slice_length);
-    return -1;
-}
 
 int assign_from_fast(const CollectionOps& ops, PyObject* self, const ResolvedSlice& slice,
                      PyObject* source) {
@@ -499,7 +500,7 @@ int assign_slice(const CollectionOps& ops, PyObject* self, const ResolvedSlice& 
     if (read_handle_arg(source, &source_arg)) {
         // A collection assigned to a slice of itself is copied first, so
         // that no element is read after it was overwritten.
-        const int same = same_collection(self, source, source_arg);
+        const int same = same_dotnet_object(self, source, source_arg);
         if (same < 0) return -1;
         if (same == 1) {
             ReleaseUnclaimedRef copy(copy_by_index(source, size));

@@ -104,6 +104,12 @@ void raise_unknown_length(const char* what);
 void raise_bad_key(PyObject* key);
 int raise_no_removal();
 void fail_unreported(const char* operation);
+// ValueError "attempt to assign sequence of size %zd to extended slice of
+// size %zd": -1.
+int size_mismatch(Py_ssize_t source_size, Py_ssize_t slice_length);
+// True when `source` is `self` or another wrapper of the same .NET object
+// (asked of ObjectHost); -1 when asking .NET failed.
+int same_dotnet_object(PyObject* self, PyObject* source, const HandleArg& source_arg);
 
 int unpack_slice(PyObject* slice, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t* step);
 Py_ssize_t adjust_slice(Py_ssize_t length, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t step);

@@ -213,11 +213,6 @@ PyObject* read_slice(const SequenceSpec& spec, PyObject* self, PyObject* key) {
 // ---------------------------------------------------------------------------
 // Slice assignment.
 
-int size_mismatch(Py_ssize_t source_size, Py_ssize_t slice_length) {
-    PyErr_Format(PyExc_ValueError, "attempt to assign sequence of size %zd to extended slice of size %zd",
-                 source_size, slice_length);
-    return -1;
-}
 
 // The checked read of the farthest position, before anything is written.
 int prove_in_range(const SequenceSpec& spec, PyObject* self, const Slice& slice) {
@@ -241,19 +236,6 @@ int write_fast(const SequenceSpec& spec, PyObject* self, const Slice& slice, PyO
     return 0;
 }
 
-// True when `source` is `self` or another wrapper of the same .NET object;
-// -1 when asking .NET failed.
-int same_object(PyObject* self, PyObject* source, const HandleArg& source_arg) {
-    if (source == self) return 1;
-    const ClrHandle own = wrapper_handle(self);
-    const auto other = static_cast<ClrHandle>(source_arg.value);
-    if (own == 0 || other == 0) return 0;
-    if (own == other) return 1;
-    HandleArg argument = source_arg;
-    const std::uint8_t equal = call_is_equals_of_obj(ObjectHost_api(), own, &argument);
-    if (PyErr_Occurred()) return -1;
-    return equal != 0 ? 1 : 0;
-}
 
 // The items of a sized sequence, read by index into a new list.
 PyObject* copy_items(PyObject* source, Py_ssize_t size) {
@@ -288,7 +270,7 @@ int assign_slice(const SequenceSpec& spec, PyObject* self, const Slice& slice, P
     if (read_handle_arg(source, &source_arg)) {
         // The receiver itself as the source is copied first, so that no item
         // is read after it was overwritten.
-        const int same = same_object(self, source, source_arg);
+        const int same = same_dotnet_object(self, source, source_arg);
         if (same < 0) return -1;
         if (same == 1) {
             ReleaseUnclaimedRef copy(copy_items(source, size));
