@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace interop_tables {
 
@@ -372,20 +373,29 @@ std::int32_t inplace_concat(ClrHandle self, const char* target, const HandleArg*
     return 1;
 }
 
-// count <= 0 empties the collection, as list *= does.
+// count <= 0 empties the collection, as list *= does.  A result longer
+// than any .NET collection can be raises OutOfMemoryException, as .NET does.
 void inplace_repeat(ClrHandle self, const char* target, std::int32_t count) {
     ObjectRef object = resizable_self(self, target);
     if (!object) return;
     std::vector<Value> dropped;
-    Lock lock(standin::runtime_mutex());
-    if (count <= 0) {
-        dropped.swap(object->items);
-    } else if (!object->items.empty()) {  // an empty one stays empty, whatever the count
-        std::vector<Value> once = object->items;
-        object->items.reserve(once.size() * static_cast<std::size_t>(count));
-        for (std::int32_t i = 1; i < count; ++i) object->items.insert(object->items.end(), once.begin(), once.end());
+    bool too_long = false;
+    {
+        Lock lock(standin::runtime_mutex());
+        const std::size_t size = object->items.size();
+        if (count <= 0) {
+            dropped.swap(object->items);
+        } else if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) /
+                              static_cast<std::size_t>(count)) {
+            too_long = true;
+        } else if (size != 0) {  // an empty one stays empty, whatever the count
+            std::vector<Value> once = object->items;
+            object->items.reserve(size * static_cast<std::size_t>(count));
+            for (std::int32_t i = 1; i < count; ++i) object->items.insert(object->items.end(), once.begin(), once.end());
+        }
+        if (!too_long) ++object->version;
     }
-    ++object->version;
+    if (too_long) standin::raise("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
 }
 
 // Assigns a collection's elements to start, start + step, ...; 0 (not

@@ -44,11 +44,12 @@ def load_tests(loader, tests, pattern):
 def _child_environment(trace=None):
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join(p for p in (HERE, env.get("PYTHONPATH", "")) if p)
-    # Under the sanitizer an allocation too large for the machine fails
-    # with MemoryError, as it does elsewhere, and a runaway one ends in a
-    # report instead of taking the machine.
+    # Under the sanitizer an allocation too large for the machine (above
+    # 3 GB) fails with MemoryError, as it does elsewhere under the address
+    # space limit the driver sets, and a runaway one ends in a report
+    # instead of taking the machine.
     if "ASAN_OPTIONS" in env:
-        env["ASAN_OPTIONS"] += ":allocator_may_return_null=1:hard_rss_limit_mb=6000"
+        env["ASAN_OPTIONS"] += ":allocator_may_return_null=1:max_allocation_size_mb=3072:hard_rss_limit_mb=6000"
     # The same order of sets and dictionaries in every run, so that a run
     # resumed after a crash (or traced) reaches the same state.
     env["PYTHONHASHSEED"] = "0"

@@ -329,6 +329,24 @@ TEST_F(InteropTables, SlicesConcatenationAndRepetition) {
     EXPECT_EQ(fake::raised().size(), 0u);
 }
 
+TEST_F(InteropTables, RepetitionStaysWithinTheInt32Range) {
+    Owned list(k->new_collection("System.Collections.ArrayList"));
+    auto repeat = bind<SqInplaceRepeatFn>("SiApiArrayList", "SqInplaceRepeat");
+    repeat(list, INT32_MAX);  // an empty collection stays empty, and at once
+    EXPECT_EQ(k->length(list), 0);
+    EXPECT_EQ(fake::raised().size(), 0u);
+    k->add_int(list, 1);
+    k->add_int(list, 2);
+    for (std::int32_t count : {INT32_MAX, INT32_MAX / 2 + 1}) {
+        repeat(list, count);
+        EXPECT_EQ(raised_type(), "System.OutOfMemoryException");
+        EXPECT_EQ(texts(list), (std::vector<std::string>{"1", "2"}));
+    }
+    repeat(list, 3);
+    EXPECT_EQ(k->length(list), 6);
+    EXPECT_EQ(fake::raised().size(), 0u);
+}
+
 TEST_F(InteropTables, ArraysHaveAFixedSizeAndTablesCheckTheirReceiver) {
     Owned array(k->new_collection("System.Array"));
     k->add_str(array, "x");
