@@ -38,8 +38,8 @@ import zlib
 import robust_values as hv
 
 # SystemError texts of the "a failure status came back without an error"
-# kind: the reaction the rulings ask for when .NET reports a failure but
-# leaves no error.  Any other SystemError is a finding.
+# kind: the module's own answer when .NET reports a failure but leaves no
+# error, which is right.  Any other SystemError is a finding.
 FAILURE_WITHOUT_ERROR = re.compile(
     r"failed without setting an error|returned no object|failed without an error"
     r"|reported a text but handed over no string|returned \d+ bytes for a request of")
