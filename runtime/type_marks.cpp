@@ -164,6 +164,26 @@ bool read_class_handle(PyObject* object, ClrHandle* out) {
 bool has_additional_interface(PyObject* object, PyTypeObject* type) {
     PyTypeObject* object_type = Py_TYPE(object);
     if (!is_wrapper_type(object_type)) return false;
+    // Every write into a type's dictionary is followed by PyType_Modified,
+    // which drops the type's version tag; while a tag is valid, the set
+    // stored under the key is the one seen with that tag (its contents are
+    // still asked every time).  The last few types' sets are remembered,
+    // sparing the dictionary lookup on every interface argument.
+    if (PyType_HasFeature(object_type, Py_TPFLAGS_VALID_VERSION_TAG)) {
+        struct Remembered {
+            PyTypeObject* type;
+            unsigned int version;
+            PyObject* set;
+        };
+        static Remembered remembered[16] = {};
+        Remembered& slot = remembered[(reinterpret_cast<std::uintptr_t>(object_type) >> 4) % 16];
+        if (slot.type != object_type || slot.version != object_type->tp_version_tag) {
+            PyObject* set = type_dict_item(object_type, interned().additional_interfaces);
+            if (set == nullptr) return false;
+            slot = Remembered{object_type, object_type->tp_version_tag, set};
+        }
+        return set_contains(slot.set, type);
+    }
     return set_contains(type_dict_item(object_type, interned().additional_interfaces), type);
 }
 
