@@ -229,7 +229,10 @@ class ModuleReader(object):
         return raw
 
 
-class EnumReader(object):
+class TypeHeader(object):
+    """What a type's header line gives: its kind, .NET name, Python name and
+    interop type name."""
+
     def __init__(self, reader, line, kind, dotnet, code):
         self.reader = reader
         self.at = line
@@ -237,6 +240,11 @@ class EnumReader(object):
         self.dotnet = dotnet
         self.name = dotnet.rsplit(".", 1)[1]
         self.interop = interop_name(dotnet, code)
+
+
+class EnumReader(TypeHeader):
+    def __init__(self, reader, line, kind, dotnet, code):
+        TypeHeader.__init__(self, reader, line, kind, dotnet, code)
         self.members = []
         self.seen = {}
         self.converter = True
@@ -292,16 +300,11 @@ class Member(object):
         self.settable = False
 
 
-class ClassReader(object):
+class ClassReader(TypeHeader):
     OPTIONS = ("base", "interfaces", "repeats", "references", "disposable", "no", "hand_written", "indexer")
 
     def __init__(self, reader, line, kind, dotnet, code):
-        self.reader = reader
-        self.at = line
-        self.kind = kind
-        self.dotnet = dotnet
-        self.name = dotnet.rsplit(".", 1)[1]
-        self.interop = interop_name(dotnet, code)
+        TypeHeader.__init__(self, reader, line, kind, dotnet, code)
         self.options = {}        # option -> its line
         self.base = None
         self.interfaces = []
