@@ -92,12 +92,8 @@ class TypeUse(object):
         self.c_param = fields.get("c_param")        # delegate parameter type
         self.c_result = fields.get("c_result")      # delegate result type ("void" with an out record)
         self.out_record = fields.get("out_record")  # trailing result record type, or None
-        self.local_type = fields.get("local_type")
-        self.local_init = fields.get("local_init", "{}")
         self.converter = fields.get("converter")
-        self.pass_expr = fields.get("pass_expr", "%s")  # % local name
         self.build = fields.get("build")            # % (result expression)
-        self.scoped = fields.get("scoped", False)   # local is a ScopedBufferArg
         self.target = fields.get("target")          # the Class for class-like kinds
         self.standin_bag = fields.get("standin_bag")  # stand-in: value for the property bag (% arg)
         self.standin_get = fields.get("standin_get")  # stand-in: getter expression from a Value (% value)
@@ -124,16 +120,6 @@ class TypeUse(object):
                 params.append("ClrHandle*")  # the release slot
             return params
         return [self.c_param]
-
-    def pass_list(self, name):
-        if self.kind == "nullable":
-            return ["%s.has_value" % name, "%s_value" % name]
-        if self.kind == "out":
-            passed = ["%s_default" % name, "&%s_value" % name]
-            if self.element.kind == "class":
-                passed.append("&%s_release" % name)
-            return passed
-        return [self.pass_expr % name]
 
     def standin_names(self, name):
         if self.kind == "nullable":
@@ -221,8 +207,8 @@ def _collection_word(word, index, where):
     shown = COLLECTIONS[collection]
     ident = "".join(ch if ch.isalnum() else "_" for ch in word)
     return TypeUse(word, "collection", c_param="const HandleArg*", c_result="void",
-                   out_record="ResultRecord", local_type="HandleArg", local_init="{0, 0}",
-                   converter="pending_%s_from_py" % ident, pass_expr="&%s", build="collection",
+                   out_record="ResultRecord",
+                   converter="pending_%s_from_py" % ident, build="collection",
                    target=(shown, ident),
                    standin_bag="::standin::interop::classes::arg_value(%s)",
                    standin_fill="C::fill_record(%(value)s, %(out)s);")
@@ -238,45 +224,39 @@ def resolve_word(word, index, where):
     if word in NUMBERS:
         c_type, converter, builder = NUMBERS[word]
         floating = word in ("float", "double", "float32")
-        return TypeUse(word, "number", c_param=c_type, c_result=c_type, local_type=c_type,
-                       local_init="{}", converter=converter, build=builder + "(%s)",
+        return TypeUse(word, "number", c_param=c_type, c_result=c_type, converter=converter, build=builder + "(%s)",
                        standin_bag=("static_cast<double>(%s)" if floating
                                     else "static_cast<std::int64_t>(%s)"),
                        standin_get="::standin::interop::classes::%s_of<%s>(%%s)"
                        % ("double" if floating else "integer", c_type),
                        standin_zero="%s{}" % c_type)
     if word == "bool":
-        return TypeUse(word, "bool", c_param="std::uint8_t", c_result="std::uint8_t",
-                       local_type="std::uint8_t", converter="bool_from_py", build="bool_result(%s)",
+        return TypeUse(word, "bool", c_param="std::uint8_t", c_result="std::uint8_t", converter="bool_from_py", build="bool_result(%s)",
                        standin_bag="(%s != 0)",
                        standin_get="::standin::interop::classes::bool_of(%s)",
                        standin_zero="std::uint8_t{}")
     if word == "str":
         return TypeUse(word, "str", c_param="const StrView*", c_result="PyObjectRef",
-                       local_type="StrView", local_init="{-1, 0, nullptr}",
-                       converter="string_from_py", pass_expr="&%s",
+                       converter="string_from_py",
                        build="object_result(%s, \"@DELEGATE@\")",
                        standin_bag="::standin::interop::classes::text_value(%s)",
                        standin_get="::standin::interop::classes::str_of(%s)",
                        standin_zero="::standin::interop::classes::str_of({})")
     if word == "bytes":
-        return TypeUse(word, "bytes", c_param="const BufferSpan*", c_result="PyObjectRef",
-                       local_type="ScopedBufferArg", converter="bytes_from_py",
-                       pass_expr="&%s.arg.span", scoped=True,
+        return TypeUse(word, "bytes", c_param="const BufferSpan*", c_result="PyObjectRef", converter="bytes_from_py",
                        build="object_result(%s, \"@DELEGATE@\")",
                        standin_bag="::standin::interop::classes::bytes_value(%s)",
                        standin_get="::standin::interop::classes::bytes_of(%s)",
                        standin_zero="::standin::interop::classes::bytes_of({})")
     if word == "stream":
         return TypeUse(word, "stream", c_param="const HandleArg*", c_result="void",
-                       out_record="ResultRecord", local_type="HandleArg", local_init="{0, 0}",
-                       converter="stream_from_py", pass_expr="&%s",
+                       out_record="ResultRecord",
+                       converter="stream_from_py",
                        build="stream_result(%s, &StreamWrapper_Type)",
                        standin_bag="::standin::interop::classes::arg_value(%s)",
                        standin_zero="")
     if word == "char":
-        return TypeUse(word, "char", c_param="char16_t", c_result="std::uint16_t",
-                       local_type="char16_t", converter="char_from_py", build="char_result(%s)",
+        return TypeUse(word, "char", c_param="char16_t", c_result="std::uint16_t", converter="char_from_py", build="char_result(%s)",
                        standin_bag="static_cast<std::int64_t>(%s)",
                        standin_get="::standin::interop::classes::integer_of<std::uint16_t>(%s)",
                        standin_zero="std::uint16_t{}")
@@ -284,21 +264,20 @@ def resolve_word(word, index, where):
         # The binary form (ticks, kind in the top bits); a result comes back
         # as a DateTimeResult (binary form, offset).
         return TypeUse(word, "datetime", c_param="std::int64_t", c_result="void",
-                       out_record="DateTimeResult", local_type="std::int64_t",
+                       out_record="DateTimeResult",
                        converter="datetime_from_py", build="datetime",
                        standin_bag="static_cast<std::int64_t>(%s)",
                        standin_fill="C::fill_datetime(%(value)s, %(out)s);")
     if word == "timedelta":
         # Signed TimeSpan ticks both ways.
-        return TypeUse(word, "timedelta", c_param="std::int64_t", c_result="std::int64_t",
-                       local_type="std::int64_t", converter="timedelta_from_py", build="timedelta",
+        return TypeUse(word, "timedelta", c_param="std::int64_t", c_result="std::int64_t", converter="timedelta_from_py", build="timedelta",
                        standin_bag="static_cast<std::int64_t>(%s)",
                        standin_get="::standin::interop::classes::integer_of<std::int64_t>(%s)",
                        standin_zero="std::int64_t{}")
     if word == "decimal":
         return TypeUse(word, "decimal", c_param="const DecimalWords*", c_result="void",
-                       out_record="DecimalWords", local_type="DecimalWords",
-                       converter="decimal_from_py", pass_expr="&%s", build="decimal",
+                       out_record="DecimalWords",
+                       converter="decimal_from_py", build="decimal",
                        standin_bag="::standin::interop::classes::blob_value(%s, 16)",
                        standin_fill="C::fill_blob(%(value)s, %(out)s, 16);")
     if word == "uuid":
@@ -311,8 +290,7 @@ def resolve_word(word, index, where):
     if word == "object":
         # The classified value; a result comes back as a ResultRecord.
         return TypeUse(word, "object", c_param="const VariantArg*", c_result="void",
-                       out_record="ResultRecord", local_type="VariantArg",
-                       local_init="{}", converter="to_variant", pass_expr="&%s", build="object",
+                       out_record="ResultRecord", converter="to_variant", build="object",
                        standin_bag="::standin::interop::classes::variant_value(%s)",
                        standin_fill="C::fill_record(%(value)s, %(out)s);")
     if word.startswith("drawing:"):
@@ -323,7 +301,7 @@ def resolve_word(word, index, where):
         element = resolve_word(word[len("nullable:"):], index, where)
         if element.kind not in NULLABLE_KINDS:
             raise DescriptionError("%s: %r: %s has no Nullable form" % (where, word, element.word))
-        use = TypeUse(word, "nullable", converter="nullable_from_py", local_type="NullableArg",
+        use = TypeUse(word, "nullable", converter="nullable_from_py",
                       c_result=element.c_result, build="nullable",
                       standin_bag=None, standin_zero=element.standin_zero)
         use.element = element
@@ -333,7 +311,7 @@ def resolve_word(word, index, where):
         if element.kind not in OUT_KINDS:
             raise DescriptionError("%s: %r: %s cannot be an out parameter"
                                    % (where, word, element.word))
-        use = TypeUse(word, "out", converter="out_list_from_py", local_type="OutListArg",
+        use = TypeUse(word, "out", converter="out_list_from_py",
                       standin_bag=None)
         use.element = element
         return use
@@ -349,55 +327,47 @@ def resolve_word(word, index, where):
         converter = "pending_%s_%s_from_py" % (pending_kind, name)
         fields = dict(converter=converter, target=(pending_kind, name, shown))
         if pending_kind == "class":
-            fields.update(c_param="ClrHandle", c_result="ClrHandle", local_type="ClrHandle",
-                          local_init="{0}", build="pending_result(%%s, \"%s\")" % name,
+            fields.update(c_param="ClrHandle", c_result="ClrHandle", build="pending_result(%%s, \"%s\")" % name,
                           standin_bag="::standin::interop::classes::handle_value(%s)",
                           standin_get="::standin::interop::classes::handle_of(%s)",
                           standin_zero="ClrHandle{0}")
         elif pending_kind == "interface":
             fields.update(c_param="const HandleArg*", c_result="void", out_record="InterfaceResult",
-                          local_type="HandleArg", local_init="{0, 0}", pass_expr="&%s",
                           build="pending_result(%%s.handle, \"%s\")" % name,
                           standin_bag="::standin::interop::classes::arg_value(%s)",
                           standin_zero="")
         elif pending_kind == "value":
-            fields.update(c_param="const HandleArg*", c_result="ClrHandle", local_type="HandleArg",
-                          local_init="{0, 0}", pass_expr="&%s",
+            fields.update(c_param="const HandleArg*", c_result="ClrHandle",
                           build="pending_result(%%s, \"%s\")" % name,
                           standin_bag="::standin::interop::classes::arg_value(%s)",
                           standin_get="::standin::interop::classes::handle_of(%s)",
                           standin_zero="ClrHandle{0}")
         else:
-            fields.update(c_param="const HandleArg*", local_type="HandleArg", local_init="{0, 0}",
-                          pass_expr="&%s",
+            fields.update(c_param="const HandleArg*",
                           standin_bag="::standin::interop::classes::arg_value(%s)")
         return TypeUse(word, "pending", **fields)
     entry = index.get(word, where)
     if entry is None:
         raise DescriptionError("%s: unknown type word %r" % (where, word))
     if entry.is_enum:
-        return TypeUse(word, "enum", c_param="std::int32_t", c_result="std::int32_t",
-                       local_type="std::int32_t", converter=entry.cpp + "_from_py",
+        return TypeUse(word, "enum", c_param="std::int32_t", c_result="std::int32_t", converter=entry.cpp + "_from_py",
                        build="enum_result(%%s, %s_wrap)" % entry.cpp, target=entry,
                        standin_bag="static_cast<std::int64_t>(%s)",
                        standin_get="::standin::interop::classes::integer_of<std::int32_t>(%s)",
                        standin_zero="std::int32_t{}")
     if entry.kind == "interface":
         return TypeUse(word, "interface", c_param="const HandleArg*", c_result="void",
-                       out_record="InterfaceResult", local_type="HandleArg", local_init="{0, 0}",
-                       converter=entry.cpp + "_from_py", pass_expr="&%s",
+                       out_record="InterfaceResult",
+                       converter=entry.cpp + "_from_py",
                        build="interface_result(%%s, &%s_Type)" % entry.cpp, target=entry,
                        standin_bag="::standin::interop::classes::arg_value(%s)",
                        standin_zero="")
     if entry.kind == "value":
-        return TypeUse(word, "value", c_param="const HandleArg*", c_result="ClrHandle",
-                       local_type="HandleArg", local_init="{1, 0}", converter=entry.cpp + "_from_py",
-                       pass_expr="&%s", build="class_result(%%s, &%s_Type)" % entry.cpp, target=entry,
+        return TypeUse(word, "value", c_param="const HandleArg*", c_result="ClrHandle", converter=entry.cpp + "_from_py", build="class_result(%%s, &%s_Type)" % entry.cpp, target=entry,
                        standin_bag="::standin::interop::classes::arg_value(%s)",
                        standin_get="::standin::interop::classes::handle_of(%s)",
                        standin_zero="ClrHandle{0}")
-    return TypeUse(word, "class", c_param="ClrHandle", c_result="ClrHandle", local_type="ClrHandle",
-                   local_init="{0}", converter=entry.cpp + "_from_py",
+    return TypeUse(word, "class", c_param="ClrHandle", c_result="ClrHandle", converter=entry.cpp + "_from_py",
                    build="class_result(%%s, &%s_Type)" % entry.cpp, target=entry,
                    standin_bag="::standin::interop::classes::handle_value(%s)",
                    standin_get="::standin::interop::classes::handle_of(%s)",
