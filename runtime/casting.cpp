@@ -166,6 +166,8 @@ PyObject* casting_is_assignable(const CastingType& type, PyObject* object) {
     if (type.assignable_operand == CastOperand::class_handle) {
         if (delegates.is_assignable_handle == nullptr) return missing_delegate("_is_assignable");
         answer = delegates.is_assignable_handle(bare);
+    } else if (delegates.is_assignable_arg32 != nullptr) {
+        answer = delegates.is_assignable_arg32(&operand) != 0;
     } else {
         if (delegates.is_assignable_arg == nullptr) return missing_delegate("_is_assignable");
         answer = delegates.is_assignable_arg(&operand);

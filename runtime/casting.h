@@ -47,6 +47,9 @@ struct CastingDelegates {
     BtpIsAssignableArgFn is_assignable_arg = nullptr;
     BtpIsAssignableHandleFn is_assignable_handle = nullptr;
     BtpReInterpretObjFn reinterpret_obj = nullptr;
+    // The generic tables answer btp_IsAssignable with an int32; when set it
+    // is used in place of is_assignable_arg.
+    GenericIsAssignableFn is_assignable_arg32 = nullptr;
 };
 
 struct CastingType {

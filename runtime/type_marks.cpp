@@ -68,11 +68,11 @@ bool set_castable_marker(PyTypeObject* type, PyObject* value) {
     return store_in_type_dict(type, interned().clr_castable_obj, value);
 }
 
-bool set_interface_set(PyTypeObject* type, PyObject* key, std::initializer_list<PyTypeObject*> types) {
+bool set_interface_set(PyTypeObject* type, PyObject* key, PyTypeObject* const* types, std::size_t count) {
     PyObject* set = PySet_New(nullptr);
     if (set == nullptr) return false;
-    for (PyTypeObject* member : types) {
-        if (PySet_Add(set, reinterpret_cast<PyObject*>(member)) < 0) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (PySet_Add(set, reinterpret_cast<PyObject*>(types[i])) < 0) {
             Py_DECREF(set);
             return false;
         }
@@ -82,12 +82,24 @@ bool set_interface_set(PyTypeObject* type, PyObject* key, std::initializer_list<
     return stored;
 }
 
+bool set_interface_set(PyTypeObject* type, PyObject* key, std::initializer_list<PyTypeObject*> types) {
+    return set_interface_set(type, key, types.begin(), types.size());
+}
+
 bool set_additional_interfaces(PyTypeObject* type, std::initializer_list<PyTypeObject*> types) {
     return set_interface_set(type, interned().additional_interfaces, types);
 }
 
 bool set_implicit_interfaces(PyTypeObject* type, std::initializer_list<PyTypeObject*> types) {
     return set_interface_set(type, interned().implicit_interfaces, types);
+}
+
+bool set_additional_interfaces(PyTypeObject* type, PyTypeObject* const* types, std::size_t count) {
+    return set_interface_set(type, interned().additional_interfaces, types, count);
+}
+
+bool set_implicit_interfaces(PyTypeObject* type, PyTypeObject* const* types, std::size_t count) {
+    return set_interface_set(type, interned().implicit_interfaces, types, count);
 }
 
 int set_interface_sets(PyTypeObject* type, std::initializer_list<PyTypeObject*> types) {

@@ -16,6 +16,7 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <cstddef>
 #include <initializer_list>
 
 #include "velmora/clr_abi.h"
@@ -41,6 +42,10 @@ bool set_interface_set(PyTypeObject* type, PyObject* key, std::initializer_list<
 // `_additional_interfaces` (-1017) and `_implicit_interfaces` (-1018).
 bool set_additional_interfaces(PyTypeObject* type, std::initializer_list<PyTypeObject*> types);
 bool set_implicit_interfaces(PyTypeObject* type, std::initializer_list<PyTypeObject*> types);
+// The same over an array of `count` types.
+bool set_interface_set(PyTypeObject* type, PyObject* key, PyTypeObject* const* types, std::size_t count);
+bool set_additional_interfaces(PyTypeObject* type, PyTypeObject* const* types, std::size_t count);
+bool set_implicit_interfaces(PyTypeObject* type, PyTypeObject* const* types, std::size_t count);
 // Both sets with the same types: 0, or the code of the one that failed
 // (-1017 or -1018) with its error pending.
 int set_interface_sets(PyTypeObject* type, std::initializer_list<PyTypeObject*> types);

@@ -181,7 +181,9 @@ class GeneratorTest(GeneratorCase):
                          sorted([os.path.join("bindings", "things", "things_bindings.h"),
                                  os.path.join("bindings", "things", "things_bindings.cpp"),
                                  os.path.join("standin", "interop", "things_things_delegates.cpp"),
-                                 os.path.join("bindings", "things", "things_forms.h")]))
+                                 os.path.join("bindings", "things", "things_forms.h"),
+                                 # the generic catalogue's records, made on every run
+                                 os.path.join("generic", "generic_catalogue.h")]))
         self.assertFalse(os.path.exists(self.out))
         # The build compiles what --list names: a run writes exactly those.
         code, _, err = self.run_generator(MODULE + ENUM)

@@ -26,6 +26,7 @@ else()
 endif()
 
 file(GLOB VELMORA_BIND_DESCRIPTIONS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bindings/*/*.bind")
+# The generic catalogue is read from generic/catalogue.gen beside them.
 list(SORT VELMORA_BIND_DESCRIPTIONS)
 
 # Runs one query of the generator; its lines in <out>.
@@ -64,8 +65,16 @@ set(VELMORA_GENERATED_STANDIN_SOURCES "")
 foreach(_path IN LISTS VELMORA_GENERATED_OUTPUTS)
   string(FIND "${_path}" "${VELMORA_GENERATED_DIR}/bindings/" _module_side)
   string(FIND "${_path}" "${VELMORA_GENERATED_DIR}/standin/" _standin_side)
+  string(FIND "${_path}" "${VELMORA_GENERATED_DIR}/generic/" _generic_side)
+  if(_generic_side EQUAL 0)
+    # The catalogue's records: a header that generic/ and the stand-in include.
+    if(NOT _path MATCHES "\\.h$")
+      message(FATAL_ERROR "bindgen.py --list names ${_path}: generated/generic/ holds headers only")
+    endif()
+    continue()
+  endif()
   if(NOT _module_side EQUAL 0 AND NOT _standin_side EQUAL 0)
-    message(FATAL_ERROR "bindgen.py --list names ${_path}, outside ${VELMORA_GENERATED_DIR}/bindings and /standin")
+    message(FATAL_ERROR "bindgen.py --list names ${_path}, outside ${VELMORA_GENERATED_DIR}/bindings, /generic and /standin")
   endif()
   if(_path MATCHES "\\.cpp$")
     if(_module_side EQUAL 0)

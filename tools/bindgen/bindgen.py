@@ -28,6 +28,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import catalogue as generic_catalogue  # noqa: E402
 import classemit  # noqa: E402
 import classgen  # noqa: E402
 import describe  # noqa: E402
@@ -237,10 +238,11 @@ class IndexView(object):
         return entries[0] if entries else None
 
 
-def resolve_modules(modules):
+def resolve_modules(modules, catalogue=None):
     """Resolves the type words of every class against all descriptions, then
     gives the classes their stand-in behaviour (which names their delegates)."""
     index = Index(modules)
+    index.catalogue = catalogue
     for module in modules:
         view = index.view(module)
         for cls in module.classes:
@@ -633,12 +635,31 @@ def depends_lines():
 # ---------------------------------------------------------------------------
 # What a run writes
 
-def planned_outputs(modules, output_dir, only=()):
+DEFAULT_CATALOGUE = os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir, os.pardir,
+                                 "generic", "catalogue.gen")
+
+
+def read_catalogue(path):
+    path = os.path.abspath(path)
+    try:
+        return generic_catalogue.read(read_input(path), os.path.basename(path))
+    except generic_catalogue.CatalogueError as error:
+        raise DescriptionError(str(error))
+
+
+def catalogue_output(output_dir):
+    return os.path.join(output_dir, "generic", "generic_catalogue.h")
+
+
+def planned_outputs(modules, output_dir, only=(), catalogue=None):
     """(path, make_text) of every file a run writes, in order.  --list prints
     the paths; a generating run writes each text through write_if_changed.
     Every output of the generator must be planned here."""
     only = set(os.path.abspath(p) for p in only)
     plan = []
+    if catalogue is not None and not only:
+        plan.append((catalogue_output(output_dir), lambda: generic_catalogue.header_text(
+            catalogue, (HEADER_NOTE % "catalogue.gen").rstrip("\n"))))
     for path, module in modules:
         if only and os.path.abspath(path) not in only:
             continue
@@ -686,6 +707,8 @@ def main(argv):
     parser.add_argument("--only", action="append", default=[],
                         help="write the outputs of this description only (the others are read "
                              "for the types they define); may be repeated")
+    parser.add_argument("--catalogue", default=DEFAULT_CATALOGUE,
+                        help="the generic catalogue (default: generic/catalogue.gen of this tree)")
     parser.add_argument("descriptions", nargs="+")
     options = parser.parse_args(argv)
     if options.list and options.depends:
@@ -694,9 +717,10 @@ def main(argv):
     try:
         for path in options.descriptions:
             _note_input(path)
+        catalogue = read_catalogue(options.catalogue)
         modules = [(path, read_description(path)) for path in options.descriptions]
-        resolve_modules([m for _, m in modules])
-        plan = planned_outputs(modules, output_dir, options.only)
+        resolve_modules([m for _, m in modules], catalogue)
+        plan = planned_outputs(modules, output_dir, options.only, catalogue)
         if options.list:
             sys.stdout.write("".join(path + "\n" for path, _ in plan))
             return 0
