@@ -24,14 +24,19 @@ bool load_member(ApiTableHeader& table, const char* type_name, const char* name,
     return load_member_with(get_clr_host(), table, type_name, name, slot);
 }
 
-bool bind_table(ApiTableHeader& table, const char* type_name,
-                std::initializer_list<DelegateSlot> delegates) {
+bool bind_table(ApiTableHeader& table, const char* type_name, const DelegateSlot* delegates,
+                std::size_t count) {
     table.assembly = host_assembly_name(ExchangeHost_api());
     const ClrHost& host = get_clr_host();
-    for (const DelegateSlot& delegate : delegates) {
-        if (!load_member_with(host, table, type_name, delegate.name, delegate.slot)) break;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!load_member_with(host, table, type_name, delegates[i].name, delegates[i].slot)) break;
     }
     return !table.failed;
+}
+
+bool bind_table(ApiTableHeader& table, const char* type_name,
+                std::initializer_list<DelegateSlot> delegates) {
+    return bind_table(table, type_name, delegates.begin(), delegates.size());
 }
 
 TypeStatus compute_type_status(const ApiTableHeader& own,

@@ -29,6 +29,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
@@ -63,6 +64,9 @@ bool load_member(ApiTableHeader& table, const char* type_name, const char* name,
 // all later ones stay null).  Returns !table.failed.
 bool bind_table(ApiTableHeader& table, const char* type_name,
                 std::initializer_list<DelegateSlot> delegates);
+// The same over an array of `count` delegates.
+bool bind_table(ApiTableHeader& table, const char* type_name, const DelegateSlot* delegates,
+                std::size_t count);
 
 struct TypeStatus {
     bool failed = false;

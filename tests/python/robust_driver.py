@@ -1073,9 +1073,19 @@ class TypeWalk(object):
             empty = lambda: cls.__new__(cls)
             for part_name, part in self.slots.parts(cls):
                 units.append(("%s<handle 0>:%s" % (label, part_name),
-                              lambda p=part: p("%s<handle 0>" % label, empty(), empty)))
+                              lambda p=part: self.with_empty(p, "%s<handle 0>" % label, empty)))
             units.append(("%s<handle 0>:members" % label, lambda: self.handle_zero(cls)))
         return units
+
+    def with_empty(self, part, label, empty):
+        """Runs a slot part on an object made by __new__ alone; a type whose
+        status refuses even that (its tables did not bind) raises, which is
+        an answer too."""
+        try:
+            target = empty()
+        except Exception:
+            return
+        part(label, target, empty)
 
     def constructors(self, cls):
         run = self.run

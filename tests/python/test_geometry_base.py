@@ -39,9 +39,11 @@ def available(*paths):
 
 
 def generic_geometry_list_available():
+    """True once `union` takes a Python list as the list of IGeometry."""
     try:
-        import velmora.terrik as package
-        return any("A2577A3F" in name for name in dir(package._plexor._generic))
+        import velmora.terrik.geometries as module
+        module.Geometry.null.union([])
+        return True
     except Exception:
         return False
 
