@@ -2,106 +2,138 @@
 
 #include <cstring>
 
-#include "host/delegates.h"
+#include "generic/enumerable/generic_types.h"
+#include "generic/enumerable/list_converters.h"
 #include "runtime/buffers.h"
 #include "runtime/class_support.h"
 #include "runtime/numbers.h"
 #include "runtime/streams.h"
 #include "runtime/type_registry.h"
 #include "runtime/variant.h"
-#include "generic/enumerable/generic_types.h"
 
 namespace velmora::generic {
 
 namespace {
 
-// Written only while the binding modules initialise.
-ElementClass element_classes[kCodeCount];
+// The classes entered by the module initialisations, by code.  Written
+// only while the modules initialise, with the interpreter lock held.
+ElementClass entered[kCodeCount];
 
-constexpr bool is_class_kind(ElementKind kind) {
+bool is_class_kind(ElementKind kind) {
     return kind == ElementKind::value_type || kind == ElementKind::reference_class ||
            kind == ElementKind::interface_type;
 }
 
-// A handle no wrapper takes: released through the binding of its kind.
-void release_element_handle(int code, ClrHandle handle) {
-    if (handle == 0) return;
-    const ExchangeHostApi& api = ExchangeHost_api();
-    if (kElements[code].kind == ElementKind::value_type) {
-        call_free_instance_stc(api, handle);
-    } else {
-        call_free_instance(api, handle);
+int code_of(const char* digits) {
+    if (digits == nullptr || std::strlen(digits) != 8) return -1;
+    for (int code = 0; code < kCodeCount; ++code) {
+        if (std::memcmp(kElements[code].code, digits, 8) == 0) return code;
     }
+    return -1;
 }
 
+bool valid_code(int code) { return code >= 0 && code < kCodeCount; }
+
+// Releases a handle no wrapper took, through the binding of its kind; an
+// error pending on entry survives.
+void release_handle_of(int code, ClrHandle handle) {
+    if (handle == 0) return;
+    const bool value_type = kElements[code].kind == ElementKind::value_type;
+    release_result_record(ResultRecord{value_type ? kValueWrapper : kReferenceWrapper, handle, 0});
+}
+
+// The element of a class that no module has entered yet: None for a null
+// handle; any other handle is released and NotImplementedError raised.
 PyObject* pending_element(int code, ClrHandle handle) {
-    release_element_handle(code, handle);
-    if (PyErr_Occurred()) return nullptr;
+    release_handle_of(code, handle);
     if (handle == 0) Py_RETURN_NONE;
     PyErr_Format(PyExc_NotImplementedError, "the %s class is not available yet", kElements[code].simple_name);
+    return nullptr;
+}
+
+PyObject* unknown_code(int code) {
+    PyErr_Format(PyExc_SystemError, "no generic element of code %d", code);
     return nullptr;
 }
 
 }  // namespace
 
 bool register_generic_element(const char* code, PyTypeObject* type, ElementConverter from_py) {
-    if (code == nullptr) return false;
-    for (int i = 0; i < kCodeCount; ++i) {
-        if (std::strcmp(kElements[i].code, code) != 0) continue;
-        if (!is_class_kind(kElements[i].kind)) return false;
-        element_classes[i] = {type, from_py};
-        return true;
-    }
-    return false;
+    const int index = code_of(code);
+    // A half entry would wrap with one class and convert with another.
+    if (index < 0 || !is_class_kind(kElements[index].kind) || type == nullptr || from_py == nullptr) return false;
+    entered[index] = ElementClass{type, from_py};
+    return true;
 }
 
-const ElementClass& element_class(int code) { return element_classes[code]; }
+const ElementClass& element_class(int code) {
+    static const ElementClass none{};
+    return valid_code(code) ? entered[code] : none;
+}
 
 namespace detail {
 
 PyObject* class_element_to_py(int code, ClrHandle handle) {
-    PyTypeObject* type = element_classes[code].type;
-    if (type == nullptr) return pending_element(code, handle);
-    return wrap_handle(handle, type);
+    if (!valid_code(code)) return unknown_code(code);
+    const ElementClass& element = entered[code];
+    if (element.type == nullptr) return pending_element(code, handle);
+    return wrap_handle(handle, element.type);
 }
 
 PyObject* interface_element_to_py(int code, const HandleTokenPair& pair) {
-    PyTypeObject* type = element_classes[code].type;
-    if (type == nullptr) return pending_element(code, pair.handle);
-    return wrap_polymorphic(pair.handle, pair.type_token, type);
+    if (!valid_code(code)) return unknown_code(code);
+    const ElementClass& element = entered[code];
+    if (element.type == nullptr) return pending_element(code, pair.handle);
+    return wrap_polymorphic(pair.handle, pair.type_token, element.type);
 }
 
 PyObject* nested_element_to_py(int code, const ResultRecord& record) {
-    const int inner = kElements[code].nested;
-    if (kElements[code].kind == ElementKind::nested_list) {
-        return wrap_class_result(record, generic_type(kList, inner));
+    if (!valid_code(code) || kElements[code].nested < 0) {
+        release_result_record(record);
+        return unknown_code(code);
     }
-    return wrap_interface_result(record, generic_type(kIReadOnlyList, inner));
+    const bool list = kElements[code].kind == ElementKind::nested_list;
+    PyTypeObject* declared = generic_type(list ? kList : kIReadOnlyList, kElements[code].nested);
+    if (declared == nullptr) {
+        release_result_record(record);
+        PyErr_Format(PyExc_SystemError, "no wrapper type for the elements of code %s", kElements[code].code);
+        return nullptr;
+    }
+    return list ? wrap_class_result(record, declared) : wrap_interface_result(record, declared);
 }
 
 int class_element_from_py(int code, PyObject* object, void* out) {
-    const ElementClass& entry = element_classes[code];
-    if (entry.from_py != nullptr) return entry.from_py(object, out);
-    // Pending: None is the null element where the class's converter takes it.
-    const ElementKind kind = kElements[code].kind;
-    if (object == Py_None && kind != ElementKind::value_type) {
-        if (kind == ElementKind::interface_type) {
-            *static_cast<HandleArg*>(out) = {0, 0};
-        } else {
-            *static_cast<ClrHandle*>(out) = 0;
-        }
-        return 1;
+    if (!valid_code(code)) {
+        unknown_code(code);
+        return 0;
     }
-    return pending_from_py(object, kElements[code].simple_name, false);
+    const ElementClass& element = entered[code];
+    if (element.from_py != nullptr) return element.from_py(object, out);
+    // Pending: None is the null handle of a class or interface; a value
+    // type refuses it, as its converter will.
+    const ElementKind kind = kElements[code].kind;
+    const bool accepts_none = kind != ElementKind::value_type;
+    if (accepts_none && object == Py_None) {
+        if (kind == ElementKind::reference_class) {
+            *static_cast<ClrHandle*>(out) = 0;
+        } else {
+            *static_cast<HandleArg*>(out) = HandleArg{kReferenceWrapper, 0};
+        }
+    }
+    return pending_from_py(object, kElements[code].simple_name, accepts_none);
 }
 
-int nested_element_from_py(int code, PyObject* object, void*) {
-    // The list converters come with the list and read-only subsystems.
-    PyErr_Format(PyExc_NotImplementedError, "the %s element of code %s is not available yet",
-                 kElements[code].kind == ElementKind::nested_list ? "List" : "IReadOnlyList",
-                 kElements[code].code);
-    (void)object;
-    return 0;
+int nested_element_from_py(int code, PyObject* object, void* out) {
+    if (!valid_code(code)) {
+        unknown_code(code);
+        return 0;
+    }
+    if (kElements[code].nested != k62BB5C86) {
+        PyErr_Format(PyExc_SystemError, "no converter for the elements of code %s", kElements[code].code);
+        return 0;
+    }
+    return kElements[code].kind == ElementKind::nested_list ? ListWrapper_62BB5C86_from_py(object, out)
+                                                            : IReadOnlyListWrapper_62BB5C86_from_py(object, out);
 }
 
 int scalar_element_from_py(ElementKind kind, PyObject* object, void* out) {
@@ -121,34 +153,41 @@ int scalar_element_from_py(ElementKind kind, PyObject* object, void* out) {
         case ElementKind::stream:
             return stream_from_py(object, out);
         default:
-            PyErr_SetString(PyExc_SystemError, "no scalar element of this kind");
+            PyErr_SetString(PyExc_SystemError, "no scalar converter for this element kind");
             return 0;
     }
 }
 
 void release_element_slot(int code, ElementSlot& slot) {
+    if (!valid_code(code)) return;
     switch (kElements[code].kind) {
         case ElementKind::string:
-        case ElementKind::object:
-            Py_XDECREF(static_cast<PyObject*>(slot.object));
+        case ElementKind::object: {
+            auto* object = static_cast<PyObject*>(slot.object);
             slot.object = nullptr;
-            break;
+            if (object == nullptr) return;
+            PyObject *type, *value, *traceback;
+            PyErr_Fetch(&type, &value, &traceback);
+            Py_DECREF(object);
+            PyErr_Restore(type, value, traceback);
+            return;
+        }
         case ElementKind::value_type:
         case ElementKind::reference_class:
-            release_element_handle(code, slot.handle);
+            release_handle_of(code, slot.handle);
             slot.handle = 0;
-            break;
+            return;
         case ElementKind::interface_type:
-            release_element_handle(code, slot.pair.handle);
-            slot.pair.handle = 0;
-            break;
+            release_handle_of(code, slot.pair.handle);
+            slot.pair = HandleTokenPair{0, 0};
+            return;
         case ElementKind::nested_list:
         case ElementKind::nested_readonly_list:
             release_result_record(slot.record);
-            slot.record = {};
-            break;
+            slot.record = ResultRecord{0, 0, 0};
+            return;
         default:
-            break;
+            return;
     }
 }
 
