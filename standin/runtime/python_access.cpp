@@ -16,13 +16,12 @@
 #include <memory>
 #include <string>
 
+#include "standin/runtime/python_access.h"
 #include "standin/runtime/state.h"
 
 namespace standin {
 
-namespace {
-
-const void* entry_of(std::int32_t sub_table, std::int32_t index) {
+const void* static_entry(std::int32_t sub_table, std::int32_t index) {
     const auto* table = static_cast<const StaticCallbackTable*>(callbacks().static_table);
     if (!table || sub_table < 0 || sub_table >= kStaticSubTableCount) return nullptr;
     const StaticCallbackEntry* entries = table->sub_tables[sub_table];
@@ -34,18 +33,20 @@ const void* entry_of(std::int32_t sub_table, std::int32_t index) {
     return reinterpret_cast<const void*>(entries[index]);
 }
 
-template <class Fn>
-Fn entry_as(std::int32_t sub_table, std::int32_t index) {
-    return reinterpret_cast<Fn>(const_cast<void*>(entry_of(sub_table, index)));
+const void* item_callback_entry(int index) {
+    const void* const* table = callbacks().generic_table;
+    if (!table || index < 0 || index >= kItemCallbackEntries) return nullptr;
+    const void* cell = table[index];
+    return cell ? *static_cast<void* const*>(cell) : nullptr;
 }
 
-// Raises the .NET exception for an entry the module did not provide.
-template <class Fn>
-bool need(Fn fn, const char* what) {
+bool need_entry(const void* fn, const char* what) {
     if (fn) return true;
     raise("System.NotSupportedException", std::string("The static callback '") + what + "' is not registered.");
     return false;
 }
+
+namespace {
 
 std::string hex_of(const std::uint8_t* data, std::size_t length) {
     std::string text;
@@ -57,56 +58,21 @@ std::string hex_of(const std::uint8_t* data, std::size_t length) {
     return text;
 }
 
-// A reference of the reader's own, released through the decref callback.
-class Held {
-public:
-    Held() = default;
-    // Takes over a new reference.
-    static Held adopt(PyObjectRef object) {
-        Held held;
-        held.object_ = object;
-        return held;
-    }
-    // Takes a reference of its own to a borrowed object.
-    static Held take(PyObjectRef object) {
-        py_incref(object);
-        return adopt(object);
-    }
-    Held(Held&& other) noexcept : object_(other.object_) { other.object_ = nullptr; }
-    Held& operator=(Held&&) = delete;
-    Held(const Held&) = delete;
-    ~Held() { py_decref(object_); }
-    PyObjectRef get() const { return object_; }
-
-private:
-    PyObjectRef object_ = nullptr;
-};
-
 // The VariantArg kinds whose value is the Python object itself.
 bool holds_python_object(const VariantArg& arg) { return arg.kind > 2; }
 
-// The item callback table: 56 entries, each the address of a cell holding
-// one callback, then a null entry.  Entry 53 reads an element of a Python
+// Entry 53 of the item callback table reads an element of a Python
 // sequence by index into a VariantArg and hands its reference over.
-constexpr int kItemCallbackEntries = 56;
 constexpr int kObjectSequenceReader = 53;
-
-// The cell function of an item callback entry, or null.
-template <class Fn>
-Fn item_callback(int index) {
-    const void* const* table = callbacks().generic_table;
-    if (!table || index < 0 || index >= kItemCallbackEntries) return nullptr;
-    const void* cell = table[index];
-    return cell ? reinterpret_cast<Fn>(*static_cast<void* const*>(cell)) : nullptr;
-}
 
 bool describe_list(PyObjectRef list, std::string& out, int depth);
 bool describe_tuple(PyObjectRef tuple, std::string& out, int depth);
 bool describe_sequence(PyObjectRef sequence, std::string& out, int depth);
 
+}  // namespace
+
 // The text of one classified element, read through the value readers as the
-// .NET side reads an object-typed element; `depth` counts the containers
-// around it.  False with the Python error (or a .NET exception) pending.
+// .NET side reads an object-typed element.
 bool describe_variant(const VariantArg& arg, std::string& out, int depth) {
     auto* object = reinterpret_cast<PyObjectRef>(static_cast<std::intptr_t>(arg.value));
     char number[64];
@@ -243,8 +209,6 @@ bool describe_variant(const VariantArg& arg, std::string& out, int depth) {
     }
 }
 
-// A container nested deeper than the reader goes raises
-// InsufficientExecutionStackException.
 bool nesting_allowed(int depth) {
     if (depth <= kMaxNesting) return true;
     raise("System.InsufficientExecutionStackException",
@@ -253,12 +217,22 @@ bool nesting_allowed(int depth) {
     return false;
 }
 
-// Describes an element lent by a list or tuple read, holding it meanwhile.
 bool describe_lent(const VariantArg& arg, std::string& out, int depth) {
     if (!holds_python_object(arg)) return describe_variant(arg, out, depth);
     Held element = Held::take(reinterpret_cast<PyObjectRef>(static_cast<std::intptr_t>(arg.value)));
     return describe_variant(arg, out, depth);
 }
+
+std::int32_t copy_text(const std::string& text, char* buffer, std::int32_t capacity) {
+    if (buffer && capacity > 0) {
+        std::size_t n = std::min(text.size(), static_cast<std::size_t>(capacity - 1));
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+    }
+    return static_cast<std::int32_t>(text.size());
+}
+
+namespace {
 
 // A list or tuple read by index through `get`, which lends each element.
 template <class Get>
@@ -368,15 +342,6 @@ bool describe_container(std::int32_t kind, PyObjectRef object, bool enumerable, 
         raise("System.ArgumentException", "HandleArg kind " + std::to_string(kind) + " holds no Python object.");
         return false;
     }
-}
-
-std::int32_t copy_text(const std::string& text, char* buffer, std::int32_t capacity) {
-    if (buffer && capacity > 0) {
-        std::size_t n = std::min(text.size(), static_cast<std::size_t>(capacity - 1));
-        std::memcpy(buffer, text.data(), n);
-        buffer[n] = '\0';
-    }
-    return static_cast<std::int32_t>(text.size());
 }
 
 const TypeInfo* kept_type() {
