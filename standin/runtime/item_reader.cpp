@@ -270,6 +270,8 @@ using namespace standin;
 
 extern "C" {
 
+STANDIN_API const void* const* standin_item_table(void) { return callbacks().generic_table; }
+
 STANDIN_API std::int32_t standin_read_items(std::int32_t kind, PyObjectRef object, const char* code,
                                             std::int32_t form, char* buffer, std::int32_t capacity) {
     return shielded(std::int32_t{-1}, [&]() -> std::int32_t {
