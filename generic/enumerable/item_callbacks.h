@@ -4,7 +4,10 @@
 //
 // 57 pointer-sized entries: entries 0 to 55 each hold the address of a cell
 // that holds one callback; entry 56 is null.  The index of an entry is its
-// identity for the .NET side.  Cells of callbacks not written yet are null.
+// identity for the .NET side.  The entries, their forms and element codes
+// are the catalogue's (generic/catalogue.gen, [item callbacks]); the table
+// and its cells are constant data.  When an entry returns an error code a
+// Python error is pending, and no entry clears one.
 #pragma once
 
 #include <cstdint>
