@@ -88,6 +88,21 @@ class Catalogue(object):
         return None
 
 
+# The .NET interface a generic Python type stands for in the stand-in's type
+# lattice, for classes that list the type in their interface sets.
+STANDIN_INTERFACES = {
+    "Iterable": "System.Collections.Generic.IEnumerable`1[%s]",
+    "IReadOnlyList": "System.Collections.Generic.IReadOnlyList`1[%s]",
+    "IReadOnlyCol": "System.Collections.Generic.IReadOnlyCollection`1[%s]",
+    "IList": "System.Collections.Generic.IList`1[%s]",
+    "ICol": "System.Collections.Generic.ICollection`1[%s]",
+}
+
+
+def standin_interface_name(kind, code):
+    return STANDIN_INTERFACES.get(kind, "System.Collections.Generic.IEnumerable`1[%s]") % code
+
+
 def _fail(path, number, text):
     raise CatalogueError("%s:%d: %s" % (path, number, text))
 
