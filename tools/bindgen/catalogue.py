@@ -186,7 +186,7 @@ def _element_line(catalogue, line, path, number):
     entry = Element(code, kind, None if element == "-" else element, python_kinds, tables,
                     "%s:%d" % (path, number))
     if kind in CLASS_KINDS:
-        if entry.element is None or not entry.element.startswith("velmora.terrik."):
+        if entry.element is None or "." not in entry.element:
             _fail(path, number, "a %s element names its Python class" % kind)
     elif kind == "nested":
         match = re.match(r"^(list|readonly_list):([0-9A-F]{8})$", element)
