@@ -25,7 +25,10 @@
 // value.
 //
 // STANDIN_REGISTER(type, "Method", function) registers a function written
-// by hand (it should call standin::enter itself, and catch what it throws).
+// by hand (it should call standin::enter itself, and catch what it throws);
+// run_delegate below does both for a delegate that is a function (as the
+// generic tables' members, one per element code), and register_delegate
+// registers it.
 #pragma once
 
 #include "standin/runtime/standin_runtime.h"
