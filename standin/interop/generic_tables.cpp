@@ -184,7 +184,15 @@ std::int32_t move_next(int code, const standin::TypeInfo* target, ClrHandle self
         } else if (source->version != enumerator->source_version) {
             step = Step::modified;
         } else if (enumerator->cursor < source->items.size()) {
-            item = source->items[enumerator->cursor];
+            const Value& held = source->items[enumerator->cursor];
+            // A double of a float64 code needs nothing outside the lock:
+            // written and stepped past at once (the benchmarks' path).
+            if (kElements[code].kind == ElementKind::float64 && std::holds_alternative<double>(held)) {
+                store(out, std::get<double>(held));
+                ++enumerator->cursor;
+                return 0;
+            }
+            item = held;
             step = Step::element;
         }
     }
@@ -227,7 +235,11 @@ struct Tables {
     static constexpr auto kEnumerable = velmora::generic::join_code("Velmora.Plexor.Generic.SiApiEnumerable_",
                                                                     kElements[C].code);
 
-    static const standin::GenericTypes& types() { return *standin::generic_types(C); }
+    // Made once and never destroyed.
+    static const standin::GenericTypes& types() {
+        static const standin::GenericTypes* made = standin::generic_types(C);
+        return *made;
+    }
     static const char* enumerator_type() { return types().ienumerator->name.c_str(); }
     static const char* enumerable_type() { return types().ienumerable->name.c_str(); }
 

@@ -283,4 +283,51 @@ std::int32_t standin_generic_count(std::int64_t handle) {
     });
 }
 
+// Benchmarks: every element of a generic collection of a float64, int32,
+// int64 or class code stepped through its GetEnumerator and MoveNext
+// delegates in a C loop, no Python: the stand-in's own share of an
+// iteration.  The number of elements, or -1 (bad code or handle, a
+// delegate failed or is missing).
+std::int64_t standin_generic_drain(const char* code, std::int64_t handle) {
+    return shielded(std::int64_t{-1}, [&]() -> std::int64_t {
+        const int index = code_of_name(code);
+        if (index < 0) return -1;
+        const ElementKind kind = kElements[index].kind;
+        const bool handles = kind == ElementKind::value_type || kind == ElementKind::reference_class;
+        if (kind != ElementKind::float64 && kind != ElementKind::int32 && kind != ElementKind::int64 && !handles)
+            return -1;
+        const std::string enumerable = std::string("Velmora.Plexor.Generic.SiApiEnumerable_") + code;
+        const std::string enumerator = std::string("Velmora.Plexor.Generic.SiApiEnumerator_") + code;
+        void* get_enumerator = nullptr;
+        void* move_next = nullptr;
+        if (standin_runtime_create_delegate("PxrInterop.Velmora.Terrik", enumerable.c_str(), "GetEnumerator",
+                                            &get_enumerator) != 0 ||
+            standin_runtime_create_delegate("PxrInterop.Velmora.Terrik", enumerator.c_str(), "MoveNext",
+                                            &move_next) != 0)
+            return -1;
+        HandleTokenPair pair = {0, 0};
+        if (reinterpret_cast<GenericGetEnumeratorFn>(get_enumerator)(handle, &pair) != 0 || pair.handle == 0)
+            return -1;
+        const auto step = reinterpret_cast<GenericMoveNextFn>(move_next);
+        std::int64_t count = 0;
+        for (;;) {
+            alignas(8) unsigned char slot[24] = {};
+            const std::int32_t result = step(pair.handle, slot);
+            if (result == 1) break;
+            if (result != 0) {
+                count = -1;
+                break;
+            }
+            if (handles) {
+                ClrHandle element = 0;
+                std::memcpy(&element, slot, sizeof element);
+                if (element != 0) release_handle(element);
+            }
+            ++count;
+        }
+        release_handle(pair.handle);
+        return count;
+    });
+}
+
 }  // extern "C"

@@ -451,4 +451,6 @@ STANDIN_API std::int32_t standin_generic_add_python(std::int64_t handle, void* o
 STANDIN_API std::int32_t standin_generic_add_collection(std::int64_t handle, std::int64_t inner_handle);
 STANDIN_API std::int32_t standin_generic_set_null_enumerator(std::int64_t handle, std::int32_t on);
 STANDIN_API std::int32_t standin_generic_count(std::int64_t handle);
+// Benchmarks: a generic collection drained through its delegates in a C loop.
+STANDIN_API std::int64_t standin_generic_drain(const char* code, std::int64_t handle);
 }
