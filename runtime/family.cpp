@@ -582,6 +582,8 @@ void discard_result(const ResultSpec& result, const void* value) {
         case ResultKind::stream_record:
         case ResultKind::variant_record:
         case ResultKind::pending_collection:
+        case ResultKind::collection_class:
+        case ResultKind::collection_interface:
             release_result_record(as(ResultRecord{}));
             break;
         case ResultKind::nullable:
@@ -703,6 +705,10 @@ PyObject* build_result(const ResultSpec& result, const void* value, std::int32_t
                          result.pending_name);
             return nullptr;
         }
+        case ResultKind::collection_class:
+            return wrap_class_result(as(ResultRecord{}), result.declared_type());
+        case ResultKind::collection_interface:
+            return wrap_interface_result(as(ResultRecord{}), result.declared_type());
     }
     PyErr_SetString(PyExc_SystemError, "unknown result kind");
     return nullptr;

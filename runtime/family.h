@@ -252,6 +252,8 @@ enum class ResultKind : std::uint8_t {
     sibling_handle,    // ClrHandle taken over by a drawing builder (*handle_builder)
     sibling_value,     // a trailing value record a drawing builder reads (*value_builder)
     pending_collection,  // trailing ResultRecord* of a generic collection not bound yet
+    collection_class,     // trailing ResultRecord* of a generic list or array: wrap_class_result
+    collection_interface, // trailing ResultRecord* of a generic interface: wrap_interface_result
 };
 
 struct ResultSpec {
@@ -264,6 +266,9 @@ struct ResultSpec {
     // call (the slots are filled at start-up).
     const HandleBuilderFn* handle_builder = nullptr;
     const ValueBuilderFn* value_builder = nullptr;
+    // Generic collections: their declared type, looked up at the call
+    // (the generic types are made by the layer below, not constants here).
+    PyTypeObject* (*declared_type)() = nullptr;
 };
 
 // Whether the delegate of a result takes a trailing record pointer (before
@@ -279,6 +284,8 @@ constexpr bool takes_result_record(const ResultSpec& result) {
         case ResultKind::variant_record:
         case ResultKind::sibling_value:
         case ResultKind::pending_collection:
+        case ResultKind::collection_class:
+        case ResultKind::collection_interface:
             return true;
         default:
             return false;
@@ -557,6 +564,15 @@ inline constexpr ResultSpec kResultTextureBrush = sibling_handle_result(&texture
 // handle, else NotImplementedError naming `name`.
 constexpr ResultSpec pending_collection_result(const char* name) {
     return {ResultKind::pending_collection, nullptr, nullptr, name};
+}
+
+// A generic collection result of the catalogue: a list or array is wrapped
+// as its declared type (or a registered class of its runtime type when the
+// record says so), an interface through its runtime type's registered class
+// when that lists the declared type, else as the declared type.
+constexpr ResultSpec collection_result(bool interface, PyTypeObject* (*declared_type)()) {
+    return {interface ? ResultKind::collection_interface : ResultKind::collection_class,
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, declared_type};
 }
 
 // The words and results of a class whose module is not bound yet: None

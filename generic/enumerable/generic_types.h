@@ -88,6 +88,14 @@ PyObject* enumerable_iter(PyObject* self) {
     return detail::wrap_enumerator(result, pair, iter_type<C>());
 }
 
+// A binding class's type object with the iteration slot of an enumerable of
+// code C.
+template <int C>
+PyTypeObject with_enumerable_iteration(PyTypeObject type) {
+    type.tp_iter = enumerable_iter<C>;
+    return type;
+}
+
 // IterWrapper_<H>_next: one MoveNext per element, the element converted by
 // the code's kind; StopIteration set explicitly at the end, every time.
 template <int C>

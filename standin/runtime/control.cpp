@@ -104,12 +104,14 @@ void standin_set_raise(const char* type, const char* method, const char* excepti
         std::string key = standin::detail::rule_key(type, method);
         if (!exception_type) {
             s.raises.erase(key);
+            s.any_raises = !s.raises.empty();
             return;
         }
         standin::detail::RaiseRule rule;
         rule.exception_type = std::string(exception_type);
         rule.message = message ? std::optional<std::string>(message) : std::nullopt;
         s.raises[key] = std::move(rule);
+        s.any_raises = true;
     });
 }
 
@@ -119,6 +121,7 @@ void standin_reset_rules(void) {
         Lock lock(s.mutex);
         s.missing.clear();
         s.raises.clear();
+        s.any_raises = false;
     });
 }
 

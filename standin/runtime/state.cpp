@@ -202,6 +202,7 @@ void read_environment(State& s) {
                 return;
             }
             s.raises[rule_key(type, method)] = std::move(rule);
+            s.any_raises = true;
         });
     }
     if (const char* journal = std::getenv("VELMORA_STANDIN_JOURNAL")) {
@@ -446,6 +447,7 @@ bool journaling() { return state().journaling.load(std::memory_order_relaxed); }
 bool enter(std::string_view type, std::string_view method, std::string_view args) {
     auto& s = state();
     std::optional<detail::RaiseRule> rule;
+    if (!s.journaling.load(std::memory_order_relaxed) && !s.any_raises.load(std::memory_order_relaxed)) return false;
     {
         Lock lock(s.mutex);
         if (!s.journaling && s.raises.empty()) return false;

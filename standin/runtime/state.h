@@ -51,6 +51,10 @@ struct State {
     std::atomic<bool> journaling{true};
     std::set<std::string, std::less<>> missing;
     std::map<std::string, RaiseRule, std::less<>> raises;
+    // !raises.empty(), readable without the lock: a delegate with nothing to
+    // journal and no rule to look up takes no lock (set under the lock
+    // whenever `raises` changes).
+    std::atomic<bool> any_raises{false};
     LastException last_exception;
 
     // domain

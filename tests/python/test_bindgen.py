@@ -1035,3 +1035,90 @@ class Velmora.Test.Holder 000000A3
 
 if __name__ == "__main__":
     unittest.main()
+
+
+CATALOGUE = """\
+[elements]
+0000000B  class  velmora.test.things.Widget  Iter,Iterable  Enumerator,Enumerable
+0000000C  int32  -                           Iter           Enumerator,Enumerable
+[order]
+_IterableWrapper_0000000B  _IterWrapper_0000000B  _IterWrapper_0000000C
+[item callbacks]
+0  iter_Widget_item_callback  0000000B
+"""
+
+ENUMERABLE_WIDGET = MODULE + """
+class Velmora.Test.Widget 0000000B
+    interfaces _IterableWrapper_0000000B
+    references table:SiApiEnumerable_0000000B
+    iterates Widget
+"""
+
+
+class CatalogueConnectionTest(GeneratorCase):
+    """The descriptions meet the generic catalogue: a class of an element
+    code enters itself as that element, an enumerable class iterates
+    through the Enumerable table of its element, and generic types and
+    tables may be named in interface sets and references."""
+
+    def run_with_catalogue(self, text, catalogue=CATALOGUE, *extra):
+        path = os.path.join(self.directory, "catalogue.gen")
+        with open(path, "w") as handle:
+            handle.write(catalogue)
+        return self.run_generator(text, "--catalogue=" + path, *extra)
+
+    def test_an_enumerable_class_iterates_through_its_element_table(self):
+        code, _, err = self.run_with_catalogue(ENUMERABLE_WIDGET)
+        self.assertEqual(code, 0, err)
+        widget = self.class_side("Widget")
+        self.assertIn("with_enumerable_iteration<::velmora::generic::k0000000B>", widget)
+        self.assertIn("enumerable_header<::velmora::generic::k0000000B>", widget)
+        module_side = self.read("bindings", "things", "things_bindings.cpp")
+        # The element enters itself, and the generic type of its interface
+        # sets is readied before the classes.
+        self.assertIn('register_generic_element("0000000B", &Widget_Type, Widget_from_py)', module_side)
+        self.assertIn("generic_type(::velmora::generic::kIterable, ::velmora::generic::k0000000B)",
+                      module_side)
+        header = self.read("generic", "generic_catalogue.h")
+        self.assertIn('{"0000000B", ElementKind::reference_class, "velmora.test.things.Widget", "Widget"', header)
+
+    def test_mistakes_are_refused(self):
+        cases = [
+            ("iteration without its table in the status",
+             ENUMERABLE_WIDGET.replace("    references table:SiApiEnumerable_0000000B\n", ""),
+             None, "'references' must name table:SiApiEnumerable_0000000B"),
+            ("a table the catalogue does not have",
+             ENUMERABLE_WIDGET.replace("SiApiEnumerable_0000000B", "SiApiEnumerable_0000000D"),
+             None, "the catalogue has no Enumerable table of 0000000D"),
+            ("a generic type the catalogue does not have",
+             ENUMERABLE_WIDGET.replace("_IterableWrapper_0000000B", "_ListWrapper_0000000B"),
+             None, "is not a type of the generic catalogue"),
+            ("an element the catalogue gives another code",
+             MODULE + "\nclass Velmora.Test.Gadget 0000000B\n", None,
+             "the generic catalogue gives code 0000000B to velmora.test.things.Widget"),
+        ]
+        for label, text, _, message in cases:
+            with self.subTest(case=label):
+                code, _, err = self.run_with_catalogue(text)
+                self.assertEqual(code, 1, err)
+                self.assertIn(message, err)
+
+    def test_a_faulty_catalogue_stops_the_run(self):
+        cases = [
+            ("a type missing from the order",
+             CATALOGUE.replace("  _IterWrapper_0000000C", ""), "[order] must name every generic type once"),
+            ("an iterator type without its Enumerator table",
+             CATALOGUE.replace("Iter           Enumerator,Enumerable", "Iter           Enumerable"),
+             "an iterator type goes with an Enumerator table"),
+            ("an unknown element code", CATALOGUE.replace("0  iter_Widget_item_callback  0000000B",
+                                                          "0  iter_Widget_item_callback  0000000E"),
+             "unknown element code '0000000E'"),
+            ("callbacks out of order", CATALOGUE.replace("0  iter_Widget", "1  iter_Widget"),
+             "item callbacks must be numbered"),
+        ]
+        for label, catalogue, message in cases:
+            with self.subTest(case=label):
+                code, _, err = self.run_with_catalogue(MODULE, catalogue)
+                self.assertEqual(code, 1, err)
+                self.assertIn("catalogue.gen", err)
+                self.assertIn(message, err)

@@ -224,6 +224,10 @@ class IndexView(object):
         self.index = index
         self.module = module
 
+    @property
+    def catalogue(self):
+        return getattr(self.index, "catalogue", None)
+
     def get(self, word, where=None):
         if word in self.index.by_full:
             return self.index.by_full[word]
@@ -243,6 +247,8 @@ def resolve_modules(modules, catalogue=None):
     gives the classes their stand-in behaviour (which names their delegates)."""
     index = Index(modules)
     index.catalogue = catalogue
+    for module in modules:
+        module.catalogue = catalogue
     for module in modules:
         view = index.view(module)
         for cls in module.classes:
@@ -409,6 +415,26 @@ def lattice_dependencies(module):
     return found
 
 
+def generic_elements(module):
+    """[(code, class)] of the module's classes that the generic catalogue
+    names as elements; a class whose code the catalogue gives another
+    element is refused."""
+    catalogue = getattr(module, "catalogue", None)
+    if catalogue is None:
+        return []
+    found = []
+    for cls in module.classes:
+        code = cls.interop.rsplit("_", 1)[-1]
+        element = catalogue.by_code.get(code)
+        if element is None:
+            continue
+        if element.element != cls.full_name:
+            raise DescriptionError("%s: the generic catalogue gives code %s to %s (%s)"
+                                   % (cls.where, code, element.element or element.kind, element.where))
+        found.append((code, cls))
+    return found
+
+
 def generate_module_source(module, source_name, header_include, output_dir):
     out = [HEADER_NOTE % source_name]
     includes = [header_include] + [header_include_of(m, output_dir) for m in referenced_modules(module, [])]
@@ -420,7 +446,8 @@ def generate_module_source(module, source_name, header_include, output_dir):
                "#include \"runtime/interop_tables.h\"\n#include \"runtime/variant.h\"\n"
                "#include \"runtime/module_init.h\"\n#include \"runtime/numbers.h\"\n"
                "#include \"runtime/plexor_module.h\"\n#include \"runtime/streams.h\"\n"
-               "#include \"runtime/type_registry.h\"\n#include \"runtime/wrapper.h\"\n\n"
+               "#include \"runtime/type_registry.h\"\n#include \"runtime/wrapper.h\"\n"
+               "#include \"generic/enumerable/elements.h\"\n#include \"generic/enumerable/generic_types.h\"\n\n"
                "namespace velmora {\n\n")
     out.append("namespace {\n\nconstexpr const char kModuleName[] = %s;\n" % c_string(module.name))
     for enum in module.enumerations:
@@ -480,16 +507,23 @@ def generate_module_source(module, source_name, header_include, output_dir):
         emitter = classgen.Emitter()
         classgen.generate_type_entries(emitter, module.classes, "k%s_types" % module.init)
         out.append(emitter.text())
-    if module.ready_first:
+    # The generic types the module's interface sets name are readied with
+    # the _interop ones, before the classes.
+    ready_first = [classgen.PLEXOR_TYPES[n][0] for n in module.ready_first]
+    for cls in module.classes:
+        for expr, _, _ in cls.interfaces:
+            if expr.startswith("::velmora::generic::") and expr not in ready_first:
+                ready_first.append(expr)
+    if ready_first:
         out.append("PyTypeObject* const k%s_ready_first[] = {%s};\n\n" % (
-            module.init, ", ".join(classgen.PLEXOR_TYPES[n][0] for n in module.ready_first)))
+            module.init, ", ".join(ready_first)))
     out.append("PyModuleDef k%s_definition = {\n" % module.init)
     out.append("    PyModuleDef_HEAD_INIT, kModuleName, nullptr, -1, nullptr,\n"
                "    nullptr, nullptr, nullptr, nullptr,\n};\n\n")
     out.append("const ModuleDescription k%s_module = {\n" % module.init)
     out.append("    &k%s_definition,\n    ModuleKind::%s,\n" % (module.init, module.kind))
     out.append("    {},  // children\n")
-    out.append("    %s,  // ready first\n" % ("k%s_ready_first" % module.init if module.ready_first else "{}"))
+    out.append("    %s,  // ready first\n" % ("k%s_ready_first" % module.init if ready_first else "{}"))
     out.append("    %s,\n" % ("k%s_enumerations" % module.init if module.enumerations else "{}"))
     out.append("    %s,  // types\n" % ("k%s_types" % module.init if module.classes else "{}"))
     if module.kind == "leaf":
@@ -500,7 +534,14 @@ def generate_module_source(module, source_name, header_include, output_dir):
     for number, enum in enumerate(module.enumerations):
         out.append("PyObject* %s_build() {\n    return build_enum(k%s_enumerations[%d], kModuleName);\n}\n\n"
                    % (enum.cpp, module.init, number))
-    out.append("PyObject* %s() {\n    return init_module(k%s_module);\n}\n\n" % (module.init, module.init))
+    elements = generic_elements(module)
+    out.append("PyObject* %s() {\n" % module.init)
+    if elements:
+        out.append("    // The module's classes that are elements of the generic collections.\n")
+    for code, cls in elements:
+        out.append("    generic::register_generic_element(%s, &%s_Type, %s);\n"
+                   % (c_string(code), cls.cpp, ("%s_from_py" % cls.cpp) if cls.converter else "nullptr"))
+    out.append("    return init_module(k%s_module);\n}\n\n" % module.init)
     out.append("}  // namespace velmora\n")
     return "".join(out)
 

@@ -88,6 +88,21 @@ class Catalogue(object):
         return None
 
 
+# The .NET interface a generic Python type stands for in the stand-in's type
+# lattice, for classes that list the type in their interface sets.
+STANDIN_INTERFACES = {
+    "Iterable": "System.Collections.Generic.IEnumerable`1[%s]",
+    "IReadOnlyList": "System.Collections.Generic.IReadOnlyList`1[%s]",
+    "IReadOnlyCol": "System.Collections.Generic.IReadOnlyCollection`1[%s]",
+    "IList": "System.Collections.Generic.IList`1[%s]",
+    "ICol": "System.Collections.Generic.ICollection`1[%s]",
+}
+
+
+def standin_interface_name(kind, code):
+    return STANDIN_INTERFACES.get(kind, "System.Collections.Generic.IEnumerable`1[%s]") % code
+
+
 def _fail(path, number, text):
     raise CatalogueError("%s:%d: %s" % (path, number, text))
 
@@ -171,7 +186,7 @@ def _element_line(catalogue, line, path, number):
     entry = Element(code, kind, None if element == "-" else element, python_kinds, tables,
                     "%s:%d" % (path, number))
     if kind in CLASS_KINDS:
-        if entry.element is None or not entry.element.startswith("velmora.terrik."):
+        if entry.element is None or "." not in entry.element:
             _fail(path, number, "a %s element names its Python class" % kind)
     elif kind == "nested":
         match = re.match(r"^(list|readonly_list):([0-9A-F]{8})$", element)

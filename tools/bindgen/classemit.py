@@ -216,6 +216,9 @@ def _status_sources(cls):
     for how, entry in cls.referenced:
         if how == "plexor":
             sources.append(PLEXOR_REFERENCES[entry])
+        elif how == "generic":
+            sources.append("StatusSource::of_table(::velmora::generic::enumerable_header<::velmora::generic::k%s>)"
+                           % entry)
         elif how == "status":
             sources.append("StatusSource::of_status(%s_status)" % entry.cpp)
         else:
@@ -260,6 +263,9 @@ def class_source(cls, header_includes):
         e.append("#include %s" % c_string(include))
     if cls.indexer is not None:
         e.append("#include \"runtime/slots.h\"")
+    if cls.iterates is not None or any(how == "generic" for how, _ in cls.referenced) or \
+            any(expr.startswith("::velmora::generic::") for expr, _, _ in cls.interfaces):
+        e.append("#include \"generic/enumerable/generic_types.h\"")
     e += ["", "#include \"runtime/interop_tables.h\"", "#include \"runtime/streams.h\"",
           "", "namespace velmora {", "", "namespace {", ""]
     local = Locals()
@@ -449,7 +455,16 @@ def class_source(cls, header_includes):
     e.append("")
     made = "make_class_type(%s, %s, %s, kMethods, kGetSet, class_new<%s_check%s>, %s)" % (
         c_string(cls.full_name), wrapper_kind, base, n, ", true" if cls.stream else "", init)
-    if cls.indexer is not None:
+    if cls.iterates is not None:
+        # An enumerable: iteration through the Enumerable table of its element.
+        if cls.indexer is not None:
+            writable = "true" if cls.writable_indexer else "false"
+            made = "with_indexer_slots(%s, &indexer_sequence_methods<kSequence, %s>, " \
+                   "&indexer_mapping_methods<kSequence, %s>)" % (made, writable, writable)
+        e.append("PyTypeObject %s_Type = ::velmora::generic::with_enumerable_iteration<::velmora::generic::k%s>(" %
+                 (n, cls.iterates))
+        e.append("    %s);" % made)
+    elif cls.indexer is not None:
         writable = "true" if cls.writable_indexer else "false"
         e.append("PyTypeObject %s_Type = with_indexer_slots(" % n)
         e.append("    %s," % made)

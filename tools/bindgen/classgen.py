@@ -4,6 +4,8 @@ and writing their family of functions (module side) and their delegates
 """
 import re
 
+import catalogue as generic_catalogue
+
 
 class DescriptionError(Exception):
     pass
@@ -37,6 +39,27 @@ PLEXOR_TYPES = {
     "_IterableWrapper": ("&IterableWrapper_Type", "System.Collections.IEnumerable"),
     "_IDisposableWrapper": ("&IDisposableWrapper_Type", "System.IDisposable"),
 }
+
+
+# A generic table in a referenced list: table:SiApiEnumerable_<code>.
+GENERIC_TABLE_REFERENCE = re.compile(r"^table:SiApiEnumerable_([0-9A-F]{8})$")
+GENERIC_TYPE_NAME = re.compile(r"^(_[A-Za-z]+Wrapper_)([0-9A-F]{8})$")
+
+
+def generic_interface(name, catalogue, where):
+    """(C++ type object expression, None, .NET name) of a generic type of the
+    catalogue named in an interface set, or None for another name."""
+    match = GENERIC_TYPE_NAME.match(name)
+    if not match:
+        return None
+    prefixes = dict((prefix, kind) for kind, prefix in generic_catalogue.PYTHON_KINDS)
+    kind = prefixes.get(match.group(1))
+    element = catalogue.by_code.get(match.group(2)) if catalogue is not None else None
+    if kind is None or element is None or kind not in element.python_kinds:
+        raise DescriptionError("%s: %r is not a type of the generic catalogue" % (where, name))
+    expression = ("::velmora::generic::generic_type(::velmora::generic::k%s, ::velmora::generic::k%s)"
+                  % (kind, element.code))
+    return (expression, None, generic_catalogue.standin_interface_name(kind, element.code))
 
 
 def snake_case(name):
@@ -524,7 +547,7 @@ class Class(object):
         _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "base", "interfaces",
                                "referenced", "disposable", "constructors", "methods",
                                "properties", "statics", "repeats", "standin", "converter",
-                               "wrap", "hand_written", "indexer", "where"), where)
+                               "wrap", "hand_written", "indexer", "iterates", "where"), where)
         self.module = module
         self.name, self.dotnet, self.interop, where = read_identity(raw, where)
         self.where = where
@@ -595,6 +618,12 @@ class Class(object):
             if self.kind == "static":
                 raise DescriptionError("%s: a static class has no indexer" % where)
         self.element = None     # the indexer's element (TypeUse)
+        # A class that is an enumerable of a catalogue element: its element
+        # word, then the element's code (tp_iter through SiApiEnumerable_<code>).
+        self.iterates_word = raw.get("iterates")
+        if self.iterates_word is not None and not isinstance(self.iterates_word, str):
+            raise DescriptionError("%s: 'iterates' names the element type" % where)
+        self.iterates = None
         self.base = None
         self.stream = False
         self.interfaces = []    # [(C++ type object expression, Class or None, .NET name)]
@@ -614,9 +643,14 @@ class Class(object):
             if base is None or base.is_enum or base.kind == "interface":
                 raise DescriptionError("%s: base %r is not a described class" % (where, self.base_name))
             self.base = base
+        catalogue = getattr(index, "catalogue", None)
         for name in self.interface_names:
             if name in PLEXOR_TYPES:
                 self.interfaces.append((PLEXOR_TYPES[name][0], None, PLEXOR_TYPES[name][1]))
+                continue
+            generic = generic_interface(name, catalogue, where)
+            if generic is not None:
+                self.interfaces.append(generic)
                 continue
             entry = index.get(name, where)
             if entry is None or entry.is_enum or entry.kind != "interface":
@@ -629,6 +663,15 @@ class Class(object):
                                        "'table:<Type>', not %r" % (where, text))
             if text in PLEXOR_REFERENCES:
                 self.referenced.append(("plexor", text))
+                continue
+            match = GENERIC_TABLE_REFERENCE.match(text)
+            if match:
+                code = match.group(1)
+                element = catalogue.by_code.get(code) if catalogue is not None else None
+                if element is None or "Enumerable" not in element.tables:
+                    raise DescriptionError("%s: %r: the catalogue has no Enumerable table of %s"
+                                           % (where, text, code))
+                self.referenced.append(("generic", code))
                 continue
             how, name = text.split(":", 1)
             entry = index.get(name, where)
@@ -658,12 +701,32 @@ class Class(object):
                                        "a class, an interface or a value type, not %s"
                                        % (at, self.element.word))
             self._check_usable(self.element, at, result=True, parameter=self.indexer.get("set", False))
+        if self.iterates_word is not None:
+            self._resolve_iteration(index, catalogue)
         self._check_references()
         self._lay_out_delegates()
         for name in self.standin:
             if name not in [d[0] for d in self.delegates]:
                 raise DescriptionError("%s: 'standin' names %r, which is not a delegate of the class"
                                        % (where, name))
+
+    def _resolve_iteration(self, index, catalogue):
+        at = "%s: iterates" % self.where
+        entry = index.get(self.iterates_word, at)
+        if entry is None or entry.is_enum:
+            raise DescriptionError("%s: %r is not a described class, interface or value type"
+                                   % (at, self.iterates_word))
+        element = catalogue.element_of_class(entry.full_name) if catalogue is not None else None
+        if element is None or "Iter" not in element.python_kinds or "Enumerable" not in element.tables:
+            raise DescriptionError("%s: the catalogue has no iterator and Enumerable table of %s"
+                                   % (at, entry.full_name))
+        if element.enumerable_delegates() not in ("kEnumerableFull", "kEnumerableEnumerateOnly",
+                                                  "kEnumerableEnumerateAndTest"):
+            raise DescriptionError("%s: the Enumerable table of %s has no GetEnumerator" % (at, element.code))
+        if ("generic", element.code) not in self.referenced:
+            raise DescriptionError("%s: 'references' must name table:SiApiEnumerable_%s, which its "
+                                   "iteration calls" % (self.where, element.code))
+        self.iterates = element.code
 
     def _check_references(self):
         """The status must cover every table the type object's members call

@@ -301,7 +301,8 @@ class Member(object):
 
 
 class ClassReader(TypeHeader):
-    OPTIONS = ("base", "interfaces", "repeats", "references", "disposable", "no", "hand_written", "indexer")
+    OPTIONS = ("base", "interfaces", "repeats", "references", "disposable", "no", "hand_written", "indexer",
+               "iterates")
 
     def __init__(self, reader, line, kind, dotnet, code):
         TypeHeader.__init__(self, reader, line, kind, dotnet, code)
@@ -315,6 +316,7 @@ class ClassReader(TypeHeader):
         self.wrap = None
         self.hand_written = {}
         self.indexer = None      # (element word, settable)
+        self.iterates = None     # the element word of a class that is an enumerable
         self.members = []        # Member, in line order
         self.section = 0
 
@@ -363,6 +365,12 @@ class ClassReader(TypeHeader):
             if self.kind == "static":
                 self.fail(line, "a static class has no indexer")
             self.indexer = (match.group(1), bool(match.group(2)))
+        elif word == "iterates":
+            if not re.match(r"^%s$" % WORD, rest) or ":" in rest:
+                self.fail(line, "iterates names the element type, not %r" % rest)
+            if self.kind == "static":
+                self.fail(line, "a static class is no enumerable")
+            self.iterates = rest
         elif word == "hand_written":
             match = re.match(r"^(\S+)\s*=\s*(\S+)$", rest)
             if not match or not SNAKE.match(match.group(1)) or not IDENTIFIER.match(match.group(2)):
@@ -540,6 +548,8 @@ class ClassReader(TypeHeader):
             raw["wrap"] = self.wrap
         if self.indexer is not None:
             raw["indexer"] = {"type": self.indexer[0], "set": self.indexer[1]}
+        if self.iterates is not None:
+            raw["iterates"] = self.iterates
         for member in self.members:
             where = "%s:%d: %s.%s" % (path, member.line.number, self.name, member.name)
             if member.section == 0:

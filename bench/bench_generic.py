@@ -1,0 +1,136 @@
+"""Iteration of .NET enumerables through the generic wrappers, next to a
+Python list of the same values.
+
+Run through bench/run (which builds everything and starts this script under
+the build's launcher, so the stand-in platform is on its paths).  Two
+enumerables of the stand-in are iterated to their end, one element per
+MoveNext: 10^6 float64 through `_IterableWrapper_1BA766B5` (each element a
+new float) and 10^6 `common.Coordinate` through `_IterableWrapper_62BB5C86`
+(each element a new value-type wrapper owning its handle, released as the
+loop drops it).  The Python lists hold equal values: floats, and Coordinate
+wrappers made beforehand.
+"""
+
+import argparse
+import ctypes
+import os
+import sys
+import time
+
+# Target printed beside the ratio (not enforced): the scalars within 3x of
+# the Python list.
+SCALAR_TARGET = 3.0
+
+DOUBLE = "1BA766B5"
+COORDINATE = "62BB5C86"
+ENUMERABLE = 0  # the stand-in's collection shape of a plain IEnumerable<T>
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--count", type=int, default=10 ** 6, help="elements per enumerable (default 10^6)")
+    parser.add_argument("--repeat", type=int, default=7, help="timed loops per case, best kept (default 7)")
+    parser.add_argument("--quick", action="store_true", help="10^5 elements, 3 loops: a rough look")
+    arguments = parser.parse_args()
+    if arguments.quick:
+        arguments.count, arguments.repeat = 10 ** 5, 3
+    if arguments.count < 1 or arguments.repeat < 1:
+        parser.error("--count and --repeat must be at least 1")
+    return arguments
+
+
+def load_runtime():
+    runtime = ctypes.PyDLL(os.environ["VELMORA_RUNTIME_LIBRARY"])
+    for name, restype, argtypes in (
+            ("standin_journal_enable", None, [ctypes.c_int32]),
+            ("standin_journal_clear", None, []),
+            ("standin_generic_new", ctypes.c_int64, [ctypes.c_char_p, ctypes.c_int32]),
+            ("standin_generic_add_doubles", ctypes.c_int32,
+             [ctypes.c_int64, ctypes.POINTER(ctypes.c_double), ctypes.c_int32]),
+            ("standin_generic_add_object", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int64]),
+            ("standin_generic_count", ctypes.c_int32, [ctypes.c_int64]),
+            ("standin_generic_drain", ctypes.c_int64, [ctypes.c_char_p, ctypes.c_int64])):
+        function = getattr(runtime, name)
+        function.restype = restype
+        function.argtypes = argtypes
+    return runtime
+
+
+def best_seconds(loop, repeat):
+    best = float("inf")
+    for _ in range(repeat):
+        start = time.perf_counter()
+        loop()
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def drain(iterable):
+    for _ in iterable:
+        pass
+
+
+def main():
+    arguments = parse_arguments()
+    import velmora.terrik  # starts the stand-in runtime and the interop assembly
+    _generic = velmora.terrik._plexor._generic
+    _interop = velmora.terrik._plexor._interop
+    from velmora.mirrant import Object
+    Coordinate = velmora.terrik.common.Coordinate
+    runtime = load_runtime()
+    runtime.standin_journal_enable(0)
+    count = arguments.count
+
+    def wrapped(generic_type, handle):
+        # A handle becomes a wrapper of the generic type by a cast of any
+        # wrapper holding it.
+        holder = _interop._ArrListWrapper._reinterpret_obj(Object(handle))
+        return generic_type._cast_to(holder).value
+
+    doubles = runtime.standin_generic_new(DOUBLE.encode(), ENUMERABLE)
+    values = [float(i) for i in range(count)]
+    runtime.standin_generic_add_doubles(doubles, (ctypes.c_double * count)(*values), count)
+    coordinates = runtime.standin_generic_new(COORDINATE.encode(), ENUMERABLE)
+    points = [Coordinate(float(i), 1.0) for i in range(count)]
+    for point in points:
+        runtime.standin_generic_add_object(coordinates, _handle_of(point))
+    assert runtime.standin_generic_count(doubles) == count and runtime.standin_generic_count(coordinates) == count
+    # The casts below take the handles over.
+
+    cases = [
+        ("float64", DOUBLE, doubles, wrapped(_generic._IterableWrapper_1BA766B5, doubles), values, SCALAR_TARGET),
+        ("Coordinate", COORDINATE, coordinates, wrapped(_generic._IterableWrapper_62BB5C86, coordinates),
+         points, None),
+    ]
+    print("iterating %d elements, best of %d loops (ns per element)" % (count, arguments.repeat))
+    print("%-12s %9s %9s %9s %9s %8s %8s" % ("element", "wrapper", "delegate", "module", "list",
+                                               "ratio", "module"))
+    for label, code, handle, enumerable, python_list, target in cases:
+        assert sum(1 for _ in enumerable) == count
+        wrapper = best_seconds(lambda: drain(enumerable), arguments.repeat) / count * 1e9
+        # The wrapper holds its own handle of the collection (the cast made it).
+        handle = _handle_of(enumerable)
+        bare = best_seconds(lambda: runtime.standin_generic_drain(code.encode(), handle),
+                            arguments.repeat) / count * 1e9
+        listed = best_seconds(lambda: drain(python_list), arguments.repeat) / count * 1e9
+        module = max(wrapper - bare, 0.0)
+        ratio, module_ratio = wrapper / listed, module / listed
+        verdict = "" if target is None else ("  (target %.1fx for the module's share: %s)"
+                                             % (target, "met" if module_ratio <= target else "missed"))
+        print("%-12s %9.1f %9.1f %9.1f %9.1f %7.2fx %7.2fx%s" % (label, wrapper, bare, module, listed, ratio,
+                                                                module_ratio, verdict))
+    print()
+    print("wrapper: the for loop over the generic wrapper; delegate: the stand-in's GetEnumerator and")
+    print("MoveNext called in a C loop, no Python (its handle table and locks, part of the wrapper's")
+    print("figure); module: wrapper minus delegate, what the binding adds; list: the for loop over")
+    print("a Python list of equal values.  ratio and module: wrapper and module against list.")
+    sys.stdout.flush()
+
+
+def _handle_of(wrapper):
+    """The .NET handle a wrapper holds (the word after the object header)."""
+    return ctypes.c_int64.from_address(id(wrapper) + ctypes.sizeof(ctypes.c_ssize_t) * 2).value
+
+
+if __name__ == "__main__":
+    main()
