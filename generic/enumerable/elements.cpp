@@ -60,8 +60,9 @@ PyObject* unknown_code(int code) {
 
 bool register_generic_element(const char* code, PyTypeObject* type, ElementConverter from_py) {
     const int index = code_of(code);
-    // A half entry would wrap with one class and convert with another.
-    if (index < 0 || !is_class_kind(kElements[index].kind) || type == nullptr || from_py == nullptr) return false;
+    // Either part may be null: that direction stays pending (a class
+    // without a converter of its own wraps elements but converts none).
+    if (index < 0 || !is_class_kind(kElements[index].kind)) return false;
     entered[index] = ElementClass{type, from_py};
     return true;
 }

@@ -105,10 +105,10 @@ def read(kind, obj, code, form):
     return buffer.raw[:length].decode()
 
 
-def run_scenario(test, body):
+def run_scenario(test, body, env=None):
     """Runs the prelude and `body` in a fresh interpreter; what it printed,
     one entry per line.  The child must exit normally."""
-    result = support.run_fresh(FRESH_PRELUDE + textwrap.dedent(body), cwd=support_dir())
+    result = support.run_fresh(FRESH_PRELUDE + textwrap.dedent(body), env=env, cwd=support_dir())
     test.assertEqual(result.returncode, 0, result)
     return result.stdout.splitlines()
 
@@ -168,6 +168,24 @@ class ListReaderTest(unittest.TestCase):
 
     def test_nested_list_elements_are_lists_sequences_or_none(self):
         self.assertEqual(read(2, [[], (), None], "9DFEBCC6", LIST), "list[{2,list[]},{3,seq[]},{0,null}]")
+
+    def test_bound_classes_by_their_own_converters(self):
+        from velmora.terrik import common, geometries
+        coordinate, point = common.Coordinate(1, 2), geometries.Point(1, 2)
+        value = "{1,value:Velmora.Terrik.Common.Coordinate}"
+        cases = [
+            ("62BB5C86", [coordinate, coordinate], "list[%s,%s]" % (value, value)),
+            ("A2577A3F", [point, None], "list[{0,object:Velmora.Terrik.Geometries.Point},{0,null}]"),
+            ("9DFEBCC6", [[coordinate], (coordinate,), None],
+             "list[{2,list[%s]},{3,seq[%s]},{0,null}]" % (value, value)),
+        ]
+        for code, items, expected in cases:
+            with self.subTest(code=code):
+                self.assertEqual(read(2, items, code, LIST), expected)
+        self.assertEqual(read(3, (coordinate,), "62BB5C86", SEQ), "seq[%s]" % value)
+        self.assertEqual(read(2, [point, None], "458F1F42", ITER),
+                         "iter[object:Velmora.Terrik.Geometries.Point,null]")
+        self.assertEqual(read(2, [point], "D47525FD", ITER), "iter[{0,object:Velmora.Terrik.Geometries.Point}]")
 
     def test_no_reference_passes(self):
         text = "a string no one else holds" + str(id(self))
@@ -334,7 +352,9 @@ class FailureTest(unittest.TestCase):
             # whose readiness fails here at its first delegate.
             result, text = call(26, [geometries.Point(1, 2)], 0)
             print(result, "SiApiList_62BB5C86" in text, "'SqLength'" in text, text.split(":")[0])
-        """)
+            # A wrapper that is no Coordinate, asked through its class.
+            print(call(0, [geometries.Point(1, 2)], 0))
+        """, env={"VELMORA_STANDIN_MISSING": "Velmora.Plexor.Generic.SiApiList_62BB5C86::SqLength"})
         self.assertEqual(lines, [
             "(-1, \"TypeError: can't build List value from 'generator'\")",
             "(-1, \"TypeError: can't build List value from 'dict'\")",
@@ -342,6 +362,7 @@ class FailureTest(unittest.TestCase):
             "(-1, \"TypeError: can't build List value from 'velmora.terrik.common.Coordinate'\")",
             "TypeError: can't build Coordinate value from 'str'",
             "-1 True True TypeError",
+            "(-1, \"TypeError: can't build Coordinate value from 'velmora.terrik.geometries.Point'\")",
         ])
 
     def test_iterator_steps(self):

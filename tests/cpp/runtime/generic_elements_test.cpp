@@ -35,8 +35,10 @@ PyTypeObject make_type(const char* name, bool value_type) {
 
 PyTypeObject AxisType = make_type("itemtest.Axis", false);
 PyTypeObject CoordinateType = make_type("itemtest.Coordinate", true);
-PyTypeObject IterablePairType = make_type("itemtest.IterablePair", true);  // a struct listing _IterableWrapper_62BB5C86
-PyTypeObject ForeignType = make_type("itemtest.Foreign", false);           // a reference wrapper listing nothing
+// A struct listing _IterableWrapper_62BB5C86.
+PyTypeObject IterablePairType = make_type("itemtest.IterablePair", true);
+// A reference wrapper listing nothing.
+PyTypeObject ForeignType = make_type("itemtest.Foreign", false);
 
 // The entered converters: instances of the type, None for the class.
 int axis_from_py(PyObject* object, void* out) {
@@ -395,7 +397,8 @@ TEST_F(EnumerableConverterTest, NumbersAndForeignMarkedObjectsAreRefused) {
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(values); ++i) {
             HandleArg out{-1, -1};
             EXPECT_EQ(convert(PyList_GET_ITEM(values, i), &out), 0);
-            EXPECT_EQ(error_text(), std::string("TypeError: can't build IEnumerable value from '") + names[i] + "'");
+            EXPECT_EQ(error_text(),
+                      std::string("TypeError: can't build IEnumerable value from '") + names[i] + "'");
         }
     }
     EXPECT_EQ(FakeTable::checks, 0);
@@ -439,8 +442,8 @@ TEST_F(EnumerableConverterTest, OtherWrappersAreAskedAfterTheStatusAndRefusedAsP
         FakeTable::reset();
         HandleArg out{-1, -1};
         EXPECT_EQ(convert(other, &out), 0);
-        EXPECT_EQ(error_text(),
-                  "TypeError: can't build IEnumerable value from 'velmora.terrik._plexor._generic._ListWrapper_A4A29720'");
+        EXPECT_EQ(error_text(), "TypeError: can't build IEnumerable value from "
+                                "'velmora.terrik._plexor._generic._ListWrapper_A4A29720'");
         FakeTable::answer = 1;
         ASSERT_EQ(convert(value, &out), 1) << error_text();
         EXPECT_EQ(out.kind, 1);
@@ -492,6 +495,37 @@ TEST_F(EnumerableConverterTest, NamedConvertersOverFailedTables) {
     Py_DECREF(foreign);
     Py_DECREF(iterable);
     Py_DECREF(items);
+}
+
+TEST_F(EnumerableConverterTest, WrappersOfDotNetEnumerablesAreAskedThroughTheirCodesTable) {
+    auto generic_new = reinterpret_cast<std::int64_t (*)(const char*, std::int32_t)>(
+        runtime_test::standin_symbol("standin_generic_new"));
+    struct Case {
+        int (*convert)(PyObject*, void*);
+        const char* code;
+        const char* table;
+    };
+    const Case cases[] = {
+        {SiApiEnumerable_D47525FD_from_py, "D47525FD", "Velmora.Plexor.Generic.SiApiEnumerable_D47525FD"},
+        {IterableWrapper_A2577A3F_from_py, "A2577A3F", "Velmora.Plexor.Generic.SiApiEnumerable_A2577A3F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        PyObject* own = runtime_test::new_wrapper(&ForeignType, generic_new(c.code, 0));
+        PyObject* other = runtime_test::new_wrapper(&ForeignType, generic_new("B9CAA82D", 1));
+        runtime_test::journal_clear();
+        HandleArg out{-1, -1};
+        ASSERT_EQ(c.convert(own, &out), 1) << error_text();
+        EXPECT_EQ(out.kind, 0);
+        EXPECT_EQ(out.value, wrapper_handle(own));
+        EXPECT_TRUE(journaled(std::string(c.table) + "::btp_IsAssignable({0," +
+                              std::to_string(wrapper_handle(own)) + "})"))
+            << runtime_test::journal();
+        EXPECT_EQ(c.convert(other, &out), 0);
+        EXPECT_EQ(error_text(), "TypeError: can't build IEnumerable value from 'itemtest.Foreign'");
+        Py_DECREF(own);
+        Py_DECREF(other);
+    }
 }
 
 // ---------------------------------------------------------------------------
