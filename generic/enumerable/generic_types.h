@@ -37,6 +37,14 @@ namespace velmora::generic {
 PyTypeObject* generic_type(std::uint16_t kind, int code);
 inline PyTypeObject* generic_type(TypeRef ref) { return generic_type(ref.kind, ref.code); }
 
+// generic_type as a function of no arguments, for the results of the
+// bindings (their declared type, looked up at the call).
+template <std::uint16_t Kind, int C>
+PyTypeObject* generic_type_of() {
+    static_assert((kElements[C].python_kinds & Kind) != 0, "the catalogue has no such type");
+    return generic_type(Kind, C);
+}
+
 template <int C>
 inline PyTypeObject* iter_type() {
     static_assert((kElements[C].python_kinds & kIter) != 0, "the code has no iterator type");

@@ -1045,6 +1045,8 @@ CATALOGUE = """\
 _IterableWrapper_0000000B  _IterWrapper_0000000B  _IterWrapper_0000000C
 [item callbacks]
 0  iter_Widget_item_callback  0000000B
+[enumerable converters]
+0000000B  A
 """
 
 ENUMERABLE_WIDGET = MODULE + """
@@ -1081,6 +1083,51 @@ class CatalogueConnectionTest(GeneratorCase):
                       module_side)
         header = self.read("generic", "generic_catalogue.h")
         self.assertIn('{"0000000B", ElementKind::reference_class, "velmora.test.things.Widget", "Widget"', header)
+
+    def test_collection_words_resolve_through_the_catalogue(self):
+        text = ENUMERABLE_WIDGET + """    Take(items: enumerable:Widget) -> enumerable:Widget
+    Counts(items: enumerable:int32) -> enumerable:int32
+    Listed(items: list:Widget) -> list:Widget
+"""
+        code, _, err = self.run_with_catalogue(text)
+        self.assertEqual(code, 0, err)
+        widget = self.class_side("Widget")
+        # The code's converter and its iterable type as the declared result.
+        self.assertIn("&::velmora::generic::enumerable_from_py<::velmora::generic::k0000000B>", widget)
+        self.assertIn("collection_result(true, &::velmora::generic::generic_type_of<"
+                      "::velmora::generic::kIterable, ::velmora::generic::k0000000B>)", widget)
+        # The int32 code has neither a converter nor an iterable type, and
+        # lists are not in the catalogue's reach yet: those stay pending.
+        self.assertIn('pending_interface_word<"IEnumerable">', widget)
+        self.assertIn('pending_collection_result("enumerable:int32")', widget)
+        self.assertIn('pending_collection_result("list:Widget")', widget)
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_the_connected_classes_compile(self):
+        # Against the tree's own catalogue: an interface that is an element,
+        # and an enumerable of it whose members take and give enumerables.
+        text = """\
+module velmora.terrik.geometries
+    init init_things_module
+
+interface Velmora.Terrik.Geometries.IGeometry A2577A3F
+    Dimension: int32 {get}
+
+class Velmora.Terrik.Geometries.Bag 0000B0B0
+    interfaces IGeometry, _IterableWrapper_A2577A3F
+    references table:SiApiEnumerable_A2577A3F
+    iterates IGeometry
+    Bag(parts: enumerable:IGeometry)
+    Parts() -> enumerable:IGeometry
+"""
+        code, _, err = self.run_generator(text)
+        self.assertEqual(code, 0, err)
+        for path in (os.path.join(self.out, "bindings", "things", "things", "Bag.cpp"),
+                     os.path.join(self.out, "bindings", "things", "things", "IGeometry.cpp"),
+                     os.path.join(self.out, "bindings", "things", "things_bindings.cpp")):
+            with self.subTest(source=os.path.basename(path)):
+                status, output = GeneratedCodeCompilesTest.compile(self, path)
+                self.assertEqual(status, 0, output)
 
     def test_mistakes_are_refused(self):
         cases = [

@@ -56,7 +56,14 @@ def word_expr(use, local):
     if kind == "drawing":
         return use.target[0]
     if kind == "collection":
-        shown, _ = use.target
+        shown, ident = use.target
+        code = getattr(use, "generic_converter", None)
+        if code is not None:
+            name = "kGeneric_%s_word" % ident
+            return local.define(("word", use.word), name,
+                                "constexpr WordSpec %s = record_word<HandleArg>("
+                                "&::velmora::generic::enumerable_from_py<::velmora::generic::k%s>);"
+                                % (name, code))
         return "pending_interface_word<%s>" % c_string(shown)
     if kind == "nullable":
         element = word_expr(use.element, local)
@@ -88,6 +95,13 @@ def result_expr(use, local):
         return "%s<%s>" % (maker, c_string(name))
     if kind == "drawing":
         return use.target[1]
+    if kind == "collection" and getattr(use, "generic_result", None) is not None:
+        generic_kind, code, interface = use.generic_result
+        local_name = "kGeneric_%s_result" % use.target[1]
+        return local.define(("result", use.word), local_name,
+                            "constexpr ResultSpec %s = collection_result(%s, "
+                            "&::velmora::generic::generic_type_of<::velmora::generic::%s, ::velmora::generic::k%s>);"
+                            % (local_name, "true" if interface else "false", generic_kind, code))
     if kind == "collection":
         shown, ident = use.target
         local_name = "kPending_%s_result" % ident
@@ -255,6 +269,17 @@ def indexer_spec(cls, local):
     return "constexpr SequenceSpec kSequence{%s};" % ", ".join(fields)
 
 
+def uses_generic_words(cls):
+    """Whether a member of the class names a collection word that the generic
+    catalogue resolves."""
+    uses = [p.type for o in cls.constructors for p in o.params]
+    for method in cls.methods:
+        for overload in method.overloads:
+            uses += [p.type for p in overload.params] + [overload.result]
+    uses += [p.type for p in cls.properties + cls.statics]
+    return any(getattr(u, "generic_converter", None) or getattr(u, "generic_result", None) for u in uses)
+
+
 def class_source(cls, header_includes):
     """The translation unit of one class."""
     n = cls.cpp
@@ -264,7 +289,9 @@ def class_source(cls, header_includes):
     if cls.indexer is not None:
         e.append("#include \"runtime/slots.h\"")
     if cls.iterates is not None or any(how == "generic" for how, _ in cls.referenced) or \
-            any(expr.startswith("::velmora::generic::") for expr, _, _ in cls.interfaces):
+            any(expr.startswith("::velmora::generic::") for expr, _, _ in cls.interfaces) or \
+            uses_generic_words(cls):
+        e.append("#include \"generic/enumerable/converters.h\"")
         e.append("#include \"generic/enumerable/generic_types.h\"")
     e += ["", "#include \"runtime/interop_tables.h\"", "#include \"runtime/streams.h\"",
           "", "namespace velmora {", "", "namespace {", ""]

@@ -222,6 +222,22 @@ COLLECTIONS = {
 }
 
 
+# The element kinds of the catalogue that a scalar element word names.
+SCALAR_ELEMENTS = {"float": "float64", "double": "float64", "float32": "float32", "int32": "int32",
+                   "int64": "int64", "str": "string", "object": "object", "stream": "stream"}
+
+
+def catalogue_element(element, catalogue):
+    """The catalogue's element of a resolved element word, or None."""
+    if catalogue is None:
+        return None
+    if element.kind in ("class", "interface", "value"):
+        return catalogue.element_of_class(element.target.full_name)
+    kind = SCALAR_ELEMENTS.get(element.word)
+    found = [e for e in catalogue.elements if e.kind == kind] if kind else []
+    return found[0] if len(found) == 1 else None
+
+
 def _collection_word(word, index, where):
     collection, _, element_word = word.partition(":")
     element = resolve_word(element_word, index, where)
@@ -229,12 +245,23 @@ def _collection_word(word, index, where):
         raise DescriptionError("%s: %r: %s cannot be an element" % (where, word, element_word))
     shown = COLLECTIONS[collection]
     ident = "".join(ch if ch.isalnum() else "_" for ch in word)
-    return TypeUse(word, "collection", c_param="const HandleArg*", c_result="void",
-                   out_record="ResultRecord",
-                   converter="pending_%s_from_py" % ident, build="collection",
-                   target=(shown, ident),
-                   standin_bag="::standin::interop::classes::arg_value(%s)",
-                   standin_fill="C::fill_record(%(value)s, %(out)s);")
+    use = TypeUse(word, "collection", c_param="const HandleArg*", c_result="void",
+                  out_record="ResultRecord",
+                  converter="pending_%s_from_py" % ident, build="collection",
+                  target=(shown, ident),
+                  standin_bag="::standin::interop::classes::arg_value(%s)",
+                  standin_fill="C::fill_record(%(value)s, %(out)s);")
+    # What the generic catalogue already has for the word: its converter and
+    # the Python type its results are wrapped as (None: still pending).
+    use.generic_converter = None
+    use.generic_result = None
+    entry = catalogue_element(element, getattr(index, "catalogue", None))
+    if entry is not None and collection == "enumerable":
+        if entry.shape is not None:
+            use.generic_converter = entry.code
+        if "Iterable" in entry.python_kinds:
+            use.generic_result = ("kIterable", entry.code, True)
+    return use
 
 
 def resolve_word(word, index, where):
