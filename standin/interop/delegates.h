@@ -25,7 +25,10 @@
 // value.
 //
 // STANDIN_REGISTER(type, "Method", function) registers a function written
-// by hand (it should call standin::enter itself, and catch what it throws).
+// by hand (it should call standin::enter itself, and catch what it throws);
+// run_delegate below does both for a delegate that is a function (as the
+// generic tables' members, one per element code), and register_delegate
+// registers it.
 #pragma once
 
 #include "standin/runtime/standin_runtime.h"
@@ -110,6 +113,27 @@ std::string format_args(const A&... args) {
     std::string out;
     ((out += (out.empty() ? "" : ", "), out += arg_text(args)), ...);
     return out;
+}
+
+// The entry of a delegate written as a function (a template's member, for
+// delegates that exist once per generic code), as STANDIN_DELEGATE writes
+// it: journals the call with its decoded arguments, applies the raise
+// rules (the zero value of the result when one matches) and runs the body,
+// turning a C++ exception into a .NET exception and the zero value.
+//
+//     static std::int32_t MoveNext(ClrHandle self, void* out) {
+//         return run_delegate<std::int32_t>(kName, "MoveNext", [&] { return body(self, out); }, self, out);
+//     }
+template <class R, class Body, class... A>
+R run_delegate(const char* type_name, const char* method, Body&& body, const A&... args) noexcept {
+    try {
+        if (::standin::enter(type_name, method, ::standin::journaling() ? format_args(args...) : std::string()))
+            return zero_value<R>();
+        return body();
+    } catch (...) {
+        ::standin::raise_current_exception();
+    }
+    return zero_value<R>();
 }
 
 }  // namespace standin::interop

@@ -193,6 +193,44 @@ STANDIN_API bool element_from_variant(const VariantArg* arg, Value& out);
 STANDIN_API PyObjectRef element_to_python(const Value& element);
 
 // ---------------------------------------------------------------------------
+// Generic collections (generic_collections.cpp)
+//
+// One set of types per element code of the generic catalogue
+// (generic/catalogue.gen), addressed by the code's index in
+// velmora::generic::kElements and defined on first use:
+//   System.Collections.Generic.IEnumerable`1[<code>]  (System.Collections.IEnumerable)
+//   System.Collections.Generic.IEnumerator`1[<code>]  (System.Collections.IEnumerator, System.IDisposable)
+//   System.Collections.Generic.ICollection`1[<code>], IList`1[<code>],
+//   IReadOnlyCollection`1[<code>], IReadOnlyList`1[<code>]
+//   Velmora.Standin.Enumerable`1[<code>]   an enumerable only
+//   System.Collections.Generic.List`1[<code>]  IList`1 and IReadOnlyList`1
+//   Velmora.Standin.Array`1[<code>]        a System.Array, IList`1 and IReadOnlyList`1
+//   Velmora.Standin.Enumerator`1[<code>]   the enumerator of all three
+// The enumerable and the list derive from System.Collections.ArrayList, so
+// that a test reaches them as _interop._ArrListWrapper does any ArrayList.
+
+enum GenericShape : std::int32_t { kGenericEnumerable = 0, kGenericList = 1, kGenericArray = 2 };
+
+struct GenericTypes {
+    int code = -1;
+    const TypeInfo* ienumerable = nullptr;
+    const TypeInfo* ienumerator = nullptr;
+    const TypeInfo* icollection = nullptr;
+    const TypeInfo* ilist = nullptr;
+    const TypeInfo* ireadonly_collection = nullptr;
+    const TypeInfo* ireadonly_list = nullptr;
+    const TypeInfo* enumerable = nullptr;
+    const TypeInfo* list = nullptr;
+    const TypeInfo* array = nullptr;
+    const TypeInfo* enumerator = nullptr;
+};
+
+// The types of a code (null outside the catalogue); they never go away.
+STANDIN_API const GenericTypes* generic_types(int code);
+// A new enumerator of the code over a collection, before its first element.
+STANDIN_API ObjectRef new_generic_enumerator(int code, const ObjectRef& collection);
+
+// ---------------------------------------------------------------------------
 // Handles
 
 // A new handle owning one reference to the object (which must not be null).
@@ -399,4 +437,18 @@ STANDIN_API void standin_stream_set_chunk(std::int64_t handle, std::int32_t chun
 STANDIN_API std::int32_t standin_stream_contents(std::int64_t handle, std::uint8_t* buffer, std::int32_t capacity);
 STANDIN_API std::int64_t standin_stream_position(std::int64_t handle);
 STANDIN_API std::int32_t standin_stream_closed(std::int64_t handle);
+
+// Generic collections (standin/CONTROL.md, "Generic collections").  The
+// appends answer 0, or -1 for a handle that is no generic collection or a
+// value that the code's elements cannot be.
+STANDIN_API std::int64_t standin_generic_new(const char* code, std::int32_t shape);
+STANDIN_API std::int32_t standin_generic_add_int(std::int64_t handle, std::int64_t value);
+STANDIN_API std::int32_t standin_generic_add_double(std::int64_t handle, double value);
+STANDIN_API std::int32_t standin_generic_add_doubles(std::int64_t handle, const double* values, std::int32_t count);
+STANDIN_API std::int32_t standin_generic_add_str(std::int64_t handle, const char* value);
+STANDIN_API std::int32_t standin_generic_add_object(std::int64_t handle, std::int64_t element_handle);
+STANDIN_API std::int32_t standin_generic_add_python(std::int64_t handle, void* object);
+STANDIN_API std::int32_t standin_generic_add_collection(std::int64_t handle, std::int64_t inner_handle);
+STANDIN_API std::int32_t standin_generic_set_null_enumerator(std::int64_t handle, std::int32_t on);
+STANDIN_API std::int32_t standin_generic_count(std::int64_t handle);
 }

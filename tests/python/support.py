@@ -172,6 +172,62 @@ def net_type(wrapper):
     return class_journal().net_type(wrapper)
 
 
+GENERIC_ENUMERABLE, GENERIC_LIST, GENERIC_ARRAY = 0, 1, 2
+
+GENERIC_PROTOTYPES = (
+    ("standin_generic_new", ctypes.c_int64, [ctypes.c_char_p, ctypes.c_int32]),
+    ("standin_generic_add_int", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int64]),
+    ("standin_generic_add_double", ctypes.c_int32, [ctypes.c_int64, ctypes.c_double]),
+    ("standin_generic_add_doubles", ctypes.c_int32,
+     [ctypes.c_int64, ctypes.POINTER(ctypes.c_double), ctypes.c_int32]),
+    ("standin_generic_add_str", ctypes.c_int32, [ctypes.c_int64, ctypes.c_char_p]),
+    ("standin_generic_add_object", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int64]),
+    ("standin_generic_add_python", ctypes.c_int32, [ctypes.c_int64, ctypes.py_object]),
+    ("standin_generic_add_collection", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int64]),
+    ("standin_generic_set_null_enumerator", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int32]),
+    ("standin_generic_count", ctypes.c_int32, [ctypes.c_int64]),
+    ("standin_free_handle", None, [ctypes.c_int64]),
+    ("standin_type_name_of", ctypes.c_char_p, [ctypes.c_int64]),
+    ("standin_is_assignable", ctypes.c_int32, [ctypes.c_char_p, ctypes.c_char_p]),
+)
+
+
+def generic_runtime():
+    """The stand-in runtime with its generic collection controls declared
+    (standin/CONTROL.md, "Generic collections")."""
+    return declare(standin_runtime(), GENERIC_PROTOTYPES)
+
+
+def generic_wrapper(generic_type, handle):
+    """A wrapper of `generic_type` (a type of velmora.terrik._plexor._generic,
+    or any wrapper type with `_cast_to`) over the stand-in generic collection
+    `handle` (standin_generic_new), which it takes over.
+
+    The handle first becomes a wrapper of the module through the
+    `_reinterpret_obj` of `_interop._ArrayWrapper` (arrays) or
+    `_interop._ArrListWrapper` (enumerables and lists, which the stand-in
+    derives from ArrayList); `generic_type._cast_to` then asks the .NET side
+    about the object.  The wrapper holds a handle of its own: the one given
+    is released here, so keep another (support.handle_of of the result) to
+    fill the collection later."""
+    import velmora.terrik
+    from velmora import mirrant
+    interop = velmora.terrik._plexor._interop
+    runtime = generic_runtime()
+    name = runtime.standin_type_name_of(handle)
+    if name is None:
+        raise ValueError("%r is not a live handle" % (handle,))
+    if runtime.standin_is_assignable(name, b"System.Array") == 1:
+        vehicle_type = interop._ArrayWrapper
+    else:
+        vehicle_type = interop._ArrListWrapper
+    vehicle = vehicle_type._reinterpret_obj(mirrant.Object(handle))
+    result = generic_type._cast_to(vehicle)
+    if result.status == 0 or result.value is None:
+        raise TypeError("%s is not a %s" % (name.decode(), generic_type.__name__))
+    return result.value
+
+
 class HandleBalance(unittest.TestCase):
     """A test class after which every handle its tests made has been
     released exactly once (none left live, none freed twice).  The stand-in's
