@@ -157,11 +157,11 @@ std::int32_t write_element(int code, const Value& value, void* out) {
 }
 
 // The receiver as an object of the table's type, or null after raising.
-ObjectRef self_as(ClrHandle handle, const char* target) {
+ObjectRef self_as(ClrHandle handle, const standin::TypeInfo* target) {
     ObjectRef object = standin::receiver(handle);
     if (!object) return nullptr;
-    if (!standin::is_assignable(object->type, standin::find_type(target))) {
-        standin::interop::raise_cast(object->type, target);
+    if (!standin::is_assignable(object->type, target)) {
+        standin::interop::raise_cast(object->type, target->name.c_str());
         return nullptr;
     }
     return object;
@@ -170,7 +170,7 @@ ObjectRef self_as(ClrHandle handle, const char* target) {
 // 0 with the next element written, 1 at the end (and on every later
 // call), -1 after raising; a collection changed since the enumerator was
 // made raises InvalidOperationException, as .NET's enumerators do.
-std::int32_t move_next(int code, const char* target, ClrHandle self, void* out) {
+std::int32_t move_next(int code, const standin::TypeInfo* target, ClrHandle self, void* out) {
     ObjectRef enumerator = self_as(self, target);
     if (!enumerator) return -1;
     if (!out) return standin::interop::raise_null("value"), -1;
@@ -202,7 +202,7 @@ std::int32_t move_next(int code, const char* target, ClrHandle self, void* out) 
 
 // A new enumerator and its runtime type token, 0; -1 after raising.  A
 // collection switched to answer no enumerator gives handle 0, result 0.
-std::int32_t get_enumerator(int code, const char* target, ClrHandle self, HandleTokenPair* out) {
+std::int32_t get_enumerator(int code, const standin::TypeInfo* target, ClrHandle self, HandleTokenPair* out) {
     ObjectRef object = self_as(self, target);
     if (!object) return -1;
     if (!out) return standin::interop::raise_null("enumerator"), -1;
@@ -227,13 +227,14 @@ struct Tables {
     static constexpr auto kEnumerable = velmora::generic::join_code("Velmora.Plexor.Generic.SiApiEnumerable_",
                                                                     kElements[C].code);
 
-    static const char* enumerator_type() { return standin::generic_types(C)->ienumerator->name.c_str(); }
-    static const char* enumerable_type() { return standin::generic_types(C)->ienumerable->name.c_str(); }
+    static const standin::GenericTypes& types() { return *standin::generic_types(C); }
+    static const char* enumerator_type() { return types().ienumerator->name.c_str(); }
+    static const char* enumerable_type() { return types().ienumerable->name.c_str(); }
 
     // SiApiEnumerator_<code>
     static std::int32_t MoveNext(ClrHandle self, void* out) {
         return run_delegate<std::int32_t>(
-            kEnumerator.data(), "MoveNext", [&] { return move_next(C, enumerator_type(), self, out); }, self, out);
+            kEnumerator.data(), "MoveNext", [&] { return move_next(C, types().ienumerator, self, out); }, self, out);
     }
     static std::int32_t EnumeratorTypeOf(ClrHandle* out) {
         return run_delegate<std::int32_t>(
@@ -259,7 +260,7 @@ struct Tables {
     // SiApiEnumerable_<code>
     static std::int32_t GetEnumerator(ClrHandle self, HandleTokenPair* out) {
         return run_delegate<std::int32_t>(
-            kEnumerable.data(), "GetEnumerator", [&] { return get_enumerator(C, enumerable_type(), self, out); },
+            kEnumerable.data(), "GetEnumerator", [&] { return get_enumerator(C, types().ienumerable, self, out); },
             self, out);
     }
     static std::int32_t EnumerableTypeOf(ClrHandle* out) {
