@@ -23,20 +23,26 @@ constexpr bool is_class_kind(ElementKind kind) {
            kind == ElementKind::interface_type;
 }
 
-// A handle no wrapper takes: released through the binding of its kind.
+// A handle no wrapper takes: released through the binding of its kind.  An
+// error pending on entry survives (the .NET side is not called with it
+// set); one raised by the release itself is reported as unraisable, so it
+// never takes the place of the element's own result or error.
 void release_element_handle(int code, ClrHandle handle) {
     if (handle == 0) return;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
     const ExchangeHostApi& api = ExchangeHost_api();
     if (kElements[code].kind == ElementKind::value_type) {
         call_free_instance_stc(api, handle);
     } else {
         call_free_instance(api, handle);
     }
+    if (PyErr_Occurred()) PyErr_WriteUnraisable(nullptr);
+    PyErr_Restore(type, value, traceback);
 }
 
 PyObject* pending_element(int code, ClrHandle handle) {
     release_element_handle(code, handle);
-    if (PyErr_Occurred()) return nullptr;
     if (handle == 0) Py_RETURN_NONE;
     PyErr_Format(PyExc_NotImplementedError, "the %s class is not available yet", kElements[code].simple_name);
     return nullptr;
