@@ -252,6 +252,31 @@ class ElementTest(support.HandleBalance):
                 with self.assertRaises(StopIteration):
                     next(it)
 
+    def test_a_failing_release_does_not_replace_the_elements_error(self):
+        objects = Objects(self)
+        it = iter(iterable("8284A69D", [objects.new("System.Object")]))
+        runtime.standin_set_raise(b"Velmora.Plexor.Interop.ExchangeHost", b"FreeInstance",
+                                  b"System.InvalidOperationException", b"cannot free")
+        unraisable = []
+        if hasattr(sys, "unraisablehook"):
+            self.addCleanup(setattr, sys, "unraisablehook", sys.unraisablehook)
+            sys.unraisablehook = unraisable.append
+        clear_journal()
+        with self.assertRaises(NotImplementedError) as caught:
+            next(it)
+        self.assertEqual(str(caught.exception), "the PlacedLabel class is not available yet")
+        runtime.standin_reset_rules()
+        freed = [e for e in support.journal()
+                 if e.startswith("Velmora.Plexor.Interop.ExchangeHost::FreeInstance(")]
+        self.assertEqual(len(freed), 1, freed)
+        if hasattr(sys, "unraisablehook"):
+            self.assertEqual([str(u.exc_value) for u in unraisable],
+                             ["Proxy error(System.InvalidOperationException): cannot free"])
+        # The rule kept the stand-in from freeing the element: free it here.
+        runtime.standin_free_handle(int(freed[0][freed[0].index("(") + 1:-1]))
+        # The reports' tracebacks hold this frame, and so the iterator.
+        del unraisable[:], it
+
     def test_nested_lists_of_coordinates(self):
         point = common.Coordinate(7.0, 8.0)
         inner = fill(new_collection("62BB5C86", support.GENERIC_LIST),
