@@ -204,6 +204,9 @@ class TypeObjectTest(unittest.TestCase):
             for key in ("_velmora_clr_host", "_velmora_clr_castable_obj"):
                 self.assertIn(key, type_dict, (name, key))
                 self.assertIsNone(type_dict[key], (name, key))
+            # Attribute lookup sees what was stored after the type was ready.
+            for key in KEYS:
+                self.assertIs(getattr(getattr(generic, name), key), type_dict[key], (name, key))
 
     def test_bases(self):
         interop_types = [getattr(interop, n) for n in INTEROP_TYPES]
