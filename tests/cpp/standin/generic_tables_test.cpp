@@ -95,15 +95,7 @@ Controls& controls() {
     return c;
 }
 
-struct Owned {
-    std::int64_t handle = 0;
-    explicit Owned(std::int64_t h) : handle(h) {}
-    Owned(const Owned&) = delete;
-    ~Owned() {
-        if (handle) controls().free_handle(handle);
-    }
-    operator std::int64_t() const { return handle; }
-};
+using Owned = harness::Owned<controls>;
 
 // The module's value builders, as the object elements use them: numbers
 // and .NET objects come back as fake str objects naming what was built.

@@ -63,15 +63,7 @@ Controls& controls() {
 }
 
 // A handle released at the end of the scope.
-struct Owned {
-    std::int64_t handle = 0;
-    explicit Owned(std::int64_t h) : handle(h) {}
-    Owned(const Owned&) = delete;
-    ~Owned() {
-        if (handle) controls().free_handle(handle);
-    }
-    operator std::int64_t() const { return handle; }
-};
+using Owned = harness::Owned<controls>;
 
 VariantArg python_arg(PyObjectRef object) { return VariantArg{3, reinterpret_cast<std::intptr_t>(object)}; }
 VariantArg handle_arg(std::int64_t handle) { return VariantArg{1, handle}; }

@@ -31,6 +31,19 @@ struct HostLibrary {
     nimbrel_shutdown_fn shutdown = nullptr;
 };
 
+// A handle released at the end of the scope through the free_handle
+// control of the test's controls() (a function returning its table).
+template <auto& Controls>
+struct Owned {
+    std::int64_t handle = 0;
+    explicit Owned(std::int64_t h) : handle(h) {}
+    Owned(const Owned&) = delete;
+    ~Owned() {
+        if (handle) Controls().free_handle(handle);
+    }
+    operator std::int64_t() const { return handle; }
+};
+
 template <class F>
 void resolve(void* library, F& slot, const char* name) {
     slot = reinterpret_cast<F>(::dlsym(library, name));
