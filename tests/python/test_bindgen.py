@@ -1102,6 +1102,41 @@ class CatalogueConnectionTest(GeneratorCase):
         self.assertIn('pending_collection_result("enumerable:int32")', widget)
         self.assertIn('pending_collection_result("list:Widget")', widget)
 
+    def test_list_words_take_the_list_converters_and_the_list_type(self):
+        # A code with a list type, and one whose List table binds
+        # btp_IsAssignable alone (no list type): the first converts through
+        # its list type and wraps results as it, the second converts through
+        # its table and has no result type, so its results stay pending.
+        catalogue = """\
+[elements]
+0000000B  class  velmora.test.things.Widget  Iter,Iterable,List  Enumerator,Enumerable,List
+0000000D  class  velmora.test.things.Gadget  -                   List
+[order]
+_IterableWrapper_0000000B  _IterWrapper_0000000B  _ListWrapper_0000000B
+[item callbacks]
+0  iter_Widget_item_callback  0000000B
+[enumerable converters]
+0000000B  A
+"""
+        text = ENUMERABLE_WIDGET + """    Listed(items: list:Widget) -> list:Widget
+    Gadgets(items: list:Gadget) -> list:Gadget
+
+class Velmora.Test.Gadget 0000000D
+    Size: int32 {get}
+"""
+        code, _, err = self.run_with_catalogue(text, catalogue)
+        self.assertEqual(code, 0, err)
+        widget = self.class_side("Widget")
+        self.assertIn('#include "generic/list/list_converters.h"', widget)
+        self.assertIn("record_word<HandleArg>(&::velmora::generic::list_wrapper_from_py<"
+                      "::velmora::generic::k0000000B>)", widget)
+        self.assertIn("collection_result(false, &::velmora::generic::generic_type_of<"
+                      "::velmora::generic::kList, ::velmora::generic::k0000000B>)", widget)
+        self.assertIn("record_word<HandleArg>(&::velmora::generic::list_table_from_py<"
+                      "::velmora::generic::k0000000D>)", widget)
+        self.assertIn('pending_collection_result("list:Gadget")', widget)
+        self.assertNotIn('pending_interface_word<"List">', widget)
+
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_the_connected_classes_compile(self):
         # Against the tree's own catalogue: an interface that is an element,

@@ -256,11 +256,25 @@ def _collection_word(word, index, where):
     use.generic_converter = None
     use.generic_result = None
     entry = catalogue_element(element, getattr(index, "catalogue", None))
+    code = "::velmora::generic::k%s" % entry.code if entry is not None else None
     if entry is not None and collection == "enumerable":
         if entry.shape is not None:
-            use.generic_converter = entry.code
+            use.generic_converter = "&::velmora::generic::enumerable_from_py<%s>" % code
         if "Iterable" in entry.python_kinds:
             use.generic_result = ("kIterable", entry.code, True)
+    if entry is not None and collection == "list" and "List" in entry.tables:
+        # The list type's converter, or the table's alone for an element
+        # without a list type; results are wrapped as the list type.
+        if "List" in entry.python_kinds:
+            use.generic_converter = "&::velmora::generic::list_wrapper_from_py<%s>" % code
+            use.generic_result = ("kList", entry.code, False)
+        else:
+            use.generic_converter = "&::velmora::generic::list_table_from_py<%s>" % code
+    if entry is not None and collection == "collection" and "CntCollection" in entry.tables \
+            and "IList" not in entry.python_kinds:
+        use.generic_converter = "&::velmora::generic::collection_from_py<%s>" % code
+        if "ICol" in entry.python_kinds:
+            use.generic_result = ("kICol", entry.code, True)
     return use
 
 

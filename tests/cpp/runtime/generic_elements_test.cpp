@@ -16,6 +16,7 @@
 #include "generic/enumerable/generic_types.h"
 #include "generic/enumerable/item_callbacks.h"
 #include "generic/enumerable/list_converters.h"
+#include "generic/list/list_converters.h"
 #include "runtime/type_marks.h"
 #include "runtime/wrapper.h"
 
@@ -124,7 +125,7 @@ protected:
         runtime_test::set_missing("Velmora.Plexor.Generic.SiApiList_62BB5C86", "SqLength", true);
         enumerable_api<k0FAA222E>();
         enumerable_api<k62BB5C86>();
-        SiApiList_62BB5C86_api();
+        list_api<k62BB5C86>();
         runtime_test::reset_rules();
     }
 
@@ -206,8 +207,11 @@ TEST_F(GenericElementsTest, NestedListElementGoesThroughItsListTypeWhoseFailureR
     slot.record = ResultRecord{0, runtime_test::new_object("System.Object"), 0};
     EXPECT_EQ(element_to_py<k9DFEBCC6>(slot), nullptr);
     const std::string text = error_text();
+    // The list type's own table fails first (at SqLength here): its text,
+    // not chained, although the Enumerable table failed too.
     EXPECT_NE(text.find("TypeError"), std::string::npos) << text;
-    EXPECT_NE(text.find("SiApiEnumerable_62BB5C86"), std::string::npos) << text;
+    EXPECT_NE(text.find("SiApiList_62BB5C86"), std::string::npos) << text;
+    EXPECT_EQ(text.find("refereced"), std::string::npos) << text;
     ElementSlot null_slot{};
     PyObject* none = element_to_py<k6A7336E5>(null_slot);
     EXPECT_EQ(none, Py_None);
@@ -530,6 +534,76 @@ TEST_F(EnumerableConverterTest, WrappersOfDotNetEnumerablesAreAskedThroughTheirC
 
 // ---------------------------------------------------------------------------
 // The converters of the lists of Coordinate.
+
+// The converters of the tables without a Python type, over tables that
+// failed to bind: a foreign wrapper raises the table's own text, never
+// chained; None and Python objects pass without the table.
+TEST_F(GenericElementsTest, TableOnlyConvertersOverFailedTables) {
+    runtime_test::set_missing("Velmora.Plexor.Generic.SiApiList_A2577A3F", "btp_IsAssignable", true);
+    runtime_test::set_missing("Velmora.Plexor.Generic.SiApiCntCollection_5AAC0041", "btp_IsAssignable", true);
+    list_api<kA2577A3F>();
+    cnt_collection_api<k5AAC0041>();
+    runtime_test::reset_rules();
+
+    PyObject* values = python_object("out.append([[1], (1,), {1}, {1: 2}, range(2), 'ab', (x for x in ()), 5])");
+    // The list converter: kind 2 for a list, 3 for another sized sequence,
+    // refused otherwise; the collection converter: kind 2 for a list, 4 for
+    // anything with a length that iterates, refused otherwise.
+    const std::int32_t list_kinds[] = {2, 3, 0, 0, 3, 3, 0, 0};
+    const std::int32_t collection_kinds[] = {2, 4, 4, 4, 4, 4, 0, 0};
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(values); ++i) {
+        PyObject* value = PyList_GET_ITEM(values, i);
+        const std::string name = Py_TYPE(value)->tp_name;
+        HandleArg out{-1, -1};
+        if (list_kinds[i] == 0) {
+            EXPECT_EQ(SiApiList_A2577A3F_from_py(value, &out), 0) << name;
+            EXPECT_EQ(error_text(), "TypeError: can't build List value from '" + name + "'");
+        } else {
+            ASSERT_EQ(SiApiList_A2577A3F_from_py(value, &out), 1) << name << error_text();
+            EXPECT_EQ(out.kind, list_kinds[i]) << name;
+            EXPECT_EQ(out.value, reinterpret_cast<std::intptr_t>(value));
+        }
+        out = HandleArg{-1, -1};
+        if (collection_kinds[i] == 0) {
+            EXPECT_EQ(SiApiCntCollection_5AAC0041_from_py(value, &out), 0) << name;
+            EXPECT_EQ(error_text(), "TypeError: can't build ICollection value from '" + name + "'");
+        } else {
+            ASSERT_EQ(SiApiCntCollection_5AAC0041_from_py(value, &out), 1) << name << error_text();
+            EXPECT_EQ(out.kind, collection_kinds[i]) << name;
+        }
+    }
+    Py_DECREF(values);
+
+    HandleArg out{-1, -1};
+    ASSERT_EQ(SiApiList_A2577A3F_from_py(Py_None, &out), 1);
+    EXPECT_EQ(out.kind, 0);
+    EXPECT_EQ(out.value, 0);
+    PyObject* foreign = runtime_test::new_wrapper(&ForeignType, runtime_test::new_object("System.Object"));
+    PyObject* value = runtime_test::new_wrapper(&CoordinateType, runtime_test::new_object("ItemTest.Value"));
+    struct Case {
+        int (*convert)(PyObject*, void*);
+        PyObject* object;
+        const char* table;
+    };
+    // The list converter takes reference-type wrappers to its table (a
+    // value-type wrapper is no list); the collection converter any wrapper.
+    const Case cases[] = {{SiApiList_A2577A3F_from_py, foreign, "SiApiList_A2577A3F"},
+                          {SiApiCntCollection_5AAC0041_from_py, foreign, "SiApiCntCollection_5AAC0041"},
+                          {SiApiCntCollection_5AAC0041_from_py, value, "SiApiCntCollection_5AAC0041"}};
+    for (const Case& c : cases) {
+        runtime_test::journal_clear();
+        EXPECT_EQ(c.convert(c.object, &out), 0) << c.table;
+        const std::string text = error_text();
+        EXPECT_EQ(text.find("refereced"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.table), std::string::npos) << text;
+        EXPECT_NE(text.find("'btp_IsAssignable'"), std::string::npos) << text;
+        EXPECT_FALSE(journaled("btp_IsAssignable"));
+    }
+    EXPECT_EQ(SiApiList_A2577A3F_from_py(value, &out), 0);
+    EXPECT_EQ(error_text(), "TypeError: can't build List value from 'itemtest.Coordinate'");
+    Py_DECREF(foreign);
+    Py_DECREF(value);
+}
 
 TEST_F(GenericElementsTest, ListOfCoordinateArguments) {
     PyObject* values = python_object(
