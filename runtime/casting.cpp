@@ -164,8 +164,12 @@ PyObject* casting_is_assignable(const CastingType& type, PyObject* object) {
     const CastingDelegates delegates = type.delegates();
     std::uint8_t answer = 0;
     if (type.assignable_operand == CastOperand::class_handle) {
-        if (delegates.is_assignable_handle == nullptr) return missing_delegate("_is_assignable");
-        answer = delegates.is_assignable_handle(bare);
+        if (delegates.is_assignable_handle32 != nullptr) {
+            answer = delegates.is_assignable_handle32(bare) != 0;
+        } else {
+            if (delegates.is_assignable_handle == nullptr) return missing_delegate("_is_assignable");
+            answer = delegates.is_assignable_handle(bare);
+        }
     } else if (delegates.is_assignable_arg32 != nullptr) {
         answer = delegates.is_assignable_arg32(&operand) != 0;
     } else {

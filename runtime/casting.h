@@ -50,6 +50,8 @@ struct CastingDelegates {
     // The generic tables answer btp_IsAssignable with an int32; when set it
     // is used in place of is_assignable_arg.
     GenericIsAssignableFn is_assignable_arg32 = nullptr;
+    // The same for the bare-handle form (the generic list tables).
+    std::int32_t (*is_assignable_handle32)(ClrHandle operand) = nullptr;
 };
 
 struct CastingType {

@@ -20,9 +20,9 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include <climits>
 #include <cstdint>
 
+#include "runtime/collection_slices.h"
 #include "velmora/clr_abi.h"
 
 namespace velmora {
@@ -36,6 +36,12 @@ struct CollectionOps {
     // Deletion by index or slice raises ValueError "elements removing not
     // supported" (arrays).
     bool no_removal = false;
+    // Slice deletion sends a contiguous run (step -1) by its lowest index
+    // instead of its highest (the generic lists).
+    bool remove_run_from_lowest = false;
+    // sort() takes key and reverse by position too ("|Op"), not only by
+    // keyword.
+    bool sort_positional = false;
 
     // >= 0, or -1 with an error pending.
     Py_ssize_t (*length)(PyObject* self) = nullptr;
@@ -84,24 +90,8 @@ struct CollectionOps {
     int (*ensure_capacity)(PyObject* self, std::int32_t count) = nullptr;
 };
 
-// The interpreter's slice routines (PySlice_Unpack, PySlice_AdjustIndices);
-// the 3.5 and 3.6 deliverables carry their own copy, with its texts.
-// The length taken by sequences that do not report one: only a bound,
-// never a count.
-inline constexpr Py_ssize_t kPretendLength = INT32_MAX;
-
-inline bool in_int32(Py_ssize_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
-
-// The errors of the index protocol, shared by every sequence type:
-// OverflowError "the index (%zi) is out of the INT32 range", IndexError
-// "list index out of range", the IndexError of a position that needs a
-// length the sequence does not report, TypeError "list indices must be
-// integers or slices, not %.200s", ValueError "elements removing not
+// The errors of the container protocol: ValueError "elements removing not
 // supported" (-1), and SystemError for a failure without an error.
-void raise_index_overflow(Py_ssize_t value);
-void raise_out_of_range();
-void raise_unknown_length(const char* what);
-void raise_bad_key(PyObject* key);
 int raise_no_removal();
 void fail_unreported(const char* operation);
 // ValueError "attempt to assign sequence of size %zd to extended slice of
@@ -110,9 +100,6 @@ int size_mismatch(Py_ssize_t source_size, Py_ssize_t slice_length);
 // True when `source` is `self` or another wrapper of the same .NET object
 // (asked of ObjectHost); -1 when asking .NET failed.
 int same_dotnet_object(PyObject* self, PyObject* source, const HandleArg& source_arg);
-
-int unpack_slice(PyObject* slice, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t* step);
-Py_ssize_t adjust_slice(Py_ssize_t length, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t step);
 
 // ---------------------------------------------------------------------------
 // The protocol over a descriptor.  Slot forms: null / -1 with an error.
@@ -146,33 +133,6 @@ PyObject* collection_clear(const CollectionOps& ops, PyObject* self);
 PyObject* collection_reverse(const CollectionOps& ops, PyObject* self);
 PyObject* collection_copy(const CollectionOps& ops, PyObject* self);
 PyObject* collection_length_property(const CollectionOps& ops, PyObject* self);
-
-// ---------------------------------------------------------------------------
-// Iteration over the interop enumerable and enumerator tables.
-
-// tp_iter of every `_interop` collection and enumerable wrapper:
-// GetEnumerator, then a wrapper of the enumerator (the type registered for
-// its runtime type when that lists `_IterWrapper` among its implicit
-// interfaces, else `_IterWrapper`); None when .NET gives no enumerator.
-PyObject* interop_collection_iter(PyObject* self);
-// tp_iternext of `_IterWrapper`: MoveNext; StopIteration (set explicitly)
-// at the end, on every call once exhausted.
-PyObject* interop_iter_next(PyObject* self);
-
-// ---------------------------------------------------------------------------
-// The descriptors of the `_interop` collection wrappers.  Elements go to
-// .NET through to_variant and come back as the references .NET built.
-
-// `_IListWrapper` and `_ColBaseWrapper`: length from SiApiCntCollection,
-// the rest from SiApiCntList.
-extern const CollectionOps kInteropListOps;
-// `_ArrListWrapper`: SiApiArrayList.
-extern const CollectionOps kInteropArrayListOps;
-// `_ArrayWrapper`: SiApiArray (no removal, no resizing).
-extern const CollectionOps kInteropArrayOps;
-// `_IColWrapper` and `_RoColBaseWrapper`: SiApiCntCollection; elements by
-// enumeration.
-extern const CollectionOps kInteropCollectionOps;
 
 // ---------------------------------------------------------------------------
 // Slot and method forms of a descriptor, for type objects.

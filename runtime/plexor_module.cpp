@@ -5,7 +5,7 @@
 
 #include "host/errors.h"
 #include "runtime/casting.h"
-#include "runtime/collections.h"
+#include "runtime/interop_collections.h"
 #include "runtime/interop_tables.h"
 #include "runtime/type_marks.h"
 #include "runtime/wrapper.h"

@@ -124,45 +124,7 @@ bool subscript_position(Py_ssize_t index, std::int32_t* out) {
     return true;
 }
 
-struct Slice {
-    Py_ssize_t start = 0;
-    Py_ssize_t step = 1;
-    Py_ssize_t count = 0;
-    bool open = false;  // no stop, a positive step: read until the end
-    // The position farthest from 0; reading it proves the slice in range.
-    Py_ssize_t farthest() const { return step > 0 ? start + (count - 1) * step : start; }
-    Py_ssize_t at(Py_ssize_t k) const { return start + k * step; }
-};
-
-bool unpack(PyObject* key, Py_ssize_t* start, Py_ssize_t* stop, Py_ssize_t* step) {
-    return unpack_slice(key, start, stop, step) == 0;
-}
-
-// Resolves an unpacked slice against the pretend length; IndexError for
-// bounds that need the real one (and for an open stop when not allowed).
-bool resolve(PyObject* key, Py_ssize_t start, Py_ssize_t stop, Py_ssize_t step, bool open_allowed,
-             Slice* out) {
-    auto* s = reinterpret_cast<PySliceObject*>(key);
-    const bool start_given = s->start != Py_None;
-    const bool stop_given = s->stop != Py_None;
-    if ((start_given && start < 0) || (stop_given && stop < 0)) {
-        raise_unknown_length("a negative slice bound");
-        return false;
-    }
-    if (step < 0 && !start_given) {
-        raise_unknown_length("a slice with a negative step and no start");
-        return false;
-    }
-    out->open = step > 0 && !stop_given;
-    if (out->open && !open_allowed) {
-        raise_unknown_length("a slice without a stop");
-        return false;
-    }
-    out->count = adjust_slice(kPretendLength, &start, &stop, step);
-    out->start = start;
-    out->step = step;
-    return true;
-}
+using Slice = ResolvedSlice;
 
 // ---------------------------------------------------------------------------
 // Slice reads.
@@ -170,7 +132,7 @@ bool resolve(PyObject* key, Py_ssize_t start, Py_ssize_t stop, Py_ssize_t step, 
 PyObject* read_open_slice(const SequenceSpec& spec, PyObject* self, const Slice& slice) {
     ReleaseUnclaimedRef list(PyList_New(0));
     if (list.get() == nullptr) return nullptr;
-    for (Py_ssize_t k = 0; k < slice.count; ++k) {
+    for (Py_ssize_t k = 0; k < slice.length; ++k) {
         PyObject* item = nullptr;
         const int status = checked_read(spec, self, static_cast<std::int32_t>(slice.at(k)), &item);
         if (status == 2) break;
@@ -183,25 +145,23 @@ PyObject* read_open_slice(const SequenceSpec& spec, PyObject* self, const Slice&
 }
 
 PyObject* read_slice(const SequenceSpec& spec, PyObject* self, PyObject* key) {
-    Py_ssize_t start = 0, stop = 0, step = 1;
-    if (!unpack(key, &start, &stop, &step)) return nullptr;
     Slice slice;
-    if (!resolve(key, start, stop, step, true, &slice)) return nullptr;
-    if (slice.count < 1) return PyList_New(0);
-    if (slice.open) return read_open_slice(spec, self, slice);
+    if (!resolve_unknown_slice(key, true, &slice)) return nullptr;
+    if (slice.length < 1) return PyList_New(0);
+    if (slice.open_stop) return read_open_slice(spec, self, slice);
     PyObject* last = nullptr;
     const int status = checked_read(spec, self, static_cast<std::int32_t>(slice.farthest()), &last);
     if (status == 2) raise_out_of_range();
     if (status != 0) return nullptr;
     // Every position of the slice now lies below one .NET has answered.
-    const Py_ssize_t last_entry = slice.step > 0 ? slice.count - 1 : 0;
-    ReleaseUnclaimedRef list(PyList_New(slice.count));
+    const Py_ssize_t last_entry = slice.step > 0 ? slice.length - 1 : 0;
+    ReleaseUnclaimedRef list(PyList_New(slice.length));
     if (list.get() == nullptr) {
         Py_DECREF(last);
         return nullptr;
     }
     PyList_SET_ITEM(list.get(), last_entry, last);
-    for (Py_ssize_t k = 0; k < slice.count; ++k) {
+    for (Py_ssize_t k = 0; k < slice.length; ++k) {
         if (k == last_entry) continue;
         PyObject* item = unchecked_read(spec, self, static_cast<std::int32_t>(slice.at(k)));
         if (item == nullptr) return nullptr;
@@ -226,7 +186,7 @@ int prove_in_range(const SequenceSpec& spec, PyObject* self, const Slice& slice)
 
 // Writes the items of an exact list or tuple of the slice's size.
 int write_fast(const SequenceSpec& spec, PyObject* self, const Slice& slice, PyObject* source) {
-    for (Py_ssize_t k = 0; k < slice.count; ++k) {
+    for (Py_ssize_t k = 0; k < slice.length; ++k) {
         PyObject* item = PySequence_Fast_GET_ITEM(source, k);
         Py_INCREF(item);
         const int written = write_position(spec, self, static_cast<std::int32_t>(slice.at(k)), item, false);
@@ -252,7 +212,7 @@ PyObject* copy_items(PyObject* source, Py_ssize_t size) {
 int assign_slice(const SequenceSpec& spec, PyObject* self, const Slice& slice, PyObject* source) {
     if (PyList_CheckExact(source) || PyTuple_CheckExact(source)) {
         const Py_ssize_t size = PySequence_Fast_GET_SIZE(source);
-        if (size != slice.count) return size_mismatch(size, slice.count);
+        if (size != slice.length) return size_mismatch(size, slice.length);
         if (size == 0) return 0;
         if (prove_in_range(spec, self, slice) < 0) return -1;
         return write_fast(spec, self, slice, source);
@@ -263,7 +223,7 @@ int assign_slice(const SequenceSpec& spec, PyObject* self, const Slice& slice, P
     }
     const Py_ssize_t size = PyObject_Length(source);
     if (size < 0) return -1;
-    if (size != slice.count) return size_mismatch(size, slice.count);
+    if (size != slice.length) return size_mismatch(size, slice.length);
     if (size == 0) return 0;
     if (prove_in_range(spec, self, slice) < 0) return -1;
     HandleArg source_arg{0, 0};
@@ -280,7 +240,7 @@ int assign_slice(const SequenceSpec& spec, PyObject* self, const Slice& slice, P
         if (in_int32(slice.step)) {
             ClrHandle receiver = wrapper_handle(self);
             auto start = static_cast<std::int32_t>(slice.start);
-            auto count = static_cast<std::uint32_t>(slice.count);
+            auto count = static_cast<std::uint32_t>(slice.length);
             auto step = static_cast<std::int32_t>(slice.step);
             void* arguments[5] = {&receiver, &source_arg, &start, &count, &step};
             std::int32_t done = 0;
@@ -351,10 +311,10 @@ int sequence_ass_subscript(const SequenceSpec& spec, PyObject* self, PyObject* k
         return -1;
     }
     Py_ssize_t start = 0, stop = 0, step = 1;
-    if (!unpack(key, &start, &stop, &step)) return -1;
+    if (unpack_slice(key, &start, &stop, &step) < 0) return -1;
     if (value == nullptr) return raise_no_removal();
     Slice slice;
-    if (!resolve(key, start, stop, step, false, &slice)) return -1;
+    if (!resolve_unknown_bounds(key, start, stop, step, false, &slice)) return -1;
     return assign_slice(spec, self, slice, value);
 }
 

@@ -13,6 +13,7 @@
 
 #include "bindings/root/root_module.h"
 #include "generic/enumerable/generic_module.h"
+#include "generic/list/list_types.h"
 #include "host/errors.h"
 #include "host/interned.h"
 #include "host/siblings.h"
@@ -127,6 +128,9 @@ PyObject* start_up() {
     if (start_host(kAssemblyName, kFamilyPrefix) < 0) {
         return fail_startup(kCodeHost);
     }
+    // The list kinds of _generic get their members before any module
+    // initialisation readies a generic type.
+    generic::install_list_types();
 
     PyObject* package = injected_failure(kCodeRootModule) ? nullptr : init_root_module(root_module_definition());
     if (package == nullptr) {

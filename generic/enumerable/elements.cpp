@@ -18,6 +18,7 @@ namespace {
 // The classes entered by the module initialisations, by code.  Written
 // only while the modules initialise, with the interpreter lock held.
 ElementClass entered[kCodeCount];
+ElementConverter nested_entered[kCodeCount];
 
 bool is_class_kind(ElementKind kind) {
     return kind == ElementKind::value_type || kind == ElementKind::reference_class ||
@@ -64,6 +65,12 @@ bool register_generic_element(const char* code, PyTypeObject* type, ElementConve
     // without a converter of its own wraps elements but converts none).
     if (index < 0 || !is_class_kind(kElements[index].kind)) return false;
     entered[index] = ElementClass{type, from_py};
+    return true;
+}
+
+bool register_nested_element(int code, ElementConverter from_py) {
+    if (!valid_code(code) || kElements[code].kind != ElementKind::nested_list) return false;
+    nested_entered[code] = from_py;
     return true;
 }
 
@@ -133,8 +140,10 @@ int nested_element_from_py(int code, PyObject* object, void* out) {
         PyErr_Format(PyExc_SystemError, "no converter for the elements of code %s", kElements[code].code);
         return 0;
     }
-    return kElements[code].kind == ElementKind::nested_list ? ListWrapper_62BB5C86_from_py(object, out)
-                                                            : IReadOnlyListWrapper_62BB5C86_from_py(object, out);
+    if (kElements[code].kind == ElementKind::nested_readonly_list) return IReadOnlyListWrapper_62BB5C86_from_py(object, out);
+    if (nested_entered[code] != nullptr) return nested_entered[code](object, out);
+    PyErr_Format(PyExc_NotImplementedError, "the lists of code %s are not available yet", kElements[code].code);
+    return 0;
 }
 
 int scalar_element_from_py(ElementKind kind, PyObject* object, void* out) {

@@ -35,6 +35,12 @@ struct ElementClass {
 // is no class; a code entered again keeps the last entry.
 bool register_generic_element(const char* code, PyTypeObject* type, ElementConverter from_py);
 
+// Enters the converter of a nested list code's elements (the argument
+// converter of its inner list, which the list subsystem owns); false for a
+// code that is not a nested list.  Until it is entered such an element is
+// refused with NotImplementedError.
+bool register_nested_element(int code, ElementConverter from_py);
+
 // The class entered for a code (all null while pending).
 const ElementClass& element_class(int code);
 

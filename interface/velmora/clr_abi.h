@@ -249,6 +249,14 @@ using GenericGetEnumeratorFn = std::int32_t (*)(ClrHandle self, HandleTokenPair*
 using GenericMoveNextFn = std::int32_t (*)(ClrHandle self, void* out_value);
 using GenericIsAssignableFn = std::int32_t (*)(const HandleArg* operand);
 
+// Generic list tables: "Velmora.Plexor.Generic.SiApiList_<code>" (a List`1),
+// "Velmora.Plexor.Generic.SiApiCntList_<code>" and
+// "Velmora.Plexor.Generic.SiApiCntCollection_<code>" (an IList`1 or an
+// ICollection`1).  The forms are templates over the element forms (below,
+// after the C block): In is how an element goes in, Out what a read writes
+// through its result pointer.  The binding order of each table is the
+// order of its name list.
+
 // ---------------------------------------------------------------------------
 // The static callback table, handed to .NET once through
 // ExchangeHost.SetPyStaticCallbacks: nine pointers to sub-tables of plain
@@ -491,3 +499,115 @@ struct StaticCallbackTable {
 };
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// The delegate forms of the generic list tables, over the element forms:
+//
+//   element kind        In                   Out
+//   reference class     ClrHandle (0: None)  ClrHandle
+//   value type          const HandleArg*     ClrHandle (a value-type handle)
+//   int32               std::int32_t         std::int32_t
+//   string              const StrView*       PyObjectRef (new, built by .NET)
+//   nested list         const HandleArg*     ResultRecord
+//   interface           const HandleArg*     HandleTokenPair
+//
+// h is the collection's own handle; indexes, counts and steps are int32.
+// Result codes: reads, writes and removals by index 0 done, 2 out of range,
+// anything else a failure (error set); Pop also 1 for an empty list;
+// SqInplaceConcat and MpSetItems 1 done, anything else not handled; IndexBy
+// negative for not found.
+template <class In, class Out>
+struct GenericListItemForms {
+    using SqGetItem = std::int32_t (*)(ClrHandle self, std::int32_t index, Out* out);
+    // A nested list's element is written to the record; the others return it.
+    using SqGetItemNoCheck = Out (*)(ClrHandle self, std::int32_t index);
+    using SqSetItem = std::int32_t (*)(ClrHandle self, std::int32_t index, In element);
+    using SqSetItemNoChek = void (*)(ClrHandle self, std::int32_t index, In element);
+    using Insert = void (*)(ClrHandle self, std::int32_t index, In element);
+    using RemoveAt = std::int32_t (*)(ClrHandle self, std::int32_t index);
+    // has_index: the number of arguments given (0 or 1); index 0 when absent or None.
+    using Pop = std::int32_t (*)(ClrHandle self, std::int32_t has_index, std::int32_t index, Out* out);
+    using MpSetItems = std::int32_t (*)(ClrHandle self, const HandleArg* source, std::int32_t start,
+                                        std::int32_t count, std::int32_t step);
+    using MpRemoveItems = void (*)(ClrHandle self, std::int32_t start, std::int32_t count, std::int32_t step);
+    using Reverse = void (*)(ClrHandle self);
+    using Sort = void (*)(ClrHandle self, std::int32_t reverse);
+    using IndexBy = std::int32_t (*)(ClrHandle self, std::int32_t has_start, std::int32_t start,
+                                     std::int32_t has_stop, std::int32_t stop, In element);
+};
+template <class In>
+struct GenericListItemForms<In, ResultRecord> : GenericListItemForms<In, ClrHandle> {
+    using SqGetItem = std::int32_t (*)(ClrHandle self, std::int32_t index, ResultRecord* out);
+    using SqGetItemNoCheck = void (*)(ClrHandle self, std::int32_t index, ResultRecord* out);
+    using Pop = std::int32_t (*)(ClrHandle self, std::int32_t has_index, std::int32_t index, ResultRecord* out);
+};
+
+template <class In>
+struct GenericCollectionForms {
+    // Negative with an error set on failure.
+    using SqLength = std::int32_t (*)(ClrHandle self);
+    using Add = void (*)(ClrHandle self, In element);
+    // Nonzero: removed; 0: absent.
+    using Remove = std::int32_t (*)(ClrHandle self, In element);
+    using Clear = void (*)(ClrHandle self);
+    // 1: present; 0: absent.
+    using SqContains = std::int32_t (*)(ClrHandle self, In element);
+    using CountOf = std::int32_t (*)(ClrHandle self, In element);
+    // other: kind 0 or 1 and the handle of another wrapper.
+    using SqInplaceConcat = std::int32_t (*)(ClrHandle self, const HandleArg* other);
+    using SqInplaceRepeat = void (*)(ClrHandle self, std::int32_t count);
+};
+
+// SiApiList_<code>: 26 delegates (a full table), or btp_IsAssignable alone
+// for the codes that have no list type.  Its type operations take bare
+// handles: btp_CastAs and btp_IsAssignable a reference-type wrapper's handle.
+template <class In, class Out>
+struct SiApiListForms : GenericCollectionForms<In>, GenericListItemForms<In, Out> {
+    using EnsureCapacity = void (*)(ClrHandle self, std::int32_t count);
+    using btp_TypeOf = BtpTypeOfFn;
+    using btp_CastTo = BtpCastArgFn;
+    using btp_ReInterpretObj = BtpReInterpretObjFn;
+    using btp_CastAs = BtpCastHandleFn;
+    using btp_IsAssignable = std::int32_t (*)(ClrHandle operand);
+};
+inline constexpr const char* kSiApiListDelegates[26] = {
+    "SqLength",        "Add",           "Remove",          "Clear",          "SqContains",
+    "SqGetItem",       "SqGetItemNoCheck", "SqSetItem",    "SqSetItemNoChek", "Insert",
+    "RemoveAt",        "Pop",           "SqInplaceConcat", "SqInplaceRepeat", "MpSetItems",
+    "MpRemoveItems",   "Reverse",       "Sort",            "IndexBy",        "CountOf",
+    "EnsureCapacity",  "btp_TypeOf",    "btp_CastTo",      "btp_ReInterpretObj", "btp_CastAs",
+    "btp_IsAssignable"};
+
+// SiApiCntList_<code>: 19 delegates; its type operations take HandleArg
+// operands (value-type wrappers too).
+template <class In, class Out>
+struct SiApiCntListForms : GenericListItemForms<In, Out> {
+    using SqInplaceConcat = typename GenericCollectionForms<In>::SqInplaceConcat;
+    using SqInplaceRepeat = typename GenericCollectionForms<In>::SqInplaceRepeat;
+    using CountOf = typename GenericCollectionForms<In>::CountOf;
+    using btp_TypeOf = BtpTypeOfFn;
+    using btp_CastTo = BtpCastArgFn;
+    using btp_CastAs = BtpCastArgFn;
+    using btp_IsAssignable = GenericIsAssignableFn;
+};
+inline constexpr const char* kSiApiCntListDelegates[19] = {
+    "SqGetItem",     "SqGetItemNoCheck", "SqSetItem",  "SqSetItemNoChek", "Insert",
+    "RemoveAt",      "Pop",              "SqInplaceConcat", "SqInplaceRepeat", "MpSetItems",
+    "MpRemoveItems", "Reverse",          "Sort",       "IndexBy",         "CountOf",
+    "btp_TypeOf",    "btp_CastTo",       "btp_CastAs", "btp_IsAssignable"};
+
+// SiApiCntCollection_<code>: 8 delegates for a list interface's code, 12
+// for a collection interface's code, btp_IsAssignable alone for a code
+// with neither (its operand a HandleArg, as below).
+template <class In>
+struct SiApiCntCollectionForms : GenericCollectionForms<In> {
+    using btp_TypeOf = BtpTypeOfFn;
+    using btp_CastTo = BtpCastArgFn;
+    using btp_CastAs = BtpCastArgFn;
+    using btp_IsAssignable = GenericIsAssignableFn;
+};
+inline constexpr const char* kSiApiCntCollectionListDelegates[8] = {
+    "SqLength", "Add", "Remove", "Clear", "SqInplaceConcat", "SqInplaceRepeat", "SqContains", "CountOf"};
+inline constexpr const char* kSiApiCntCollectionDelegates[12] = {
+    "SqLength",        "Add",        "Remove",     "Clear",      "SqInplaceConcat", "SqInplaceRepeat",
+    "SqContains",      "CountOf",    "btp_TypeOf", "btp_CastTo", "btp_CastAs",      "btp_IsAssignable"};

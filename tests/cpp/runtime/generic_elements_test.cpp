@@ -16,6 +16,7 @@
 #include "generic/enumerable/generic_types.h"
 #include "generic/enumerable/item_callbacks.h"
 #include "generic/enumerable/list_converters.h"
+#include "generic/list/list_converters.h"
 #include "runtime/type_marks.h"
 #include "runtime/wrapper.h"
 
@@ -124,7 +125,7 @@ protected:
         runtime_test::set_missing("Velmora.Plexor.Generic.SiApiList_62BB5C86", "SqLength", true);
         enumerable_api<k0FAA222E>();
         enumerable_api<k62BB5C86>();
-        SiApiList_62BB5C86_api();
+        list_api<k62BB5C86>();
         runtime_test::reset_rules();
     }
 
@@ -206,8 +207,11 @@ TEST_F(GenericElementsTest, NestedListElementGoesThroughItsListTypeWhoseFailureR
     slot.record = ResultRecord{0, runtime_test::new_object("System.Object"), 0};
     EXPECT_EQ(element_to_py<k9DFEBCC6>(slot), nullptr);
     const std::string text = error_text();
+    // The list type's own table fails first (at SqLength here): its text,
+    // not chained, although the Enumerable table failed too.
     EXPECT_NE(text.find("TypeError"), std::string::npos) << text;
-    EXPECT_NE(text.find("SiApiEnumerable_62BB5C86"), std::string::npos) << text;
+    EXPECT_NE(text.find("SiApiList_62BB5C86"), std::string::npos) << text;
+    EXPECT_EQ(text.find("refereced"), std::string::npos) << text;
     ElementSlot null_slot{};
     PyObject* none = element_to_py<k6A7336E5>(null_slot);
     EXPECT_EQ(none, Py_None);
