@@ -25,12 +25,14 @@
 // other source, and every source while the target declines
 // (standin_generic_set_decline_bulk), answers 0 and changes nothing.
 #include "generic/generic_catalogue.h"
+#include "generic/list/list_forms.h"
 #include "standin/interop/class_support.h"
 #include "standin/interop/delegates.h"
 #include "standin/interop/generic_elements.h"
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <limits>
 #include <utility>
 
@@ -504,36 +506,6 @@ void ensure_capacity(const ObjectRef& self, std::int32_t count) {
 // ---------------------------------------------------------------------------
 // The delegates of one code and table
 
-// How the elements of a kind cross: In as a delegate takes one, Out as an
-// item read writes one (and the unchecked read returns it).
-template <ElementKind K>
-struct Form;
-template <>
-struct Form<ElementKind::reference_class> {
-    using In = ClrHandle;
-    using Out = ClrHandle;
-};
-template <>
-struct Form<ElementKind::value_type> {
-    using In = const HandleArg*;
-    using Out = ClrHandle;
-};
-template <>
-struct Form<ElementKind::int32> {
-    using In = std::int32_t;
-    using Out = std::int32_t;
-};
-template <>
-struct Form<ElementKind::string> {
-    using In = const StrView*;
-    using Out = PyObjectRef;
-};
-template <>
-struct Form<ElementKind::nested_list> {
-    using In = const HandleArg*;
-    using Out = ResultRecord;
-};
-
 enum class Table { list, cnt_list, cnt_collection };
 
 template <int C, Table T>
@@ -614,8 +586,9 @@ struct Items : Ops<C, T> {
     using Base = Ops<C, T>;
     using Base::name;
     using Base::target;
-    using In = typename Form<kElements[C].kind>::In;
-    using Out = typename Form<kElements[C].kind>::Out;
+    // How an element goes in and what a read writes (list_forms.h).
+    using In = velmora::generic::element_in_t<C>;
+    using Out = velmora::generic::element_out_t<C>;
     static constexpr bool kNested = kElements[C].kind == ElementKind::nested_list;
 
     // The receiver and the converted element, or null after raising.
@@ -867,14 +840,48 @@ void add(const char* type_name, const char* method, F function) {
     standin::interop::register_delegate(type_name, method, reinterpret_cast<void*>(function));
 }
 
+// Both sides take the forms from one description.
+template <class A, class B>
+inline constexpr bool kSame = std::is_same_v<A, B>;
+
 template <int C>
 void register_list_table() {
     using O = Ops<C, Table::list>;
+    using Forms = velmora::generic::list_forms<C>;
     constexpr ElementInfo info = kElements[C];
+    static_assert(kSame<decltype(&O::btp_IsAssignableHandle), typename Forms::btp_IsAssignable>);
     if constexpr ((info.python_kinds & velmora::generic::kList) == 0) {
         add(O::name(), "btp_IsAssignable", &O::btp_IsAssignableHandle);
     } else {
         using I = Items<C, Table::list>;
+        static_assert(kSame<decltype(&I::SqLength), typename Forms::SqLength>);
+        static_assert(kSame<decltype(&I::Add), typename Forms::Add>);
+        static_assert(kSame<decltype(&I::Remove), typename Forms::Remove>);
+        static_assert(kSame<decltype(&I::Clear), typename Forms::Clear>);
+        static_assert(kSame<decltype(&I::SqContains), typename Forms::SqContains>);
+        static_assert(kSame<decltype(&I::SqGetItem), typename Forms::SqGetItem>);
+        static_assert(kSame<decltype(&I::SqSetItem), typename Forms::SqSetItem>);
+        static_assert(kSame<decltype(&I::SqSetItemNoChek), typename Forms::SqSetItemNoChek>);
+        static_assert(kSame<decltype(&I::Insert), typename Forms::Insert>);
+        static_assert(kSame<decltype(&I::RemoveAt), typename Forms::RemoveAt>);
+        static_assert(kSame<decltype(&I::Pop), typename Forms::Pop>);
+        static_assert(kSame<decltype(&I::SqInplaceConcat), typename Forms::SqInplaceConcat>);
+        static_assert(kSame<decltype(&I::SqInplaceRepeat), typename Forms::SqInplaceRepeat>);
+        static_assert(kSame<decltype(&I::MpSetItems), typename Forms::MpSetItems>);
+        static_assert(kSame<decltype(&I::MpRemoveItems), typename Forms::MpRemoveItems>);
+        static_assert(kSame<decltype(&I::Reverse), typename Forms::Reverse>);
+        static_assert(kSame<decltype(&I::Sort), typename Forms::Sort>);
+        static_assert(kSame<decltype(&I::IndexBy), typename Forms::IndexBy>);
+        static_assert(kSame<decltype(&I::CountOf), typename Forms::CountOf>);
+        static_assert(kSame<decltype(&I::EnsureCapacity), typename Forms::EnsureCapacity>);
+        static_assert(kSame<decltype(&O::btp_TypeOf), typename Forms::btp_TypeOf>);
+        static_assert(kSame<decltype(&O::btp_CastTo), typename Forms::btp_CastTo>);
+        static_assert(kSame<decltype(&O::btp_ReInterpretObj), typename Forms::btp_ReInterpretObj>);
+        static_assert(kSame<decltype(&O::btp_CastAsHandle), typename Forms::btp_CastAs>);
+        if constexpr (I::kNested)
+            static_assert(kSame<decltype(&I::SqGetItemNoCheckRecord), typename Forms::SqGetItemNoCheck>);
+        else
+            static_assert(kSame<decltype(&I::SqGetItemNoCheck), typename Forms::SqGetItemNoCheck>);
         const char* n = O::name();
         add(n, "SqLength", &I::SqLength);
         add(n, "Add", &I::Add);
@@ -911,6 +918,29 @@ void register_list_table() {
 template <int C>
 void register_cnt_list_table() {
     using I = Items<C, Table::cnt_list>;
+    using Forms = velmora::generic::cnt_list_forms<C>;
+    static_assert(kSame<decltype(&I::SqGetItem), typename Forms::SqGetItem>);
+    static_assert(kSame<decltype(&I::SqSetItem), typename Forms::SqSetItem>);
+    static_assert(kSame<decltype(&I::SqSetItemNoChek), typename Forms::SqSetItemNoChek>);
+    static_assert(kSame<decltype(&I::Insert), typename Forms::Insert>);
+    static_assert(kSame<decltype(&I::RemoveAt), typename Forms::RemoveAt>);
+    static_assert(kSame<decltype(&I::Pop), typename Forms::Pop>);
+    static_assert(kSame<decltype(&I::SqInplaceConcat), typename Forms::SqInplaceConcat>);
+    static_assert(kSame<decltype(&I::SqInplaceRepeat), typename Forms::SqInplaceRepeat>);
+    static_assert(kSame<decltype(&I::MpSetItems), typename Forms::MpSetItems>);
+    static_assert(kSame<decltype(&I::MpRemoveItems), typename Forms::MpRemoveItems>);
+    static_assert(kSame<decltype(&I::Reverse), typename Forms::Reverse>);
+    static_assert(kSame<decltype(&I::Sort), typename Forms::Sort>);
+    static_assert(kSame<decltype(&I::IndexBy), typename Forms::IndexBy>);
+    static_assert(kSame<decltype(&I::CountOf), typename Forms::CountOf>);
+    static_assert(kSame<decltype(&I::btp_TypeOf), typename Forms::btp_TypeOf>);
+    static_assert(kSame<decltype(&I::btp_CastTo), typename Forms::btp_CastTo>);
+    static_assert(kSame<decltype(&I::btp_CastAsArg), typename Forms::btp_CastAs>);
+    static_assert(kSame<decltype(&I::btp_IsAssignableArg), typename Forms::btp_IsAssignable>);
+    if constexpr (I::kNested)
+        static_assert(kSame<decltype(&I::SqGetItemNoCheckRecord), typename Forms::SqGetItemNoCheck>);
+    else
+        static_assert(kSame<decltype(&I::SqGetItemNoCheck), typename Forms::SqGetItemNoCheck>);
     const char* n = I::name();
     add(n, "SqGetItem", &I::SqGetItem);
     if constexpr (I::kNested)
@@ -941,10 +971,23 @@ void register_cnt_collection_table() {
     using O = Ops<C, Table::cnt_collection>;
     constexpr ElementInfo info = kElements[C];
     constexpr auto kinds = info.python_kinds;
+    static_assert(kSame<decltype(&O::btp_IsAssignableArg), GenericIsAssignableFn>);
+    static_assert(kSame<decltype(&O::btp_TypeOf), BtpTypeOfFn>);
+    static_assert(kSame<decltype(&O::btp_CastTo), BtpCastArgFn>);
+    static_assert(kSame<decltype(&O::btp_CastAsArg), BtpCastArgFn>);
     if constexpr ((kinds & (velmora::generic::kIList | velmora::generic::kICol)) == 0) {
         add(O::name(), "btp_IsAssignable", &O::btp_IsAssignableArg);
     } else {
         using I = Items<C, Table::cnt_collection>;
+        using Forms = velmora::generic::cnt_collection_forms<C>;
+        static_assert(kSame<decltype(&I::SqLength), typename Forms::SqLength>);
+        static_assert(kSame<decltype(&I::Add), typename Forms::Add>);
+        static_assert(kSame<decltype(&I::Remove), typename Forms::Remove>);
+        static_assert(kSame<decltype(&I::Clear), typename Forms::Clear>);
+        static_assert(kSame<decltype(&I::SqInplaceConcat), typename Forms::SqInplaceConcat>);
+        static_assert(kSame<decltype(&I::SqInplaceRepeat), typename Forms::SqInplaceRepeat>);
+        static_assert(kSame<decltype(&I::SqContains), typename Forms::SqContains>);
+        static_assert(kSame<decltype(&I::CountOf), typename Forms::CountOf>);
         const char* n = O::name();
         add(n, "SqLength", &I::SqLength);
         add(n, "Add", &I::Add);
