@@ -274,6 +274,15 @@ std::int32_t standin_generic_set_null_enumerator(std::int64_t handle, std::int32
     });
 }
 
+std::int32_t standin_generic_set_decline_bulk(std::int64_t handle, std::int32_t on) {
+    return shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        Generic g = generic_of(handle);
+        if (!g) return -1;
+        set_property(g.object, "standin.decline_bulk", std::int64_t{on != 0 ? 1 : 0});
+        return 0;
+    });
+}
+
 std::int32_t standin_generic_count(std::int64_t handle) {
     return shielded(std::int32_t{-1}, [&]() -> std::int32_t {
         Generic g = generic_of(handle);

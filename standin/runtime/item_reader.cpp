@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "generic/generic_catalogue.h"
 #include "standin/runtime/python_access.h"
@@ -262,7 +263,154 @@ bool read_iteration(int code, PyObjectRef iterable, std::string& out, int depth)
 // The result of the last standin_call_item.
 std::int32_t last_item_result = 0;
 
+bool python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<Value>& out, int depth);
+
+// The .NET value of one converted form of an element of `code`, as a
+// collection of the code holds it: a value type as its own copy, a nested
+// list handed over as a Python container read into a new List of the inner
+// code.  Called while the item the form was read from is still held.
+bool converted_value(int code, const Converted& converted, Value& out, int depth) {
+    auto object_at = [](ClrHandle handle, ObjectRef& object) {
+        if (handle == 0) return true;
+        object = object_of(handle);
+        if (!object) raise_invalid_handle(handle);
+        return object != nullptr;
+    };
+    ObjectRef object;
+    switch (kElements[code].kind) {
+    case ElementKind::int32:
+        out = std::int64_t{converted.int32};
+        return true;
+    case ElementKind::int64:
+        out = converted.int64;
+        return true;
+    case ElementKind::float32:
+        out = static_cast<double>(converted.float32);
+        return true;
+    case ElementKind::float64:
+        out = converted.float64;
+        return true;
+    case ElementKind::string: {
+        if (converted.string.length == -1) {
+            out = std::monostate{};
+            return true;
+        }
+        std::optional<std::u16string> text = str_view_text(converted.string);
+        if (!text) {
+            raise("System.ArgumentException", "Unreadable string view.");
+            return false;
+        }
+        out = std::move(*text);
+        return true;
+    }
+    case ElementKind::reference_class:
+        if (!object_at(converted.handle, object)) return false;
+        out = object ? Value(object) : Value(std::monostate{});
+        return true;
+    case ElementKind::value_type:
+    case ElementKind::interface_type:
+    case ElementKind::stream:
+        if (converted.argument.kind != 0 && converted.argument.kind != 1) {
+            raise("System.InvalidCastException", "The element is no .NET object.");
+            return false;
+        }
+        if (!object_at(static_cast<ClrHandle>(converted.argument.value), object)) return false;
+        if (!object) {
+            out = std::monostate{};
+        } else if (kElements[code].kind == ElementKind::value_type) {
+            if (!object->type->is_value_type) {
+                raise("System.InvalidCastException", "Unable to cast object of type '" + object->type->name +
+                                                         "' to a value type.");
+                return false;
+            }
+            out = copy_value(*object);
+        } else {
+            if (object->type->is_value_type && !object->boxed) object = box_value(*object);
+            out = object;
+        }
+        return true;
+    case ElementKind::nested_list:
+    case ElementKind::nested_readonly_list: {
+        const HandleArg& argument = converted.argument;
+        const GenericTypes* inner = generic_types(kElements[code].nested);
+        if (argument.kind == 2 || argument.kind == 3) {
+            // Read under a reference of the reader's own: the item that
+            // holds it may go while its elements convert.
+            Held held = Held::take(reinterpret_cast<PyObjectRef>(argument.value));
+            std::vector<Value> items;
+            if (!python_items(kElements[code].nested, argument.kind, held.get(), items, depth + 1)) return false;
+            out = new_collection(inner->list, std::move(items));
+            return true;
+        }
+        if (argument.kind != 0) {
+            raise("System.InvalidCastException", "The element is no list.");
+            return false;
+        }
+        if (!object_at(static_cast<ClrHandle>(argument.value), object)) return false;
+        if (object && !is_assignable(object->type, kElements[code].kind == ElementKind::nested_list
+                                                       ? inner->list
+                                                       : inner->ireadonly_list)) {
+            raise("System.InvalidCastException", "Unable to cast object of type '" + object->type->name +
+                                                     "' to type '" + inner->list->name + "'.");
+            return false;
+        }
+        out = object ? Value(object) : Value(std::monostate{});
+        return true;
+    }
+    case ElementKind::object:
+        break;
+    }
+    raise("System.NotSupportedException", std::string("No element of the code ") + kElements[code].code +
+                                              " is read into a collection.");
+    return false;
+}
+
+bool python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<Value>& out, int depth) {
+    if (!nesting_allowed(depth)) return false;
+    const bool list = kind == 2;
+    if (!list && kind != 3) {
+        raise("System.ArgumentException", "A HandleArg of kind " + std::to_string(kind) +
+                                              " is no Python list or sequence.");
+        return false;
+    }
+    auto length = entry_as<Length32Fn>(kStaticCollectionQueries, list ? kListLength32 : kSequenceLength32);
+    if (!need(length, list ? "ListLength32" : "SequenceLength32")) return false;
+    ListReaderFn read_list_item = nullptr;
+    SequenceReaderFn read_sequence_item = nullptr;
+    if (list ? !(read_list_item = reader_for<ListReaderFn>(code, CallbackForm::list))
+             : !(read_sequence_item = reader_for<SequenceReaderFn>(code, CallbackForm::seq)))
+        return false;
+    std::int32_t count = length(object);
+    if (count < 0) return false;
+    out.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        Converted converted = uncleared();
+        PyObjectRef item = nullptr;
+        std::int32_t status = list ? read_list_item(object, i, &converted)
+                                   : read_sequence_item(object, i, &item, &converted);
+        // A sequence item is .NET's, released once its form is read.
+        Held element = Held::adopt(!list && status == 0 ? item : nullptr);
+        if (status != 0) return false;
+        Value value;
+        if (!converted_value(code, converted, value, depth)) return false;
+        out.push_back(std::move(value));
+    }
+    return true;
+}
+
 }  // namespace
+
+bool read_python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<Value>& out) {
+    if (code < 0 || code >= velmora::generic::kCodeCount) {
+        raise("System.ArgumentException", "Unknown element code.");
+        return false;
+    }
+    if (!object) {
+        raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'source')");
+        return false;
+    }
+    return python_items(code, kind, object, out, 0);
+}
 
 }  // namespace standin
 

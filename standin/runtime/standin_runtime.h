@@ -229,6 +229,14 @@ struct GenericTypes {
 STANDIN_API const GenericTypes* generic_types(int code);
 // A new enumerator of the code over a collection, before its first element.
 STANDIN_API ObjectRef new_generic_enumerator(int code, const ObjectRef& collection);
+// The elements of a Python list (kind 2) or other sized sequence (kind 3)
+// handed over in place of a collection of the code, read through the item
+// callback table the module handed over (its list or sequence reader of
+// the code) and appended to `out` as a collection of the code holds them:
+// value types as copies, a nested list that is itself a Python container
+// as a new List of the inner code.  False after raising (or with the
+// Python error of a callback pending).
+STANDIN_API bool read_python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<Value>& out);
 
 // ---------------------------------------------------------------------------
 // Handles
@@ -450,6 +458,9 @@ STANDIN_API std::int32_t standin_generic_add_object(std::int64_t handle, std::in
 STANDIN_API std::int32_t standin_generic_add_python(std::int64_t handle, void* object);
 STANDIN_API std::int32_t standin_generic_add_collection(std::int64_t handle, std::int64_t inner_handle);
 STANDIN_API std::int32_t standin_generic_set_null_enumerator(std::int64_t handle, std::int32_t on);
+// While on, SqInplaceConcat and MpSetItems of the generic list tables
+// answer "not handled" (0) on this collection, changing nothing.
+STANDIN_API std::int32_t standin_generic_set_decline_bulk(std::int64_t handle, std::int32_t on);
 STANDIN_API std::int32_t standin_generic_count(std::int64_t handle);
 // Benchmarks: a generic collection drained through its delegates in a C loop.
 STANDIN_API std::int64_t standin_generic_drain(const char* code, std::int64_t handle);

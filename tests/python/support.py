@@ -185,6 +185,7 @@ GENERIC_PROTOTYPES = (
     ("standin_generic_add_python", ctypes.c_int32, [ctypes.c_int64, ctypes.py_object]),
     ("standin_generic_add_collection", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int64]),
     ("standin_generic_set_null_enumerator", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int32]),
+    ("standin_generic_set_decline_bulk", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int32]),
     ("standin_generic_count", ctypes.c_int32, [ctypes.c_int64]),
     ("standin_free_handle", None, [ctypes.c_int64]),
     ("standin_type_name_of", ctypes.c_char_p, [ctypes.c_int64]),
