@@ -251,6 +251,8 @@ bool subscript_index(const CollectionOps& ops, PyObject* key, Py_ssize_t length,
 }
 
 
+bool resolve_current_slice(const CollectionOps& ops, PyObject* self, PyObject* slice, ResolvedSlice* out);
+
 PyObject* read_slice(const CollectionOps& ops, PyObject* self, PyObject* slice,
                      Py_ssize_t length) {
     if (ops.unknown_length) {
@@ -287,8 +289,9 @@ PyObject* read_slice(const CollectionOps& ops, PyObject* self, PyObject* slice,
         }
         return list.claim();
     }
+    (void)length;  // read again once the slice's bounds ran their __index__
     ResolvedSlice resolved;
-    if (!resolve_slice(slice, length, &resolved)) return nullptr;
+    if (!resolve_current_slice(ops, self, slice, &resolved)) return nullptr;
     if (resolved.length < 1) return PyList_New(0);
     if (ops.get_item_no_check == nullptr) {
         raise_unsupported("slicing");
@@ -307,9 +310,22 @@ PyObject* read_slice(const CollectionOps& ops, PyObject* self, PyObject* slice,
 
 // Writes one element at a position of a resolved slice: unchecked when the
 // real length proved it in range, checked otherwise.
+// Whether converting a value may run Python code (its __float__, __index__
+// and kin), which may change the collection between two writes of a slice:
+// every value but exact numbers, strings, None and our own wrappers.
+bool conversion_runs_python(PyObject* value) {
+    return !(value == Py_None || PyLong_CheckExact(value) || PyFloat_CheckExact(value) ||
+             PyUnicode_CheckExact(value) || PyBool_Check(value) || is_wrapper_type(Py_TYPE(value)));
+}
+
 int write_slice_element(const CollectionOps& ops, PyObject* self, Py_ssize_t position,
-                        PyObject* value) {
-    if (!ops.unknown_length && ops.set_item_no_check != nullptr)
+                        PyObject* value, bool after_python = false) {
+    // A position proven against the length goes to the unchecked write
+    // unless Python code may have changed the collection since (the
+    // source's item access, the value's own conversion); then the checked
+    // write proves it again.
+    if (!ops.unknown_length && ops.set_item_no_check != nullptr &&
+        (ops.set_item == nullptr || (!after_python && !conversion_runs_python(value))))
         return ops.set_item_no_check(self, static_cast<std::int32_t>(position), value);
     if (ops.set_item == nullptr) {
         raise_unsupported("item assignment");
@@ -351,6 +367,17 @@ PyObject* copy_by_index(PyObject* source, Py_ssize_t length) {
     return list.claim();
 }
 
+// Unpacks a slice, whose bounds' __index__ may run Python code that changes
+// the collection, and only then reads the length it is adjusted to.
+bool resolve_current_slice(const CollectionOps& ops, PyObject* self, PyObject* slice, ResolvedSlice* out) {
+    if (unpack_slice(slice, &out->start, &out->stop, &out->step) < 0) return false;
+    const Py_ssize_t length = read_length(ops, self);
+    if (length < 0) return false;
+    out->length = adjust_slice(length, &out->start, &out->stop, out->step);
+    out->open_stop = false;
+    return true;
+}
+
 int assign_slice(const CollectionOps& ops, PyObject* self, const ResolvedSlice& slice,
                  PyObject* source) {
     if (is_exact_list_or_tuple(source)) return assign_from_fast(ops, self, slice, source);
@@ -362,6 +389,19 @@ int assign_slice(const CollectionOps& ops, PyObject* self, const ResolvedSlice& 
     if (size < 0) return -1;
     if (size != slice.length) return size_mismatch(size, slice.length);
     HandleArg source_arg{0, 0};
+    if (!read_handle_arg(source, &source_arg)) {
+        // A Python sequence's items may run Python code that changes the
+        // collection: each is written through the checked write, which
+        // proves its position again.
+        for (Py_ssize_t i = 0; i < size; ++i) {
+            PyObject* item = PySequence_GetItem(source, i);
+            if (item == nullptr) return -1;
+            const int written = write_slice_element(ops, self, slice.start + i * slice.step, item, true);
+            Py_DECREF(item);
+            if (written < 0) return -1;
+        }
+        return 0;
+    }
     if (read_handle_arg(source, &source_arg)) {
         // A collection assigned to a slice of itself is copied first, so
         // that no element is read after it was overwritten.
@@ -460,6 +500,8 @@ Py_ssize_t collection_length(const CollectionOps& ops, PyObject* self) {
 }
 
 PyObject* collection_subscript(const CollectionOps& ops, PyObject* self, PyObject* key) {
+    // A slice reads the length itself, once its bounds ran their __index__.
+    if (PySlice_Check(key)) return read_slice(ops, self, key, -1);
     const Py_ssize_t length = read_length(ops, self);
     if (length < 0) return nullptr;
     if (PyIndex_Check(key)) {
@@ -467,7 +509,6 @@ PyObject* collection_subscript(const CollectionOps& ops, PyObject* self, PyObjec
         if (!subscript_index(ops, key, length, &index)) return nullptr;
         return read_checked(ops, self, index);
     }
-    if (PySlice_Check(key)) return read_slice(ops, self, key, length);
     raise_bad_key(key);
     return nullptr;
 }
@@ -475,9 +516,9 @@ PyObject* collection_subscript(const CollectionOps& ops, PyObject* self, PyObjec
 int collection_ass_subscript(const CollectionOps& ops, PyObject* self, PyObject* key,
                              PyObject* value) {
     if (value == nullptr && ops.no_removal) return raise_no_removal();
-    const Py_ssize_t length = read_length(ops, self);
-    if (length < 0) return -1;
     if (PyIndex_Check(key)) {
+        const Py_ssize_t length = read_length(ops, self);
+        if (length < 0) return -1;
         std::int32_t index = 0;
         if (!subscript_index(ops, key, length, &index)) return -1;
         return collection_ass_item(ops, self, index, value);
@@ -489,7 +530,7 @@ int collection_ass_subscript(const CollectionOps& ops, PyObject* self, PyObject*
     ResolvedSlice slice;
     if (ops.unknown_length) {
         if (!resolve_unknown_slice(key, false, &slice)) return -1;
-    } else if (!resolve_slice(key, length, &slice)) {
+    } else if (!resolve_current_slice(ops, self, key, &slice)) {
         return -1;
     }
     if (value == nullptr) return delete_slice(ops, self, slice);

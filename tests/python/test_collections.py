@@ -676,5 +676,55 @@ class IterationTest(HandleBalance):
             self.assertIn("NullReferenceException", str(caught.exception))
 
 
+class ChangedDuringSliceTest(HandleBalance):
+    """Python code that runs while a slice is resolved or its source read
+    (a bound's __index__, a sequence's __getitem__) may change the
+    collection: the slice is resolved against the length that is left, as
+    a Python list does, and no position past the end reaches .NET."""
+
+    def test_slice_bounds_that_empty_the_collection(self):
+        target = array_list("abcdef")
+
+        class Emptying(object):
+            def __index__(self):
+                target.clear()
+                return 0
+
+        runtime.standin_journal_clear()
+        self.assertEqual(target[Emptying():6], [])
+        self.assertNotIn("SqGetItemNoCheck", " ".join(journal()))
+
+    def test_a_source_that_shrinks_the_collection(self):
+        target = array_list("abcdef")
+
+        class Shrinking(object):
+            def __len__(self):
+                return 3
+
+            def __getitem__(self, index):
+                if index >= 3:
+                    raise IndexError(index)
+                del target[1:]
+                return "q"
+
+        # The first item shrinks it to one element: written at 0, the next
+        # position (2) is refused by the checked write.
+        with self.assertRaises(IndexError) as caught:
+            target[0:6:2] = Shrinking()
+        self.assertEqual(str(caught.exception), "list index out of range")
+        self.assertEqual(list(target), ["q"])
+
+    def test_a_step_beyond_int32_deletes_at_most_one_element(self):
+        for key, expected in ((slice(9, None, 1 << 333), "abcdefghikl"),
+                              (slice(5, 5, 1 << 333), "abcdefghijkl")):
+            with self.subTest(key=key):
+                target = array_list("abcdefghijkl")
+                reference = list("abcdefghijkl")
+                del target[key]
+                del reference[key]
+                self.assertEqual(list(target), reference)
+                self.assertEqual("".join(target), expected)
+
+
 if __name__ == "__main__":
     unittest.main()
