@@ -48,6 +48,7 @@ def load_runtime():
             ("standin_generic_add_doubles", ctypes.c_int32,
              [ctypes.c_int64, ctypes.POINTER(ctypes.c_double), ctypes.c_int32]),
             ("standin_generic_add_object", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int64]),
+            ("standin_generic_add_int", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int64]),
             ("standin_generic_count", ctypes.c_int32, [ctypes.c_int64]),
             ("standin_generic_drain", ctypes.c_int64, [ctypes.c_char_p, ctypes.c_int64])):
         function = getattr(runtime, name)
@@ -119,12 +120,72 @@ def main():
                                              % (target, "met" if module_ratio <= target else "missed"))
         print("%-12s %9.1f %9.1f %9.1f %9.1f %7.2fx %7.2fx%s" % (label, wrapper, bare, module, listed, ratio,
                                                                 module_ratio, verdict))
+    lists(arguments, runtime, wrapped, _generic, Coordinate)
     print()
     print("wrapper: the for loop over the generic wrapper; delegate: the stand-in's GetEnumerator and")
     print("MoveNext called in a C loop, no Python (its handle table and locks, part of the wrapper's")
     print("figure); module: wrapper minus delegate, what the binding adds; list: the for loop over")
     print("a Python list of equal values.  ratio and module: wrapper and module against list.")
     sys.stdout.flush()
+
+
+# Operations on a .NET list next to a Python list of equal values: (label,
+# statement over `lst`, per how many elements the time is divided).
+LIST_CASES = [
+    ("lst[i]", "for i in indexes: lst[i]", "indexes"),
+    ("len(lst)", "for _ in indexes: len(lst)", "indexes"),
+    ("lst[a:b]", "lst[1000:1000 + span]", "span"),
+    ("iteration", "for _ in lst: pass", "count"),
+    ("lst.append(x)", "for x in extra: lst.append(x)", "extra"),
+    ("lst.sort()", "lst.sort()", "count"),
+]
+# Targets printed beside the ratios (not enforced): iteration and indexing.
+LIST_TARGETS = {"lst[i]": 3.0, "iteration": 3.0}
+LIST = 1  # the stand-in's collection shape of a List<T>
+
+
+def lists(arguments, runtime, wrapped, _generic, Coordinate):
+    """The .NET list kinds: int32 (the catalogue has no list of float64)
+    and Coordinate, each next to a Python list of the same values."""
+    count = arguments.count
+    ints = list(range(count))
+    int_list = runtime.standin_generic_new(b"A4A29720", LIST)
+    for value in ints:
+        runtime.standin_generic_add_int(int_list, value)
+    points = [Coordinate(float(i), 1.0) for i in range(count)]
+    coordinate_list = runtime.standin_generic_new(COORDINATE.encode(), LIST)
+    for point in points:
+        runtime.standin_generic_add_object(coordinate_list, _handle_of(point))
+    cases = [("int32", wrapped(_generic._ListWrapper_A4A29720, int_list), ints, lambda i: i),
+             ("Coordinate", wrapped(_generic._ListWrapper_62BB5C86, coordinate_list), points,
+              lambda i: Coordinate(float(i), 2.0))]
+    sizes = {"indexes": min(count, 10 ** 5), "span": min(count - 1000, 10 ** 5) if count > 1000 else 1,
+             "count": count, "extra": min(count, 10 ** 4)}
+    print()
+    print(".NET lists of %d elements, best of %d runs (ns per element)" % (count, arguments.repeat))
+    print("%-12s %-14s %10s %10s %8s" % ("element", "operation", "wrapper", "list", "ratio"))
+    for label, wrapper, python_list, make in cases:
+        indexes = [(i * 7919) % count for i in range(sizes["indexes"])]
+        extra = [make(i) for i in range(sizes["extra"])]
+        for operation, statement, per in LIST_CASES:
+            if operation == "lst.sort()" and label == "Coordinate":
+                continue  # no order of Coordinate values
+            times = []
+            for lst in (wrapper, python_list):
+                namespace = {"lst": lst, "indexes": indexes, "extra": extra, "span": sizes["span"]}
+                code = compile(statement, "<bench>", "exec")
+                best = float("inf")
+                for _ in range(arguments.repeat):
+                    start = time.perf_counter()
+                    exec(code, namespace)
+                    best = min(best, time.perf_counter() - start)
+                    if operation == "lst.append(x)":
+                        del lst[len(lst) - len(extra):]
+                times.append(best / sizes[per] * 1e9)
+            ratio = times[0] / times[1]
+            target = LIST_TARGETS.get(operation)
+            verdict = "" if target is None else "  (target %.1fx: %s)" % (target, "met" if ratio <= target else "missed")
+            print("%-12s %-14s %10.1f %10.1f %7.2fx%s" % (label, operation, times[0], times[1], ratio, verdict))
 
 
 def _handle_of(wrapper):
