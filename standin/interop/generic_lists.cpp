@@ -835,9 +835,19 @@ struct Items : Ops<C, T> {
     }
 };
 
+// add, once the function is checked against the C form the module binds.
+template <class Form, class F>
+void add_checked(const char* type_name, const char* method, F function);
+
 template <class F>
 void add(const char* type_name, const char* method, F function) {
     standin::interop::register_delegate(type_name, method, reinterpret_cast<void*>(function));
+}
+
+template <class Form, class F>
+void add_checked(const char* type_name, const char* method, F function) {
+    static_assert(std::is_same_v<F, Form>, "the stand-in's function differs from the module's C form");
+    add(type_name, method, function);
 }
 
 // Both sides take the forms from one description.
@@ -849,69 +859,44 @@ void register_list_table() {
     using O = Ops<C, Table::list>;
     using Forms = velmora::generic::list_forms<C>;
     constexpr ElementInfo info = kElements[C];
-    static_assert(kSame<decltype(&O::btp_IsAssignableHandle), typename Forms::btp_IsAssignable>);
     if constexpr ((info.python_kinds & velmora::generic::kList) == 0) {
         add(O::name(), "btp_IsAssignable", &O::btp_IsAssignableHandle);
     } else {
         using I = Items<C, Table::list>;
-        static_assert(kSame<decltype(&I::SqLength), typename Forms::SqLength>);
-        static_assert(kSame<decltype(&I::Add), typename Forms::Add>);
-        static_assert(kSame<decltype(&I::Remove), typename Forms::Remove>);
-        static_assert(kSame<decltype(&I::Clear), typename Forms::Clear>);
-        static_assert(kSame<decltype(&I::SqContains), typename Forms::SqContains>);
-        static_assert(kSame<decltype(&I::SqGetItem), typename Forms::SqGetItem>);
-        static_assert(kSame<decltype(&I::SqSetItem), typename Forms::SqSetItem>);
-        static_assert(kSame<decltype(&I::SqSetItemNoChek), typename Forms::SqSetItemNoChek>);
-        static_assert(kSame<decltype(&I::Insert), typename Forms::Insert>);
-        static_assert(kSame<decltype(&I::RemoveAt), typename Forms::RemoveAt>);
-        static_assert(kSame<decltype(&I::Pop), typename Forms::Pop>);
-        static_assert(kSame<decltype(&I::SqInplaceConcat), typename Forms::SqInplaceConcat>);
-        static_assert(kSame<decltype(&I::SqInplaceRepeat), typename Forms::SqInplaceRepeat>);
-        static_assert(kSame<decltype(&I::MpSetItems), typename Forms::MpSetItems>);
-        static_assert(kSame<decltype(&I::MpRemoveItems), typename Forms::MpRemoveItems>);
-        static_assert(kSame<decltype(&I::Reverse), typename Forms::Reverse>);
-        static_assert(kSame<decltype(&I::Sort), typename Forms::Sort>);
-        static_assert(kSame<decltype(&I::IndexBy), typename Forms::IndexBy>);
-        static_assert(kSame<decltype(&I::CountOf), typename Forms::CountOf>);
-        static_assert(kSame<decltype(&I::EnsureCapacity), typename Forms::EnsureCapacity>);
-        static_assert(kSame<decltype(&O::btp_TypeOf), typename Forms::btp_TypeOf>);
-        static_assert(kSame<decltype(&O::btp_CastTo), typename Forms::btp_CastTo>);
-        static_assert(kSame<decltype(&O::btp_ReInterpretObj), typename Forms::btp_ReInterpretObj>);
-        static_assert(kSame<decltype(&O::btp_CastAsHandle), typename Forms::btp_CastAs>);
         if constexpr (I::kNested)
             static_assert(kSame<decltype(&I::SqGetItemNoCheckRecord), typename Forms::SqGetItemNoCheck>);
         else
             static_assert(kSame<decltype(&I::SqGetItemNoCheck), typename Forms::SqGetItemNoCheck>);
         const char* n = O::name();
-        add(n, "SqLength", &I::SqLength);
-        add(n, "Add", &I::Add);
-        add(n, "Remove", &I::Remove);
-        add(n, "Clear", &I::Clear);
-        add(n, "SqContains", &I::SqContains);
-        add(n, "SqGetItem", &I::SqGetItem);
+        add_checked<typename Forms::SqLength>(n, "SqLength", &I::SqLength);
+        add_checked<typename Forms::Add>(n, "Add", &I::Add);
+        add_checked<typename Forms::Remove>(n, "Remove", &I::Remove);
+        add_checked<typename Forms::Clear>(n, "Clear", &I::Clear);
+        add_checked<typename Forms::SqContains>(n, "SqContains", &I::SqContains);
+        add_checked<typename Forms::SqGetItem>(n, "SqGetItem", &I::SqGetItem);
         if constexpr (I::kNested)
             add(n, "SqGetItemNoCheck", &I::SqGetItemNoCheckRecord);
         else
             add(n, "SqGetItemNoCheck", &I::SqGetItemNoCheck);
-        add(n, "SqSetItem", &I::SqSetItem);
-        add(n, "SqSetItemNoChek", &I::SqSetItemNoChek);
-        add(n, "Insert", &I::Insert);
-        add(n, "RemoveAt", &I::RemoveAt);
-        add(n, "Pop", &I::Pop);
-        add(n, "SqInplaceConcat", &I::SqInplaceConcat);
-        add(n, "SqInplaceRepeat", &I::SqInplaceRepeat);
-        add(n, "MpSetItems", &I::MpSetItems);
-        add(n, "MpRemoveItems", &I::MpRemoveItems);
-        add(n, "Reverse", &I::Reverse);
-        add(n, "Sort", &I::Sort);
-        add(n, "IndexBy", &I::IndexBy);
-        add(n, "CountOf", &I::CountOf);
-        add(n, "EnsureCapacity", &I::EnsureCapacity);
-        add(n, "btp_TypeOf", &O::btp_TypeOf);
-        add(n, "btp_CastTo", &O::btp_CastTo);
-        add(n, "btp_ReInterpretObj", &O::btp_ReInterpretObj);
-        add(n, "btp_CastAs", &O::btp_CastAsHandle);
-        add(n, "btp_IsAssignable", &O::btp_IsAssignableHandle);
+        add_checked<typename Forms::SqSetItem>(n, "SqSetItem", &I::SqSetItem);
+        add_checked<typename Forms::SqSetItemNoChek>(n, "SqSetItemNoChek", &I::SqSetItemNoChek);
+        add_checked<typename Forms::Insert>(n, "Insert", &I::Insert);
+        add_checked<typename Forms::RemoveAt>(n, "RemoveAt", &I::RemoveAt);
+        add_checked<typename Forms::Pop>(n, "Pop", &I::Pop);
+        add_checked<typename Forms::SqInplaceConcat>(n, "SqInplaceConcat", &I::SqInplaceConcat);
+        add_checked<typename Forms::SqInplaceRepeat>(n, "SqInplaceRepeat", &I::SqInplaceRepeat);
+        add_checked<typename Forms::MpSetItems>(n, "MpSetItems", &I::MpSetItems);
+        add_checked<typename Forms::MpRemoveItems>(n, "MpRemoveItems", &I::MpRemoveItems);
+        add_checked<typename Forms::Reverse>(n, "Reverse", &I::Reverse);
+        add_checked<typename Forms::Sort>(n, "Sort", &I::Sort);
+        add_checked<typename Forms::IndexBy>(n, "IndexBy", &I::IndexBy);
+        add_checked<typename Forms::CountOf>(n, "CountOf", &I::CountOf);
+        add_checked<typename Forms::EnsureCapacity>(n, "EnsureCapacity", &I::EnsureCapacity);
+        add_checked<typename Forms::btp_TypeOf>(n, "btp_TypeOf", &O::btp_TypeOf);
+        add_checked<typename Forms::btp_CastTo>(n, "btp_CastTo", &O::btp_CastTo);
+        add_checked<typename Forms::btp_ReInterpretObj>(n, "btp_ReInterpretObj", &O::btp_ReInterpretObj);
+        add_checked<typename Forms::btp_CastAs>(n, "btp_CastAs", &O::btp_CastAsHandle);
+        add_checked<typename Forms::btp_IsAssignable>(n, "btp_IsAssignable", &O::btp_IsAssignableHandle);
     }
 }
 
@@ -919,51 +904,33 @@ template <int C>
 void register_cnt_list_table() {
     using I = Items<C, Table::cnt_list>;
     using Forms = velmora::generic::cnt_list_forms<C>;
-    static_assert(kSame<decltype(&I::SqGetItem), typename Forms::SqGetItem>);
-    static_assert(kSame<decltype(&I::SqSetItem), typename Forms::SqSetItem>);
-    static_assert(kSame<decltype(&I::SqSetItemNoChek), typename Forms::SqSetItemNoChek>);
-    static_assert(kSame<decltype(&I::Insert), typename Forms::Insert>);
-    static_assert(kSame<decltype(&I::RemoveAt), typename Forms::RemoveAt>);
-    static_assert(kSame<decltype(&I::Pop), typename Forms::Pop>);
-    static_assert(kSame<decltype(&I::SqInplaceConcat), typename Forms::SqInplaceConcat>);
-    static_assert(kSame<decltype(&I::SqInplaceRepeat), typename Forms::SqInplaceRepeat>);
-    static_assert(kSame<decltype(&I::MpSetItems), typename Forms::MpSetItems>);
-    static_assert(kSame<decltype(&I::MpRemoveItems), typename Forms::MpRemoveItems>);
-    static_assert(kSame<decltype(&I::Reverse), typename Forms::Reverse>);
-    static_assert(kSame<decltype(&I::Sort), typename Forms::Sort>);
-    static_assert(kSame<decltype(&I::IndexBy), typename Forms::IndexBy>);
-    static_assert(kSame<decltype(&I::CountOf), typename Forms::CountOf>);
-    static_assert(kSame<decltype(&I::btp_TypeOf), typename Forms::btp_TypeOf>);
-    static_assert(kSame<decltype(&I::btp_CastTo), typename Forms::btp_CastTo>);
-    static_assert(kSame<decltype(&I::btp_CastAsArg), typename Forms::btp_CastAs>);
-    static_assert(kSame<decltype(&I::btp_IsAssignableArg), typename Forms::btp_IsAssignable>);
     if constexpr (I::kNested)
         static_assert(kSame<decltype(&I::SqGetItemNoCheckRecord), typename Forms::SqGetItemNoCheck>);
     else
         static_assert(kSame<decltype(&I::SqGetItemNoCheck), typename Forms::SqGetItemNoCheck>);
     const char* n = I::name();
-    add(n, "SqGetItem", &I::SqGetItem);
+    add_checked<typename Forms::SqGetItem>(n, "SqGetItem", &I::SqGetItem);
     if constexpr (I::kNested)
         add(n, "SqGetItemNoCheck", &I::SqGetItemNoCheckRecord);
     else
         add(n, "SqGetItemNoCheck", &I::SqGetItemNoCheck);
-    add(n, "SqSetItem", &I::SqSetItem);
-    add(n, "SqSetItemNoChek", &I::SqSetItemNoChek);
-    add(n, "Insert", &I::Insert);
-    add(n, "RemoveAt", &I::RemoveAt);
-    add(n, "Pop", &I::Pop);
-    add(n, "SqInplaceConcat", &I::SqInplaceConcat);
-    add(n, "SqInplaceRepeat", &I::SqInplaceRepeat);
-    add(n, "MpSetItems", &I::MpSetItems);
-    add(n, "MpRemoveItems", &I::MpRemoveItems);
-    add(n, "Reverse", &I::Reverse);
-    add(n, "Sort", &I::Sort);
-    add(n, "IndexBy", &I::IndexBy);
-    add(n, "CountOf", &I::CountOf);
-    add(n, "btp_TypeOf", &I::btp_TypeOf);
-    add(n, "btp_CastTo", &I::btp_CastTo);
-    add(n, "btp_CastAs", &I::btp_CastAsArg);
-    add(n, "btp_IsAssignable", &I::btp_IsAssignableArg);
+    add_checked<typename Forms::SqSetItem>(n, "SqSetItem", &I::SqSetItem);
+    add_checked<typename Forms::SqSetItemNoChek>(n, "SqSetItemNoChek", &I::SqSetItemNoChek);
+    add_checked<typename Forms::Insert>(n, "Insert", &I::Insert);
+    add_checked<typename Forms::RemoveAt>(n, "RemoveAt", &I::RemoveAt);
+    add_checked<typename Forms::Pop>(n, "Pop", &I::Pop);
+    add_checked<typename Forms::SqInplaceConcat>(n, "SqInplaceConcat", &I::SqInplaceConcat);
+    add_checked<typename Forms::SqInplaceRepeat>(n, "SqInplaceRepeat", &I::SqInplaceRepeat);
+    add_checked<typename Forms::MpSetItems>(n, "MpSetItems", &I::MpSetItems);
+    add_checked<typename Forms::MpRemoveItems>(n, "MpRemoveItems", &I::MpRemoveItems);
+    add_checked<typename Forms::Reverse>(n, "Reverse", &I::Reverse);
+    add_checked<typename Forms::Sort>(n, "Sort", &I::Sort);
+    add_checked<typename Forms::IndexBy>(n, "IndexBy", &I::IndexBy);
+    add_checked<typename Forms::CountOf>(n, "CountOf", &I::CountOf);
+    add_checked<typename Forms::btp_TypeOf>(n, "btp_TypeOf", &I::btp_TypeOf);
+    add_checked<typename Forms::btp_CastTo>(n, "btp_CastTo", &I::btp_CastTo);
+    add_checked<typename Forms::btp_CastAs>(n, "btp_CastAs", &I::btp_CastAsArg);
+    add_checked<typename Forms::btp_IsAssignable>(n, "btp_IsAssignable", &I::btp_IsAssignableArg);
 }
 
 template <int C>
@@ -980,23 +947,15 @@ void register_cnt_collection_table() {
     } else {
         using I = Items<C, Table::cnt_collection>;
         using Forms = velmora::generic::cnt_collection_forms<C>;
-        static_assert(kSame<decltype(&I::SqLength), typename Forms::SqLength>);
-        static_assert(kSame<decltype(&I::Add), typename Forms::Add>);
-        static_assert(kSame<decltype(&I::Remove), typename Forms::Remove>);
-        static_assert(kSame<decltype(&I::Clear), typename Forms::Clear>);
-        static_assert(kSame<decltype(&I::SqInplaceConcat), typename Forms::SqInplaceConcat>);
-        static_assert(kSame<decltype(&I::SqInplaceRepeat), typename Forms::SqInplaceRepeat>);
-        static_assert(kSame<decltype(&I::SqContains), typename Forms::SqContains>);
-        static_assert(kSame<decltype(&I::CountOf), typename Forms::CountOf>);
         const char* n = O::name();
-        add(n, "SqLength", &I::SqLength);
-        add(n, "Add", &I::Add);
-        add(n, "Remove", &I::Remove);
-        add(n, "Clear", &I::Clear);
-        add(n, "SqInplaceConcat", &I::SqInplaceConcat);
-        add(n, "SqInplaceRepeat", &I::SqInplaceRepeat);
-        add(n, "SqContains", &I::SqContains);
-        add(n, "CountOf", &I::CountOf);
+        add_checked<typename Forms::SqLength>(n, "SqLength", &I::SqLength);
+        add_checked<typename Forms::Add>(n, "Add", &I::Add);
+        add_checked<typename Forms::Remove>(n, "Remove", &I::Remove);
+        add_checked<typename Forms::Clear>(n, "Clear", &I::Clear);
+        add_checked<typename Forms::SqInplaceConcat>(n, "SqInplaceConcat", &I::SqInplaceConcat);
+        add_checked<typename Forms::SqInplaceRepeat>(n, "SqInplaceRepeat", &I::SqInplaceRepeat);
+        add_checked<typename Forms::SqContains>(n, "SqContains", &I::SqContains);
+        add_checked<typename Forms::CountOf>(n, "CountOf", &I::CountOf);
         // The collection table of a list interface has no type operations.
         if constexpr ((kinds & velmora::generic::kICol) != 0) {
             add(n, "btp_TypeOf", &O::btp_TypeOf);
