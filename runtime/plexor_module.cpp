@@ -56,17 +56,6 @@ CastingDelegates casting_delegates_of(const InteropTypeOps& ops) {
     return delegates;
 }
 
-// tp_new of the wrapper types: the status check, then an object with
-// handle 0.
-template <bool (*Check)()>
-PyObject* interop_wrapper_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    if (Check()) return nullptr;
-    PyObject* object = PyType_GenericNew(type, args, kwargs);
-    if (object == nullptr) return nullptr;
-    set_wrapper_handle(object, 0);
-    return object;
-}
-
 #define VELMORA_INTEROP_CASTING(Name, Table, reinterprets)                                        \
     CastingDelegates Name##_casting_delegates() {                                                 \
         return casting_delegates_of(Table##_type_ops());                                          \
@@ -178,7 +167,7 @@ PyTypeObject make_wrapper_type(const char* name, Py_ssize_t size, PyMethodDef* m
 PyTypeObject make_iter_wrapper_type() {
     PyTypeObject type = make_wrapper_type("velmora.terrik._plexor._interop._IterWrapper",
                                           sizeof(WrapperObject), IterWrapper_methods,
-                                          interop_wrapper_new<IterWrapper_check>);
+                                          checked_wrapper_new<IterWrapper_check>);
     type.tp_iter = return_self_iter;
     type.tp_iternext = interop_iter_next;
     return type;
@@ -187,7 +176,7 @@ PyTypeObject make_iter_wrapper_type() {
 PyTypeObject make_iterable_wrapper_type() {
     PyTypeObject type = make_wrapper_type("velmora.terrik._plexor._interop._IterableWrapper",
                                           sizeof(WrapperObject), IterableWrapper_methods,
-                                          interop_wrapper_new<IterableWrapper_check>);
+                                          checked_wrapper_new<IterableWrapper_check>);
     type.tp_iter = interop_collection_iter;
     return type;
 }
@@ -209,28 +198,28 @@ PyTypeObject make_collection_type(const char* name, PyMethodDef* methods, newfun
 
 PyTypeObject IDisposableWrapper_Type =
     make_wrapper_type("velmora.terrik._plexor._interop._IDisposableWrapper", sizeof(WrapperObject),
-                      IDisposableWrapper_methods, interop_wrapper_new<IDisposableWrapper_check>);
+                      IDisposableWrapper_methods, checked_wrapper_new<IDisposableWrapper_check>);
 PyTypeObject IterWrapper_Type = make_iter_wrapper_type();
 PyTypeObject IterableWrapper_Type = make_iterable_wrapper_type();
 PyTypeObject IColWrapper_Type = make_collection_type(
     "velmora.terrik._plexor._interop._IColWrapper", IColWrapper_methods,
-    interop_wrapper_new<IColWrapper_check>, &collection_sequence, nullptr, collection_getset);
+    checked_wrapper_new<IColWrapper_check>, &collection_sequence, nullptr, collection_getset);
 PyTypeObject IListWrapper_Type = make_collection_type(
     "velmora.terrik._plexor._interop._IListWrapper", IListWrapper_methods,
-    interop_wrapper_new<IListWrapper_check>, &list_sequence, &list_mapping, list_getset);
+    checked_wrapper_new<IListWrapper_check>, &list_sequence, &list_mapping, list_getset);
 PyTypeObject RoColBaseWrapper_Type = make_collection_type(
     "velmora.terrik._plexor._interop._RoColBaseWrapper", RoColBaseWrapper_methods,
-    interop_wrapper_new<RoColBaseWrapper_check>, &collection_sequence, nullptr,
+    checked_wrapper_new<RoColBaseWrapper_check>, &collection_sequence, nullptr,
     collection_getset);
 PyTypeObject ColBaseWrapper_Type = make_collection_type(
     "velmora.terrik._plexor._interop._ColBaseWrapper", ColBaseWrapper_methods,
-    interop_wrapper_new<ColBaseWrapper_check>, &list_sequence, &list_mapping, list_getset);
+    checked_wrapper_new<ColBaseWrapper_check>, &list_sequence, &list_mapping, list_getset);
 PyTypeObject ArrayWrapper_Type = make_collection_type(
     "velmora.terrik._plexor._interop._ArrayWrapper", ArrayWrapper_methods,
-    interop_wrapper_new<ArrayWrapper_check>, &array_sequence, &array_mapping, array_getset);
+    checked_wrapper_new<ArrayWrapper_check>, &array_sequence, &array_mapping, array_getset);
 PyTypeObject ArrListWrapper_Type = make_collection_type(
     "velmora.terrik._plexor._interop._ArrListWrapper", ArrListWrapper_methods,
-    interop_wrapper_new<ArrListWrapper_check>, &array_list_sequence, &array_list_mapping,
+    checked_wrapper_new<ArrListWrapper_check>, &array_list_sequence, &array_list_mapping,
     array_list_getset);
 
 namespace {

@@ -75,6 +75,18 @@ PyObject* struct_wrapper_repr(PyObject* self);
 // "type has no available constructor".
 int no_constructor_init(PyObject* self, PyObject* args, PyObject* kwargs);
 
+// tp_new of the wrapper types that are made only by wrapping a handle: the
+// type's status check, then an object with handle 0; the arguments go to
+// the generic allocation and nowhere else.
+template <bool (*Check)()>
+PyObject* checked_wrapper_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+    if (Check()) return nullptr;
+    PyObject* object = PyType_GenericNew(type, args, kwargs);
+    if (object == nullptr) return nullptr;
+    set_wrapper_handle(object, 0);
+    return object;
+}
+
 // ---------------------------------------------------------------------------
 // Shared members.
 

@@ -95,17 +95,6 @@ bool type_check() {
     }
 }
 
-// IterWrapper_<H>_new and its kin: the check, then an object with handle 0;
-// the arguments go to the generic allocation and nowhere else.
-template <std::uint16_t Kind, int C>
-PyObject* generic_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    if (type_check<Kind, C>()) return nullptr;
-    PyObject* object = PyType_GenericNew(type, args, kwargs);
-    if (object == nullptr) return nullptr;
-    set_wrapper_handle(object, 0);
-    return object;
-}
-
 // ---------------------------------------------------------------------------
 // Casting members: the interface form, with the type's own table.
 
@@ -184,7 +173,7 @@ PyTypeObject make_type() {
     type.tp_richcompare = class_wrapper_richcompare;
     type.tp_flags = Py_TPFLAGS_DEFAULT;  // not a base type for Python classes
     type.tp_init = no_constructor_init;
-    type.tp_new = generic_new<Kind, C>;
+    type.tp_new = checked_wrapper_new<type_check<Kind, C>>;  // IterWrapper_<H>_new and its kin
     if constexpr (Kind == kIter) {
         type.tp_iter = return_self_iter;
         type.tp_iternext = iter_next<C>;

@@ -27,17 +27,6 @@ bool kind_check() {
     }
 }
 
-// ListWrapper_<H>_new and its kin: the check, then an object with handle 0;
-// the arguments go to the generic allocation and nowhere else.
-template <std::uint16_t Kind, int C>
-PyObject* list_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-    if (kind_check<Kind, C>()) return nullptr;
-    PyObject* object = PyType_GenericNew(type, args, kwargs);
-    if (object == nullptr) return nullptr;
-    set_wrapper_handle(object, 0);
-    return object;
-}
-
 // The type operations: a list's from its List table (bare handles for
 // btp_CastAs and btp_IsAssignable), a list interface's from its CntList
 // table, a collection interface's from its CntCollection table (both
@@ -175,7 +164,7 @@ PyMappingMethods list_mapping = {
 template <std::uint16_t Kind, int C>
 void install() {
     PyTypeObject* type = generic_type(Kind, C);
-    type->tp_new = list_new<Kind, C>;
+    type->tp_new = checked_wrapper_new<kind_check<Kind, C>>;  // ListWrapper_<H>_new and its kin
     type->tp_getset = list_getset<Kind, C>;
     type->tp_as_sequence = &list_sequence<Kind, C>;
     if constexpr (Kind == kList) {
