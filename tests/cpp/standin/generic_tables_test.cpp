@@ -614,7 +614,8 @@ TEST_F(GenericTables, ControlsTakeOnlyTheFormsOfTheirCode) {
     EXPECT_EQ(k->make("12345678", kList), 0);
     EXPECT_EQ(k->make("1ba766b5", kList), 0);
     EXPECT_EQ(k->make(nullptr, kList), 0);
-    EXPECT_EQ(k->make("1BA766B5", 3), 0);
+    EXPECT_EQ(k->make("1BA766B5", 5), 0);
+    EXPECT_EQ(k->make("1BA766B5", -1), 0);
     EXPECT_EQ(k->add_int(ints, std::int64_t{1} << 31), -1);
     EXPECT_EQ(k->add_int(ints, -(std::int64_t{1} << 31)), 0);
     EXPECT_EQ(k->add_int(doubles, 1), -1);
