@@ -1014,6 +1014,7 @@ class TypeWalk(object):
         # count starts: they stay in the pool to the end of the group.
         self.pool.harvest(cls)
         before = self.handles.counts()
+        sampled = set(self.pool.samples)
         units = self.type_units(cls)
         for key, work in units:
             if self.unit(key):
@@ -1021,7 +1022,7 @@ class TypeWalk(object):
                 started = time.time()
                 work()
                 self.timing[key] = time.time() - started
-        after = self.handles.counts()
+        after = self.counts_without_new_samples(sampled)
         if after != before:
             per_unit = []
             for key, work in units:
@@ -1037,6 +1038,16 @@ class TypeWalk(object):
             self.run.finding("handles", cls.__name__,
                              "live handles %d -> %d, stale frees %d -> %d after the type's calls; repeated unit by unit: %s"
                              % (before[0], after[0], before[1], after[1], "; ".join(per_unit) or "no single unit"))
+
+    def counts_without_new_samples(self, sampled):
+        """The counts once the samples that the units harvested for their
+        arguments (types named by parameters, first met here) are dropped
+        with their recipes, which may hold them: the pool would keep them
+        to the end of the group.  A later type harvests them again."""
+        for cls in [cls for cls in self.pool.samples if cls not in sampled]:
+            del self.pool.samples[cls]
+            self.pool.recipes.pop(cls, None)
+        return self.handles.counts()
 
     def fresh_maker(self, cls):
         counter = itertools.count()
