@@ -17,6 +17,7 @@
 #include "generic/enumerable/item_callbacks.h"
 #include "generic/enumerable/list_converters.h"
 #include "generic/list/list_converters.h"
+#include "generic/readonly/readonly_tables.h"
 #include "runtime/type_marks.h"
 #include "runtime/wrapper.h"
 
@@ -676,8 +677,24 @@ TEST_F(GenericElementsTest, ReadOnlyListOfCoordinateArguments) {
     EXPECT_EQ(error_text(), "TypeError: can't build IReadOnlyList value from 'generator'");
     Py_DECREF(generator);
     PyObject* foreign = runtime_test::new_wrapper(&ForeignType, runtime_test::new_object("System.Object"));
-    EXPECT_EQ(IReadOnlyListWrapper_62BB5C86_from_py(foreign, &out), 0);
-    EXPECT_EQ(error_text(), "NotImplementedError: the IReadOnlyList tables are not available yet");
+    // Any other wrapper goes to the type's readiness, then to .NET.
+    const TypeStatus& status = readonly_list_status<k62BB5C86>();  // bound before the journal starts
+    runtime_test::journal_clear();
+    const int accepted = IReadOnlyListWrapper_62BB5C86_from_py(foreign, &out);
+    if (status.failed) {
+        EXPECT_EQ(accepted, 0);
+        const std::string text = error_text();
+        EXPECT_NE(text.find(status.message), std::string::npos) << text;
+        EXPECT_FALSE(journaled("btp_IsAssignable"));
+    } else {
+        EXPECT_TRUE(journaled("btp_IsAssignable"));
+        if (accepted == 0) {
+            EXPECT_EQ(error_text(), "TypeError: can't build IReadOnlyList value from 'itemtest.Foreign'");
+        } else {
+            EXPECT_EQ(out.kind, 0);
+            EXPECT_EQ(out.value, wrapper_handle(foreign));
+        }
+    }
     Py_DECREF(own);
     Py_DECREF(list);
     Py_DECREF(foreign);
