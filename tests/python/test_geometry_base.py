@@ -41,8 +41,8 @@ def available(*paths):
 def generic_geometry_list_available():
     """True once `union` takes a Python list as the list of IGeometry."""
     try:
-        import velmora.terrik.geometries as module
-        module.Geometry.null.union([])
+        import velmora.terrik
+        velmora.terrik.geometries.Geometry.null.union([])
         return True
     except Exception:
         return False

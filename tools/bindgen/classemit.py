@@ -57,13 +57,11 @@ def word_expr(use, local):
         return use.target[0]
     if kind == "collection":
         shown, ident = use.target
-        code = getattr(use, "generic_converter", None)
-        if code is not None:
+        converter = getattr(use, "generic_converter", None)
+        if converter is not None:
             name = "kGeneric_%s_word" % ident
             return local.define(("word", use.word), name,
-                                "constexpr WordSpec %s = record_word<HandleArg>("
-                                "&::velmora::generic::enumerable_from_py<::velmora::generic::k%s>);"
-                                % (name, code))
+                                "constexpr WordSpec %s = record_word<HandleArg>(%s);" % (name, converter))
         return "pending_interface_word<%s>" % c_string(shown)
     if kind == "nullable":
         element = word_expr(use.element, local)
@@ -293,6 +291,8 @@ def class_source(cls, header_includes):
             uses_generic_words(cls):
         e.append("#include \"generic/enumerable/converters.h\"")
         e.append("#include \"generic/enumerable/generic_types.h\"")
+        e.append("#include \"generic/list/list_converters.h\"")
+        e.append("#include \"generic/readonly/readonly_converters.h\"")
     e += ["", "#include \"runtime/interop_tables.h\"", "#include \"runtime/streams.h\"",
           "", "namespace velmora {", "", "namespace {", ""]
     local = Locals()

@@ -213,3 +213,41 @@ TEST_F(CollectionsTest, RepetitionSizeIsCheckedBeforeAllocating) {
 }
 
 }  // namespace
+
+namespace {
+
+// Slice deletion on five elements (and on none): what MpRemoveItems is
+// sent by the list types, which send a contiguous run by its lowest index,
+// and by the list interfaces, which always send the highest.
+struct RemovalCase {
+    const char* slice;
+    Py_ssize_t length;
+    Py_ssize_t count;
+    Py_ssize_t list_start, list_step;
+    Py_ssize_t interface_start, interface_step;
+};
+
+TEST_F(CollectionsTest, SliceDeletionBounds) {
+    const RemovalCase cases[] = {
+        {"slice(1, 4)", 5, 3, 1, -1, 3, -1},        {"slice(None, None, 2)", 5, 3, 4, -2, 4, -2},
+        {"slice(None, None, -1)", 5, 5, 0, -1, 4, -1}, {"slice(None, None, -2)", 5, 3, 4, -2, 4, -2},
+        {"slice(3, 3)", 5, 0, 3, -1, 2, -1},        {"slice(None)", 0, 0, 0, -1, 0, -1},
+    };
+    for (const RemovalCase& c : cases) {
+        PyObject* slice = PyRun_String(c.slice, Py_eval_input, PyEval_GetBuiltins(), nullptr);
+        ASSERT_NE(slice, nullptr) << c.slice;
+        ResolvedSlice resolved;
+        ASSERT_TRUE(resolve_slice(slice, c.length, &resolved)) << c.slice;
+        Py_DECREF(slice);
+        EXPECT_EQ(resolved.length, c.count) << c.slice;
+        Py_ssize_t start = 0, step = 0;
+        removal_bounds(resolved, true, &start, &step);
+        EXPECT_EQ(start, c.list_start) << c.slice;
+        EXPECT_EQ(step, c.list_step) << c.slice;
+        removal_bounds(resolved, false, &start, &step);
+        EXPECT_EQ(start, c.interface_start) << c.slice;
+        EXPECT_EQ(step, c.interface_step) << c.slice;
+    }
+}
+
+}  // namespace
