@@ -25,11 +25,15 @@
 // new List of the inner code), a ResultRecord out; an object a VariantArg
 // in, a new Python reference out.
 //
+// Each function is checked at compile time against its form in
+// generic/readonly/readonly_forms.h (from velmora/clr_abi.h).
+//
 // SqLength answers the number of elements plus the collection's length
 // offset (standin_generic_set_length_offset), so that a test can make a
 // collection whose enumeration yields more or fewer elements than it
 // reports.
 #include "generic/generic_catalogue.h"
+#include "generic/readonly/readonly_forms.h"
 #include "standin/interop/class_support.h"
 #include "standin/interop/delegates.h"
 #include "standin/interop/generic_elements.h"
@@ -55,57 +59,6 @@ namespace {
 using standin::interop::raise_null;
 using standin::interop::run_delegate;
 using namespace standin::interop::generic_items;
-
-// How an element of a kind crosses these tables.
-template <ElementKind K>
-struct Form {
-    static_assert(K != K, "no read-only or array table has elements of this kind");
-};
-template <>
-struct Form<ElementKind::reference_class> {
-    using In = ClrHandle;
-    using Out = ClrHandle;
-};
-template <>
-struct Form<ElementKind::value_type> {
-    using In = const HandleArg*;
-    using Out = ClrHandle;
-};
-template <>
-struct Form<ElementKind::int32> {
-    using In = std::int32_t;
-    using Out = std::int32_t;
-};
-template <>
-struct Form<ElementKind::int64> {
-    using In = std::int64_t;
-    using Out = std::int64_t;
-};
-template <>
-struct Form<ElementKind::float64> {
-    using In = double;
-    using Out = double;
-};
-template <>
-struct Form<ElementKind::interface_type> {
-    using In = const HandleArg*;
-    using Out = HandleTokenPair;
-};
-template <>
-struct Form<ElementKind::nested_list> {
-    using In = const HandleArg*;
-    using Out = ResultRecord;
-};
-template <>
-struct Form<ElementKind::nested_readonly_list> {
-    using In = const HandleArg*;
-    using Out = ResultRecord;
-};
-template <>
-struct Form<ElementKind::object> {
-    using In = const VariantArg*;
-    using Out = PyObjectRef;
-};
 
 // The length a collection reports: its elements plus its length offset.
 std::int32_t reported_length(const ObjectRef& object) {
@@ -194,8 +147,9 @@ struct Items : Ops<C, T> {
     using Base = Ops<C, T>;
     using Base::name;
     using Base::target;
-    using In = typename Form<kElements[C].kind>::In;
-    using Out = typename Form<kElements[C].kind>::Out;
+    // How an element goes in and what a read yields (readonly_forms.h).
+    using In = velmora::generic::readonly_in_t<C>;
+    using Out = velmora::generic::readonly_out_t<C>;
     // Interfaces and nested lists come out through an address also from
     // the unchecked read.
     static constexpr bool kOutParam = std::is_same_v<Out, HandleTokenPair> || std::is_same_v<Out, ResultRecord>;
@@ -344,58 +298,92 @@ void add(const char* type_name, const char* method, F function) {
     standin::interop::register_delegate(type_name, method, reinterpret_cast<void*>(function));
 }
 
-template <class I>
-void add_unchecked_read(const char* n) {
-    if constexpr (I::kOutParam)
+// Both sides take the forms from one description.
+template <class A, class B>
+inline constexpr bool kSame = std::is_same_v<A, B>;
+
+template <class I, class Forms>
+void add_reads(const char* n) {
+    static_assert(kSame<decltype(&I::SqGetItem), typename Forms::SqGetItem>);
+    add(n, "SqGetItem", &I::SqGetItem);
+    if constexpr (I::kOutParam) {
+        static_assert(kSame<decltype(&I::SqGetItemNoCheckOut), typename Forms::SqGetItemNoCheck>);
         add(n, "SqGetItemNoCheck", &I::SqGetItemNoCheckOut);
-    else
+    } else {
+        static_assert(kSame<decltype(&I::SqGetItemNoCheck), typename Forms::SqGetItemNoCheck>);
         add(n, "SqGetItemNoCheck", &I::SqGetItemNoCheck);
+    }
+}
+
+// The type operations of the read-only tables, over HandleArg operands.
+template <class I, class Forms>
+void add_readonly_type_operations(const char* n) {
+    static_assert(kSame<decltype(&I::btp_TypeOf), typename Forms::btp_TypeOf>);
+    static_assert(kSame<decltype(&I::btp_CastTo), typename Forms::btp_CastTo>);
+    static_assert(kSame<decltype(&I::btp_CastAsArg), typename Forms::btp_CastAs>);
+    static_assert(kSame<decltype(&I::btp_IsAssignableArg), typename Forms::btp_IsAssignable>);
+    add(n, "btp_TypeOf", &I::btp_TypeOf);
+    add(n, "btp_CastTo", &I::btp_CastTo);
+    add(n, "btp_CastAs", &I::btp_CastAsArg);
+    add(n, "btp_IsAssignable", &I::btp_IsAssignableArg);
 }
 
 template <int C>
 void register_readonly_collection_table() {
     using I = Items<C, Table::readonly_collection>;
+    using Forms = velmora::generic::readonly_collection_forms<C>;
+    static_assert(kSame<decltype(&I::SqLength), typename Forms::SqLength>);
+    static_assert(kSame<decltype(&I::SqContains), typename Forms::SqContains>);
+    static_assert(kSame<decltype(&I::CountOf), typename Forms::CountOf>);
     const char* n = I::name();
     add(n, "SqLength", &I::SqLength);
     add(n, "SqContains", &I::SqContains);
     add(n, "CountOf", &I::CountOf);
-    if constexpr ((kElements[C].python_kinds & velmora::generic::kIReadOnlyCol) != 0) {
-        add(n, "btp_TypeOf", &I::btp_TypeOf);
-        add(n, "btp_CastTo", &I::btp_CastTo);
-        add(n, "btp_CastAs", &I::btp_CastAsArg);
-        add(n, "btp_IsAssignable", &I::btp_IsAssignableArg);
-    }
+    if constexpr (velmora::generic::readonly_collection_cast<C>) add_readonly_type_operations<I, Forms>(n);
 }
 
 template <int C>
 void register_readonly_list_table() {
     using I = Items<C, Table::readonly_list>;
+    using Forms = velmora::generic::readonly_list_forms<C>;
+    static_assert(kSame<decltype(&I::SqContains), typename Forms::SqContains>);
+    static_assert(kSame<decltype(&I::IndexBy), typename Forms::IndexBy>);
+    static_assert(kSame<decltype(&I::CountOf), typename Forms::CountOf>);
     const char* n = I::name();
-    add(n, "SqGetItem", &I::SqGetItem);
-    add_unchecked_read<I>(n);
+    add_reads<I, Forms>(n);
     add(n, "SqContains", &I::SqContains);
     add(n, "IndexBy", &I::IndexBy);
     add(n, "CountOf", &I::CountOf);
-    if constexpr ((kElements[C].python_kinds & velmora::generic::kIReadOnlyList) != 0) {
-        add(n, "btp_TypeOf", &I::btp_TypeOf);
-        add(n, "btp_CastTo", &I::btp_CastTo);
-        add(n, "btp_CastAs", &I::btp_CastAsArg);
-        add(n, "btp_IsAssignable", &I::btp_IsAssignableArg);
-    }
+    if constexpr (velmora::generic::readonly_list_cast<C>) add_readonly_type_operations<I, Forms>(n);
 }
 
 template <int C>
 void register_array_table() {
     using O = Ops<C, Table::array>;
-    if constexpr ((kElements[C].python_kinds & velmora::generic::kArray) == 0) {
+    static_assert(kSame<decltype(&O::btp_IsAssignableHandle), SiApiArrayIsAssignableFn>);
+    if constexpr (!velmora::generic::array_full<C>) {
         add(O::name(), "btp_IsAssignable", &O::btp_IsAssignableHandle);
     } else {
         using I = Items<C, Table::array>;
+        using Forms = velmora::generic::array_forms<C>;
+        static_assert(kSame<decltype(&I::SqLength), typename Forms::SqLength>);
+        static_assert(kSame<decltype(&I::SqContains), typename Forms::SqContains>);
+        static_assert(kSame<decltype(&I::SqSetItem), typename Forms::SqSetItem>);
+        static_assert(kSame<decltype(&I::SqSetItemNoChek), typename Forms::SqSetItemNoChek>);
+        static_assert(kSame<decltype(&I::MpSetItems), typename Forms::MpSetItems>);
+        static_assert(kSame<decltype(&I::Reverse), typename Forms::Reverse>);
+        static_assert(kSame<decltype(&I::Sort), typename Forms::Sort>);
+        static_assert(kSame<decltype(&I::IndexBy), typename Forms::IndexBy>);
+        static_assert(kSame<decltype(&I::CountOf), typename Forms::CountOf>);
+        static_assert(kSame<decltype(&I::btp_TypeOf), typename Forms::btp_TypeOf>);
+        static_assert(kSame<decltype(&I::btp_CastTo), typename Forms::btp_CastTo>);
+        static_assert(kSame<decltype(&I::btp_ReInterpretObj), typename Forms::btp_ReInterpretObj>);
+        static_assert(kSame<decltype(&I::btp_CastAsHandle), typename Forms::btp_CastAs>);
+        static_assert(kSame<decltype(&I::btp_IsAssignableHandle), typename Forms::btp_IsAssignable>);
         const char* n = I::name();
         add(n, "SqLength", &I::SqLength);
         add(n, "SqContains", &I::SqContains);
-        add(n, "SqGetItem", &I::SqGetItem);
-        add_unchecked_read<I>(n);
+        add_reads<I, Forms>(n);
         add(n, "SqSetItem", &I::SqSetItem);
         add(n, "SqSetItemNoChek", &I::SqSetItemNoChek);
         add(n, "MpSetItems", &I::MpSetItems);
