@@ -120,14 +120,16 @@ bool live_object(ClrHandle handle, ObjectRef& object) {
 namespace {
 
 // A nested list (kind 0 a collection of the inner code or null; 2 and 3 a
-// Python list or sequence, read into a new List of the inner code).
+// Python list or sequence, read into a new List of the inner code; for a
+// nested read-only list kind 2 is any sized sequence).
 bool nested_in(const ElementInfo& info, const HandleArg* argument, Value& out) {
     const standin::GenericTypes* inner_types = standin::generic_types(info.nested);
     const TypeInfo* inner = info.kind == ElementKind::nested_list ? inner_types->list : inner_types->ireadonly_list;
     if (argument->kind == 2 || argument->kind == 3) {
+        // A read-only list's kind 2 is any sized sequence; a list's a list.
+        const std::int32_t read_as = info.kind == ElementKind::nested_readonly_list ? 3 : argument->kind;
         std::vector<Value> items;
-        if (!standin::read_python_items(info.nested, argument->kind, reinterpret_cast<PyObjectRef>(argument->value),
-                                        items))
+        if (!standin::read_python_items(info.nested, read_as, reinterpret_cast<PyObjectRef>(argument->value), items))
             return false;
         out = standin::new_collection(inner_types->list, std::move(items));
         return true;
