@@ -124,9 +124,19 @@ protected:
         runtime_test::set_missing("Velmora.Plexor.Generic.SiApiEnumerable_0FAA222E", "btp_IsAssignable", true);
         runtime_test::set_missing("Velmora.Plexor.Generic.SiApiEnumerable_62BB5C86", "GetEnumerator", true);
         runtime_test::set_missing("Velmora.Plexor.Generic.SiApiList_62BB5C86", "SqLength", true);
+        runtime_test::set_missing("Velmora.Plexor.Generic.SiApiCntReadOnlyList_62BB5C86", "SqGetItem", true);
+        runtime_test::set_missing("Velmora.Plexor.Generic.SiApiCntReadOnlyList_10D4F22B", "SqGetItem", true);
+        runtime_test::set_missing("Velmora.Plexor.Generic.SiApiCntReadOnlyCollection_E66332DD", "SqLength", true);
+        runtime_test::set_missing("Velmora.Plexor.Generic.SiApiArray_62BB5C86", "SqLength", true);
+        runtime_test::set_missing("Velmora.Plexor.Generic.SiApiArray_CBE911FC", "btp_IsAssignable", true);
         enumerable_api<k0FAA222E>();
         enumerable_api<k62BB5C86>();
         list_api<k62BB5C86>();
+        readonly_list_api<k62BB5C86>();
+        readonly_list_api<k10D4F22B>();
+        readonly_collection_api<kE66332DD>();
+        array_api<k62BB5C86>();
+        array_api<kCBE911FC>();
         runtime_test::reset_rules();
     }
 
@@ -752,7 +762,7 @@ TEST_F(GenericElementsTest, ArrayAndReadOnlyListConvertersTellPythonValuesApart)
 
 // The own array type (and nothing else) passes without .NET; a foreign
 // reference wrapper goes to the readiness check first, which here fails on
-// the stand-in's missing table with that table's own message (not
+// a table failed for the test with that table's own message (not
 // chained); a value-type wrapper is neither a reference wrapper nor a
 // sequence.
 TEST_F(GenericElementsTest, ArrayConvertersCheckReadinessOnlyForForeignReferenceWrappers) {
@@ -772,7 +782,7 @@ TEST_F(GenericElementsTest, ArrayConvertersCheckReadinessOnlyForForeignReference
     const Case cases[] = {{ArrayWrapper_62BB5C86_from_py, array_status<k62BB5C86>(), "SiApiArray_62BB5C86"},
                           {SiApiArray_CBE911FC_from_py, array_table_status<kCBE911FC>(), "SiApiArray_CBE911FC"}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(c.status.failed) << "the stand-in serves " << c.table << ": this case needs a failed table";
+        ASSERT_TRUE(c.status.failed) << c.table << ": this case needs a failed table";
         EXPECT_FALSE(c.status.referenced_failed) << c.table;
         runtime_test::journal_clear();
         EXPECT_EQ(c.convert(other, &out), 0) << c.table;
@@ -803,7 +813,7 @@ TEST_F(GenericElementsTest, ReadOnlyListConverterTakesListingWrappersWithoutDotN
     EXPECT_EQ(out.value, wrapper_handle(list));
     // A list of lists is no read-only list of Coordinate.
     const TypeStatus& status = readonly_list_status<k62BB5C86>();
-    ASSERT_TRUE(status.failed) << "this case needs the stand-in's table to be missing";
+    ASSERT_TRUE(status.failed) << "this case needs a failed table";
     for (PyObject* object : {list, collection}) {
         EXPECT_EQ(IReadOnlyListWrapper_62BB5C86_from_py(object, &out), 0);
         const std::string text = error_text();
