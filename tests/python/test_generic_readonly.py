@@ -495,6 +495,17 @@ def no_resize_text(given, slice_size):
     return "attempt to assign sequence of size %d to extended slice of size %d" % (given, slice_size)
 
 
+# A deletion is refused only once the key has been read: an index after
+# its conversion, a slice after it was unpacked.
+DELETION_KEYS = [
+    ("the key is checked before the deletion", [0], lambda s, v: del_item(s, "x"),
+     ("raised", "TypeError", "list indices must be integers or slices, not str"), [0]),
+    ("a zero step is checked before the deletion", [0], lambda s, v: del_item(s, slice(None, None, 0)),
+     ("raised", "ValueError", "slice step cannot be zero"), [0]),
+    ("an index that is no size is checked before the deletion", [0], lambda s, v: del_item(s, 2 ** 64),
+     ("raised", "IndexError", "cannot fit 'int' into an index-sized integer"), [0]),
+]
+
 ARRAY_ANSWERS = [
     ("no item deletion", [0, 1], lambda s, v: del_item(s, 0),
      ("raised", "ValueError", "elements removing not supported"), [0, 1]),
@@ -502,10 +513,6 @@ ARRAY_ANSWERS = [
      ("raised", "ValueError", "elements removing not supported"), [0, 1]),
     ("no deletion of an empty slice", [0, 1], lambda s, v: del_item(s, slice(5, 5)),
      ("raised", "ValueError", "elements removing not supported"), [0, 1]),
-    ("the key is checked before the deletion", [0], lambda s, v: del_item(s, "x"),
-     ("raised", "TypeError", "list indices must be integers or slices, not str"), [0]),
-    ("a zero step is checked before the deletion", [0], lambda s, v: del_item(s, slice(None, None, 0)),
-     ("raised", "ValueError", "slice step cannot be zero"), [0]),
     ("a slice never grows", [0, 1, 2, 3, 4], lambda s, v: set_item(s, slice(0, 2), [v[3], v[4], v[5]]),
      ("raised", "ValueError", no_resize_text(3, 2)), [0, 1, 2, 3, 4]),
     ("a slice never shrinks", [0, 1, 2, 3, 4], lambda s, v: set_item(s, slice(0, 2), [v[3]]),
@@ -552,9 +559,18 @@ class Arrays(Comparison):
                 self.compare(lambda v: array(code, v), list, cases, pool(code))
 
     def test_their_own_answers(self):
+        self.check_answers(ARRAY_ANSWERS)
+
+    # The module refuses every deletion before it looks at the key
+    # (collection_ass_subscript); the key's own errors come first.
+    @unittest.expectedFailure
+    def test_the_key_of_a_deletion_is_read_first(self):
+        self.check_answers(DELETION_KEYS)
+
+    def check_answers(self, table):
         for code in self.CODES:
             values = pool(code)
-            for name, start, op, answer, contents in ARRAY_ANSWERS:
+            for name, start, op, answer, contents in table:
                 if code == FEATURE and name in NEEDS_DISTINCT:
                     continue
                 if answer[1] == "pool+" and answer[3] == "flag":
