@@ -356,6 +356,11 @@ class ReadOnlyLists(Comparison):
         self.assertEqual(list(wrapper), ["a"])
 
 
+class Unindexable(object):
+    """An object without positions: how the interpreter words the refusal
+    (outcome() names it 'tuple' as it does a wrapper)."""
+
+
 class ReadOnlyCollections(Comparison):
     CODES = (COORDINATE, CHAIN, TREE_NODE)
 
@@ -372,8 +377,7 @@ class ReadOnlyCollections(Comparison):
 
     OWN_ANSWERS = [
         # (the wrapper's name reads 'tuple' in the texts compared)
-        ("no positions", [0], lambda s, v: s[0], lambda v, s: ("raised", "TypeError",
-                                                               "'tuple' object is not subscriptable")),
+        ("no positions", [0], lambda s, v: s[0], lambda v, s: outcome(lambda o, v: o[0], Unindexable(), None)),
         ("no reversal", [0], lambda s, v: reversed(s),
          lambda v, s: ("raised", "TypeError", "'tuple' object is not reversible")),
         ("copy", [0, 1], lambda s, v: s.copy(), lambda v, s: ("result", plain(v[:2]))),
