@@ -1,5 +1,6 @@
 """Iteration of .NET enumerables through the generic wrappers, next to a
-Python list of the same values.
+Python list of the same values; indexing, slicing and iteration of a
+read-only list and an array of float64, next to a tuple and a Python list.
 
 Run through bench/run (which builds everything and starts this script under
 the build's launcher, so the stand-in platform is on its paths).  Two
@@ -9,6 +10,13 @@ new float) and 10^6 `common.Coordinate` through `_IterableWrapper_62BB5C86`
 (each element a new value-type wrapper owning its handle, released as the
 loop drops it).  The Python lists hold equal values: floats, and Coordinate
 wrappers made beforehand.
+
+The second table reads 10^6 float64 out of `_IReadOnlyListWrapper_1BA766B5`
+(a stand-in List`1, which is an IReadOnlyList`1 as well: the stand-in has
+no read-only list shape of its own) and `_ArrayWrapper_1BA766B5` (shape 2):
+x[i] for every i, x[:] (one slice of every element) and a for loop, each
+next to the same on a tuple and a list of equal floats.  A type whose
+tables the stand-in does not offer is reported and skipped.
 """
 
 import argparse
@@ -23,7 +31,9 @@ SCALAR_TARGET = 3.0
 
 DOUBLE = "1BA766B5"
 COORDINATE = "62BB5C86"
-ENUMERABLE = 0  # the stand-in's collection shape of a plain IEnumerable<T>
+ENUMERABLE = 0  # the stand-in's collection shapes: a plain IEnumerable<T>,
+LIST = 1        # a List<T> (also an IReadOnlyList<T>)
+ARRAY = 2       # and a T[]
 
 
 def parse_arguments():
@@ -82,10 +92,10 @@ def main():
     runtime.standin_journal_enable(0)
     count = arguments.count
 
-    def wrapped(generic_type, handle):
+    def wrapped(generic_type, handle, holder_type=_interop._ArrListWrapper):
         # A handle becomes a wrapper of the generic type by a cast of any
         # wrapper holding it.
-        holder = _interop._ArrListWrapper._reinterpret_obj(Object(handle))
+        holder = holder_type._reinterpret_obj(Object(handle))
         return generic_type._cast_to(holder).value
 
     doubles = runtime.standin_generic_new(DOUBLE.encode(), ENUMERABLE)
@@ -126,6 +136,8 @@ def main():
     print("MoveNext called in a C loop, no Python (its handle table and locks, part of the wrapper's")
     print("figure); module: wrapper minus delegate, what the binding adds; list: the for loop over")
     print("a Python list of equal values.  ratio and module: wrapper and module against list.")
+    print()
+    sequences(runtime, wrapped, _generic, _interop, values, arguments.repeat)
     sys.stdout.flush()
 
 
@@ -141,7 +153,6 @@ LIST_CASES = [
 ]
 # Targets printed beside the ratios (not enforced): iteration and indexing.
 LIST_TARGETS = {"lst[i]": 3.0, "iteration": 3.0}
-LIST = 1  # the stand-in's collection shape of a List<T>
 
 
 def lists(arguments, runtime, wrapped, _generic, Coordinate):
@@ -186,6 +197,45 @@ def lists(arguments, runtime, wrapped, _generic, Coordinate):
             target = LIST_TARGETS.get(operation)
             verdict = "" if target is None else "  (target %.1fx: %s)" % (target, "met" if ratio <= target else "missed")
             print("%-12s %-14s %10.1f %10.1f %7.2fx%s" % (label, operation, times[0], times[1], ratio, verdict))
+
+
+def index_all(sequence, count):
+    for i in range(count):
+        sequence[i]
+
+
+def sequences(runtime, wrapped, _generic, _interop, values, repeat):
+    """Indexing, slicing and iteration of the read-only list and the array."""
+    count = len(values)
+    filled = []
+    for label, shape, generic_type, holder in (
+            ("IReadOnlyList", LIST, _generic._IReadOnlyListWrapper_1BA766B5, _interop._ArrListWrapper),
+            ("Array", ARRAY, _generic._ArrayWrapper_1BA766B5, _interop._ArrayWrapper)):
+        handle = runtime.standin_generic_new(DOUBLE.encode(), shape)
+        runtime.standin_generic_add_doubles(handle, (ctypes.c_double * count)(*values), count)
+        try:
+            wrapper = wrapped(generic_type, handle, holder)
+            assert len(wrapper) == count and wrapper[count - 1] == values[-1]
+        except (TypeError, AssertionError) as error:
+            print("%s of float64: skipped, the stand-in does not serve it (%s)" % (label, error))
+            continue
+        filled.append((label, wrapper))
+    if not filled:
+        return
+    plain = [("tuple", tuple(values)), ("list", list(values))]
+    operations = [
+        ("x[i]", lambda x: index_all(x, count)),
+        ("x[:]", lambda x: x[:]),
+        ("for", drain),
+    ]
+    print("float64 sequences of %d elements, best of %d loops (ns per element)" % (count, repeat))
+    names = [label for label, _ in filled + plain]
+    print("%-6s" % "" + "".join("%15s" % name for name in names))
+    for name, operation in operations:
+        row = [best_seconds(lambda: operation(x), repeat) / count * 1e9 for _, x in filled + plain]
+        print("%-6s" % name + "".join("%15.1f" % ns for ns in row))
+    print()
+    print("x[i]: every element by index; x[:]: one slice of all elements (a new list); for: a for loop.")
 
 
 def _handle_of(wrapper):

@@ -14,6 +14,7 @@
 #include "bindings/root/root_module.h"
 #include "generic/enumerable/generic_module.h"
 #include "generic/list/list_types.h"
+#include "generic/readonly/readonly_types.h"
 #include "host/errors.h"
 #include "host/interned.h"
 #include "host/siblings.h"
@@ -128,9 +129,10 @@ PyObject* start_up() {
     if (start_host(kAssemblyName, kFamilyPrefix) < 0) {
         return fail_startup(kCodeHost);
     }
-    // The list kinds of _generic get their members before any module
-    // initialisation readies a generic type.
+    // The list, read-only and array kinds of _generic get their members
+    // before any module initialisation readies a generic type.
     generic::install_list_types();
+    generic::install_readonly_types();
 
     PyObject* package = injected_failure(kCodeRootModule) ? nullptr : init_root_module(root_module_definition());
     if (package == nullptr) {

@@ -18,10 +18,11 @@ namespace velmora::generic {
 // HandleArg; the element converter of code 6A7336E5.  None: kind 0, null
 // handle; exactly a _IReadOnlyListWrapper_62BB5C86: kind 0 and its handle; a
 // wrapper whose type lists that type in `_additional_interfaces`: its kind
-// and handle; a sized sequence that is no wrapper: kind 2; anything else
-// TypeError "can't build IReadOnlyList value from '%s'".  Any other wrapper
-// needs the read-only list tables, which are not bound yet: it raises
-// NotImplementedError "the IReadOnlyList tables are not available yet".
+// and handle; another wrapper when SiApiCntReadOnlyList_62BB5C86 finds it
+// assignable (after the type's readiness check); a sized sequence that is
+// no wrapper: kind 2; anything else TypeError "can't build IReadOnlyList
+// value from '%s'".  Defined with the read-only list converters
+// (generic/readonly/readonly_converters.h).
 int IReadOnlyListWrapper_62BB5C86_from_py(PyObject* object, void* out);
 
 }  // namespace velmora::generic

@@ -257,6 +257,13 @@ using GenericIsAssignableFn = std::int32_t (*)(const HandleArg* operand);
 // through its result pointer.  The binding order of each table is the
 // order of its name list.
 
+// Generic read-only and array tables:
+// "Velmora.Plexor.Generic.SiApiCntReadOnlyList_<code>" (an IReadOnlyList`1),
+// "Velmora.Plexor.Generic.SiApiCntReadOnlyCollection_<code>" (an
+// IReadOnlyCollection`1) and "Velmora.Plexor.Generic.SiApiArray_<code>" (a
+// T[]).  Templates over the element forms too (after the C block), each
+// with the name list of its shapes in binding order.
+
 // ---------------------------------------------------------------------------
 // The static callback table, handed to .NET once through
 // ExchangeHost.SetPyStaticCallbacks: nine pointers to sub-tables of plain
@@ -611,3 +618,117 @@ inline constexpr const char* kSiApiCntCollectionListDelegates[8] = {
 inline constexpr const char* kSiApiCntCollectionDelegates[12] = {
     "SqLength",        "Add",        "Remove",     "Clear",      "SqInplaceConcat", "SqInplaceRepeat",
     "SqContains",      "CountOf",    "btp_TypeOf", "btp_CastTo", "btp_CastAs",      "btp_IsAssignable"};
+
+// ---------------------------------------------------------------------------
+// The delegate forms of the generic read-only and array tables, over the
+// element forms:
+//
+//   element kind        In (read-only, array)     Out
+//   reference class     ClrHandle (0: None)       ClrHandle
+//   value type          const HandleArg*          ClrHandle (a value-type handle)
+//   interface           const HandleArg*          HandleTokenPair (through a pointer)
+//   int32               std::int32_t              std::int32_t
+//   int64               std::int64_t              std::int64_t
+//   float64             double                    double
+//   object              const VariantArg*         PyObjectRef (new, built by .NET)
+//   nested collection   const HandleArg*          ResultRecord (through a pointer)
+//
+// h is the collection's own handle; indexes and counts are int32.  Reads
+// and writes by index answer 0 done, 2 out of range, anything else a
+// failure (error set); IndexBy negative for not found; every other failure
+// is an error left set.  An interface or nested element comes out of
+// SqGetItemNoCheck through its third argument only.
+template <class Out>
+struct GenericReadForms {
+    using SqGetItem = std::int32_t (*)(ClrHandle self, std::int32_t index, Out* out);
+    using SqGetItemNoCheck = Out (*)(ClrHandle self, std::int32_t index);
+};
+template <>
+struct GenericReadForms<HandleTokenPair> {
+    using SqGetItem = std::int32_t (*)(ClrHandle self, std::int32_t index, HandleTokenPair* out);
+    using SqGetItemNoCheck = void (*)(ClrHandle self, std::int32_t index, HandleTokenPair* out);
+};
+template <>
+struct GenericReadForms<ResultRecord> {
+    using SqGetItem = std::int32_t (*)(ClrHandle self, std::int32_t index, ResultRecord* out);
+    using SqGetItemNoCheck = void (*)(ClrHandle self, std::int32_t index, ResultRecord* out);
+};
+
+template <class In>
+struct GenericSearchForms {
+    // 1: present; 0: absent.
+    using SqContains = std::int32_t (*)(ClrHandle self, In element);
+    using CountOf = std::int32_t (*)(ClrHandle self, In element);
+    // has_start, has_stop: 0 or 1; an absent bound is passed as 0.
+    using IndexBy = std::int32_t (*)(ClrHandle self, std::int32_t has_start, std::int32_t start,
+                                     std::int32_t has_stop, std::int32_t stop, In element);
+};
+
+// SiApiCntReadOnlyCollection_<code>: 3 delegates (core), 7 for a code with a
+// read-only collection type (cast).  Its type operations take HandleArg
+// operands.
+template <class In>
+struct SiApiCntReadOnlyCollectionForms {
+    // Negative with an error set on failure.
+    using SqLength = std::int32_t (*)(ClrHandle self);
+    using SqContains = typename GenericSearchForms<In>::SqContains;
+    using CountOf = typename GenericSearchForms<In>::CountOf;
+    using btp_TypeOf = BtpTypeOfFn;
+    using btp_CastTo = BtpCastArgFn;
+    using btp_CastAs = BtpCastArgFn;
+    using btp_IsAssignable = GenericIsAssignableFn;
+};
+inline constexpr const char* kSiApiCntReadOnlyCollectionCoreDelegates[3] = {"SqLength", "SqContains",
+                                                                            "CountOf"};
+inline constexpr const char* kSiApiCntReadOnlyCollectionDelegates[7] = {
+    "SqLength", "SqContains", "CountOf", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"};
+
+// SiApiCntReadOnlyList_<code>: 5 delegates (core), 9 for a code with a
+// read-only list type (cast).  No length: that is the collection table's
+// SqLength of the same code.  Type operations as the collection table's.
+template <class In, class Out>
+struct SiApiCntReadOnlyListForms : GenericReadForms<Out> {
+    using SqContains = typename GenericSearchForms<In>::SqContains;
+    using IndexBy = typename GenericSearchForms<In>::IndexBy;
+    using CountOf = typename GenericSearchForms<In>::CountOf;
+    using btp_TypeOf = BtpTypeOfFn;
+    using btp_CastTo = BtpCastArgFn;
+    using btp_CastAs = BtpCastArgFn;
+    using btp_IsAssignable = GenericIsAssignableFn;
+};
+inline constexpr const char* kSiApiCntReadOnlyListCoreDelegates[5] = {"SqGetItem", "SqGetItemNoCheck",
+                                                                      "SqContains", "IndexBy", "CountOf"};
+inline constexpr const char* kSiApiCntReadOnlyListDelegates[9] = {
+    "SqGetItem", "SqGetItemNoCheck", "SqContains", "IndexBy",         "CountOf",
+    "btp_TypeOf", "btp_CastTo",      "btp_CastAs", "btp_IsAssignable"};
+
+// SiApiArray_<code>: 16 delegates for a code with an array type (full),
+// btp_IsAssignable alone for a code whose arrays are only arguments
+// (reduced).  btp_CastTo takes a HandleArg; btp_CastAs, btp_ReInterpretObj
+// and btp_IsAssignable a reference-type wrapper's bare handle.
+using SiApiArrayIsAssignableFn = std::int32_t (*)(ClrHandle operand);
+template <class In, class Out>
+struct SiApiArrayForms : GenericReadForms<Out> {
+    using SqLength = std::int32_t (*)(ClrHandle self);
+    using SqContains = typename GenericSearchForms<In>::SqContains;
+    using SqSetItem = std::int32_t (*)(ClrHandle self, std::int32_t index, In element);
+    using SqSetItemNoChek = void (*)(ClrHandle self, std::int32_t index, In element);
+    // 1 when .NET stored every element from the source wrapper itself; else
+    // nothing was done.
+    using MpSetItems = std::int32_t (*)(ClrHandle self, const HandleArg* source, std::int32_t start,
+                                        std::int32_t count, std::int32_t step);
+    using Reverse = void (*)(ClrHandle self);
+    using Sort = void (*)(ClrHandle self, std::int32_t reverse);
+    using IndexBy = typename GenericSearchForms<In>::IndexBy;
+    using CountOf = typename GenericSearchForms<In>::CountOf;
+    using btp_TypeOf = BtpTypeOfFn;
+    using btp_CastTo = BtpCastArgFn;
+    using btp_ReInterpretObj = BtpReInterpretObjFn;
+    using btp_CastAs = BtpCastHandleFn;
+    using btp_IsAssignable = SiApiArrayIsAssignableFn;
+};
+inline constexpr const char* kSiApiArrayDelegates[16] = {
+    "SqLength",   "SqContains", "SqGetItem",         "SqGetItemNoCheck", "SqSetItem",       "SqSetItemNoChek",
+    "MpSetItems", "Reverse",    "Sort",              "IndexBy",          "CountOf",         "btp_TypeOf",
+    "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"};
+inline constexpr const char* kSiApiArrayReducedDelegates[1] = {"btp_IsAssignable"};

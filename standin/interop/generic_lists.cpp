@@ -29,6 +29,7 @@
 #include "standin/interop/class_support.h"
 #include "standin/interop/delegates.h"
 #include "standin/interop/generic_elements.h"
+#include "standin/interop/generic_items.h"
 
 #include <algorithm>
 #include <functional>
@@ -51,192 +52,7 @@ namespace {
 
 using standin::interop::raise_null;
 using standin::interop::run_delegate;
-
-const char* const kOutOfRange =
-    "Index was out of range. Must be non-negative and less than the size of the collection. (Parameter 'index')";
-
-// A .NET exception raised once the runtime's lock is released: declare it
-// before the Lock (the exception callback is Python code).
-struct PendingRaise {
-    std::string type;
-    std::string message;
-    bool any = false;
-    void set(std::string exception_type, std::string text) {
-        type = std::move(exception_type);
-        message = std::move(text);
-        any = true;
-    }
-    PendingRaise() = default;
-    PendingRaise(const PendingRaise&) = delete;
-    ~PendingRaise() {
-        if (!any) return;
-        try {
-            standin::raise(type, message);
-        } catch (...) {
-            standin::raise_current_exception();
-        }
-    }
-};
-
-// The receiver as an object of the table's type, or null after raising.
-ObjectRef self_as(ClrHandle handle, const TypeInfo* target) {
-    ObjectRef object = standin::receiver(handle);
-    if (!object) return nullptr;
-    if (!standin::is_assignable(object->type, target)) {
-        standin::interop::raise_cast(object->type, target->name.c_str());
-        return nullptr;
-    }
-    return object;
-}
-
-// The same for operations that change the number of elements (an array
-// seen as an IList`1 has a fixed size).
-ObjectRef resizable_self(ClrHandle handle, const TypeInfo* target) {
-    ObjectRef object = self_as(handle, target);
-    if (object && standin::is_fixed_size(*object)) {
-        standin::raise("System.NotSupportedException", "Collection was of a fixed size.");
-        return nullptr;
-    }
-    return object;
-}
-
-std::int32_t size_of(const ObjectRef& object) {
-    Lock lock(standin::runtime_mutex());
-    return static_cast<std::int32_t>(object->items.size());
-}
-
-// The element at index, or nullopt outside the items.
-std::optional<Value> item_at(const ObjectRef& object, std::int32_t index) {
-    Lock lock(standin::runtime_mutex());
-    if (index < 0 || static_cast<std::size_t>(index) >= object->items.size()) return std::nullopt;
-    return object->items[static_cast<std::size_t>(index)];
-}
-
-// Replaces one element; false outside the items.  The old element goes
-// after the lock (it may hold a Python reference).
-bool store_at(const ObjectRef& object, std::int32_t index, Value value) {
-    Value old;
-    Lock lock(standin::runtime_mutex());
-    if (index < 0 || static_cast<std::size_t>(index) >= object->items.size()) return false;
-    old = std::move(object->items[static_cast<std::size_t>(index)]);
-    object->items[static_cast<std::size_t>(index)] = std::move(value);
-    ++object->version;
-    return true;
-}
-
-// A value-type element is the collection's own copy.
-Value own_copy(const Value& value) {
-    if (auto* object = std::get_if<ObjectRef>(&value); object && *object && (*object)->type->is_value_type)
-        return standin::copy_value(**object);
-    return value;
-}
-
-// A bound as list.index and list.insert read it: negative counts from the
-// end once, then clamped to 0..length.
-std::int32_t clamp_bound(std::int32_t bound, std::int32_t length) {
-    std::int64_t value = bound;
-    if (value < 0) value += length;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, length));
-}
-
-// ---------------------------------------------------------------------------
-// Elements in
-
-bool live_object(ClrHandle handle, ObjectRef& object) {
-    if (handle == 0) return true;
-    object = standin::object_of(handle);
-    if (!object) standin::raise_invalid_handle(handle);
-    return object != nullptr;
-}
-
-// A class element: its handle (0 for null).
-bool element_in(int code, ClrHandle handle, Value& out) {
-    ObjectRef object;
-    if (!live_object(handle, object)) return false;
-    if (!object) {
-        out = std::monostate{};
-        return true;
-    }
-    if (object->type->is_value_type || standin::python_of(object)) {
-        standin::interop::refuse_element(kElements[code], object);
-        return false;
-    }
-    out = object;
-    return true;
-}
-
-// An int32 element.
-bool element_in(int, std::int32_t value, Value& out) {
-    out = std::int64_t{value};
-    return true;
-}
-
-// A string element (length -1: null).
-bool element_in(int, const StrView* view, Value& out) {
-    if (!view) return raise_null("item"), false;
-    if (view->length == -1) {
-        out = std::monostate{};
-        return true;
-    }
-    std::optional<std::u16string> text = standin::str_view_text(*view);
-    if (!text) {
-        standin::raise("System.ArgumentException", "The string view cannot be read. (Parameter 'item')");
-        return false;
-    }
-    out = std::move(*text);
-    return true;
-}
-
-// A value-type element (a HandleArg of kind 1, or 0 with a value handle)
-// or a nested list (kind 0 a List of the inner code or null; 2 and 3 a
-// Python list or sequence, read into a new List of the inner code).
-bool element_in(int code, const HandleArg* argument, Value& out) {
-    if (!argument) return raise_null("item"), false;
-    const ElementInfo& info = kElements[code];
-    if (info.kind == ElementKind::nested_list) {
-        const TypeInfo* inner = standin::generic_types(info.nested)->list;
-        if (argument->kind == 2 || argument->kind == 3) {
-            std::vector<Value> items;
-            if (!standin::read_python_items(info.nested, argument->kind,
-                                            reinterpret_cast<PyObjectRef>(argument->value), items))
-                return false;
-            out = standin::new_collection(inner, std::move(items));
-            return true;
-        }
-        ObjectRef object;
-        if (argument->kind != 0) {
-            standin::raise("System.ArgumentException",
-                           "HandleArg kind " + std::to_string(argument->kind) + " is no list. (Parameter 'item')");
-            return false;
-        }
-        if (!live_object(static_cast<ClrHandle>(argument->value), object)) return false;
-        if (!object) {
-            out = std::monostate{};
-            return true;
-        }
-        if (!standin::is_assignable(object->type, inner)) {
-            standin::interop::raise_cast(object->type, inner->name.c_str());
-            return false;
-        }
-        out = object;
-        return true;
-    }
-    // A value type.
-    if (argument->kind != 0 && argument->kind != 1) {
-        standin::raise("System.ArgumentException",
-                       "HandleArg kind " + std::to_string(argument->kind) + " is no value. (Parameter 'item')");
-        return false;
-    }
-    ObjectRef object;
-    if (!live_object(static_cast<ClrHandle>(argument->value), object)) return false;
-    if (!object) return standin::raise_null_reference(), false;
-    if (!object->type->is_value_type) {
-        standin::interop::refuse_element(info, object);
-        return false;
-    }
-    out = standin::copy_value(*object);
-    return true;
-}
+using namespace standin::interop::generic_items;
 
 // ---------------------------------------------------------------------------
 // Operations over the items
@@ -285,71 +101,6 @@ void clear(const ObjectRef& self) {
     ++self->version;
 }
 
-std::int32_t count_of(const ObjectRef& self, const Value& element, bool first_only) {
-    Lock lock(standin::runtime_mutex());
-    std::int32_t count = 0;
-    for (const Value& v : self->items) {
-        if (standin::elements_equal(v, element)) {
-            ++count;
-            if (first_only) break;
-        }
-    }
-    return count;
-}
-
-std::int32_t index_by(const ObjectRef& self, std::int32_t has_start, std::int32_t start, std::int32_t has_stop,
-                      std::int32_t stop, const Value& element) {
-    Lock lock(standin::runtime_mutex());
-    auto size = static_cast<std::int32_t>(self->items.size());
-    std::int32_t from = has_start ? clamp_bound(start, size) : 0;
-    std::int32_t to = has_stop ? clamp_bound(stop, size) : size;
-    for (std::int32_t i = from; i < to; ++i)
-        if (standin::elements_equal(self->items[static_cast<std::size_t>(i)], element)) return i;
-    return -1;
-}
-
-void reverse(const ObjectRef& self) {
-    Lock lock(standin::runtime_mutex());
-    std::reverse(self->items.begin(), self->items.end());
-    ++self->version;
-}
-
-// The default comparer of the element: numbers of an int32 code, strings
-// ordinally (null first); the elements of other kinds are not comparable,
-// which .NET finds as soon as two of them meet.
-void sort(int code, const ObjectRef& self, std::int32_t descending) {
-    const ElementKind kind = kElements[code].kind;
-    PendingRaise pending;
-    Lock lock(standin::runtime_mutex());
-    if (self->items.size() < 2) {
-        ++self->version;
-        return;
-    }
-    std::function<bool(const Value&, const Value&)> less;
-    if (kind == ElementKind::int32) {
-        auto number = [](const Value& v) {
-            const auto* n = std::get_if<std::int64_t>(&v);
-            return n ? *n : std::numeric_limits<std::int64_t>::min();
-        };
-        less = [number](const Value& a, const Value& b) { return number(a) < number(b); };
-    } else if (kind == ElementKind::string) {
-        less = [](const Value& a, const Value& b) {
-            const auto* x = std::get_if<std::u16string>(&a);
-            const auto* y = std::get_if<std::u16string>(&b);
-            if (!x || !y) return !x && y;
-            return *x < *y;
-        };
-    } else {
-        pending.set("System.InvalidOperationException", "Failed to compare two elements in the array.");
-        return;
-    }
-    if (descending)
-        std::stable_sort(self->items.begin(), self->items.end(),
-                         [&](const Value& a, const Value& b) { return less(b, a); });
-    else
-        std::stable_sort(self->items.begin(), self->items.end(), less);
-    ++self->version;
-}
 
 // count <= 0 empties the collection, as list *= does.  A result longer
 // than any .NET collection raises OutOfMemoryException.
@@ -375,38 +126,6 @@ void inplace_repeat(const ObjectRef& self, std::int32_t count) {
     if (too_long) standin::raise("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
 }
 
-bool declines_bulk(const ObjectRef& self) {
-    std::optional<Value> on = standin::get_property(self, "standin.decline_bulk");
-    return on && std::holds_alternative<std::int64_t>(*on) && std::get<std::int64_t>(*on) != 0;
-}
-
-// The source of SqInplaceConcat and MpSetItems: a collection of the code
-// named by the HandleArg, or null (not handled, no error).  *failed is set
-// after raising.
-ObjectRef bulk_source(int code, const HandleArg* operand, bool* failed) {
-    *failed = false;
-    if (!operand) {
-        raise_null("source");
-        *failed = true;
-        return nullptr;
-    }
-    if (operand->kind != 0 && operand->kind != 1) return nullptr;
-    ObjectRef object;
-    if (!live_object(static_cast<ClrHandle>(operand->value), object)) {
-        *failed = true;
-        return nullptr;
-    }
-    if (!object || !standin::is_assignable(object->type, standin::generic_types(code)->ienumerable)) return nullptr;
-    return object;
-}
-
-std::vector<Value> copied_items(const ObjectRef& source) {
-    Lock lock(standin::runtime_mutex());
-    std::vector<Value> copy;
-    copy.reserve(source->items.size());
-    for (const Value& v : source->items) copy.push_back(own_copy(v));
-    return copy;
-}
 
 std::int32_t inplace_concat(int code, const ObjectRef& self, const HandleArg* other) {
     if (declines_bulk(self)) return 0;
@@ -421,38 +140,6 @@ std::int32_t inplace_concat(int code, const ObjectRef& self, const HandleArg* ot
     return 1;
 }
 
-std::int32_t mp_set_items(int code, const ObjectRef& self, const HandleArg* source_arg, std::int32_t start,
-                          std::int32_t count, std::int32_t step) {
-    if (declines_bulk(self)) return 0;
-    bool failed = false;
-    ObjectRef source = bulk_source(code, source_arg, &failed);
-    if (failed) return -1;
-    if (!source) return 0;
-    std::vector<Value> copy = copied_items(source);  // the receiver itself included
-    std::vector<Value> dropped;
-    PendingRaise pending;
-    Lock lock(standin::runtime_mutex());
-    if (count < 0 || copy.size() != static_cast<std::size_t>(count)) {
-        pending.set("System.ArgumentException", "The source has " + std::to_string(copy.size()) +
-                                                    " elements, not " + std::to_string(count) + ".");
-        return -1;
-    }
-    const auto size = static_cast<std::int64_t>(self->items.size());
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int64_t at = start + static_cast<std::int64_t>(i) * step;
-        if (at < 0 || at >= size) {
-            pending.set("System.ArgumentOutOfRangeException", kOutOfRange);
-            return -1;
-        }
-    }
-    for (std::int32_t i = 0; i < count; ++i) {
-        const auto at = static_cast<std::size_t>(start + static_cast<std::int64_t>(i) * step);
-        dropped.push_back(std::move(self->items[at]));
-        self->items[at] = std::move(copy[static_cast<std::size_t>(i)]);
-    }
-    ++self->version;
-    return 1;
-}
 
 // Removes count elements at start, start + step, ... (all checked first).
 // `lowest_first`: the List table's form, where step -1 names the lowest
@@ -592,8 +279,11 @@ struct Items : Ops<C, T> {
     static constexpr bool kNested = kElements[C].kind == ElementKind::nested_list;
 
     // The receiver and the converted element, or null after raising.
-    static ObjectRef with_element(ClrHandle self, In element, Value& value, bool resizing) {
-        ObjectRef object = resizing ? resizable_self(self, target()) : self_as(self, target());
+    enum class Access { read, write, resize };
+    static ObjectRef with_element(ClrHandle self, In element, Value& value, Access access) {
+        ObjectRef object = access == Access::resize ? resizable_self(self, target())
+                         : access == Access::write  ? writable_self(self, target())
+                                                    : self_as(self, target());
         if (!object || !element_in(C, element, value)) return nullptr;
         return object;
     }
@@ -612,7 +302,7 @@ struct Items : Ops<C, T> {
             name(), "Add",
             [&] {
                 Value value;
-                if (ObjectRef object = with_element(self, element, value, true)) add(object, std::move(value));
+                if (ObjectRef object = with_element(self, element, value, Access::resize)) add(object, std::move(value));
             },
             self, element);
     }
@@ -621,7 +311,7 @@ struct Items : Ops<C, T> {
             name(), "Remove",
             [&] {
                 Value value;
-                ObjectRef object = with_element(self, element, value, true);
+                ObjectRef object = with_element(self, element, value, Access::resize);
                 return object ? remove(object, value) : 0;
             },
             self, element);
@@ -639,7 +329,7 @@ struct Items : Ops<C, T> {
             name(), "SqContains",
             [&] {
                 Value value;
-                ObjectRef object = with_element(self, element, value, false);
+                ObjectRef object = with_element(self, element, value, Access::read);
                 return object ? count_of(object, value, true) : 0;
             },
             self, element);
@@ -649,7 +339,7 @@ struct Items : Ops<C, T> {
             name(), "CountOf",
             [&] {
                 Value value;
-                ObjectRef object = with_element(self, element, value, false);
+                ObjectRef object = with_element(self, element, value, Access::read);
                 return object ? count_of(object, value, false) : 0;
             },
             self, element);
@@ -698,7 +388,7 @@ struct Items : Ops<C, T> {
         return run_delegate<std::int32_t>(
             name(), "SqSetItem",
             [&]() -> std::int32_t {
-                ObjectRef object = self_as(self, target());
+                ObjectRef object = writable_self(self, target());
                 if (!object) return -1;
                 if (index < 0 || index >= size_of(object)) return 2;
                 Value value;
@@ -712,7 +402,7 @@ struct Items : Ops<C, T> {
             name(), "SqSetItemNoChek",
             [&] {
                 Value value;
-                ObjectRef object = with_element(self, element, value, false);
+                ObjectRef object = with_element(self, element, value, Access::write);
                 if (object && !store_at(object, index, std::move(value)))
                     standin::raise("System.ArgumentOutOfRangeException", kOutOfRange);
             },
@@ -723,7 +413,7 @@ struct Items : Ops<C, T> {
             name(), "Insert",
             [&] {
                 Value value;
-                if (ObjectRef object = with_element(self, element, value, true))
+                if (ObjectRef object = with_element(self, element, value, Access::resize))
                     insert(object, index, std::move(value));
             },
             self, index, element);
@@ -784,7 +474,7 @@ struct Items : Ops<C, T> {
         return run_delegate<std::int32_t>(
             name(), "MpSetItems",
             [&] {
-                ObjectRef object = self_as(self, target());
+                ObjectRef object = writable_self(self, target());
                 return object ? mp_set_items(C, object, source, start, count, step) : -1;
             },
             self, source, start, count, step);
@@ -802,7 +492,7 @@ struct Items : Ops<C, T> {
         run_delegate<void>(
             name(), "Reverse",
             [&] {
-                if (ObjectRef object = self_as(self, target())) reverse(object);
+                if (ObjectRef object = writable_self(self, target())) reverse(object);
             },
             self);
     }
@@ -810,7 +500,7 @@ struct Items : Ops<C, T> {
         run_delegate<void>(
             name(), "Sort",
             [&] {
-                if (ObjectRef object = self_as(self, target())) sort(C, object, descending);
+                if (ObjectRef object = writable_self(self, target())) sort(C, object, descending);
             },
             self, descending);
     }
@@ -820,7 +510,7 @@ struct Items : Ops<C, T> {
             name(), "IndexBy",
             [&] {
                 Value value;
-                ObjectRef object = with_element(self, element, value, false);
+                ObjectRef object = with_element(self, element, value, Access::read);
                 return object ? index_by(object, has_start, start, has_stop, stop, value) : -1;
             },
             self, has_start, start, has_stop, stop, element);

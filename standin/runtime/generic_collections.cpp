@@ -55,6 +55,10 @@ GenericTypes* make_types(int index) {
     t->list = define_type(spelled("System.Collections.Generic.List`1", code), "System.Collections.ArrayList",
                           {list, readonly_list}, false);
     t->array = define_type(spelled("Velmora.Standin.Array`1", code), "System.Array", {list, readonly_list}, false);
+    t->readonly_collection_class = define_type(spelled("Velmora.Standin.ReadOnlyCollection`1", code),
+                                               "System.Collections.ReadOnlyCollectionBase", {readonly_collection}, false);
+    t->readonly_list_class = define_type(spelled("System.Collections.ObjectModel.ReadOnlyCollection`1", code),
+                                         "System.Collections.ReadOnlyCollectionBase", {list, readonly_list}, false);
     t->enumerator = define_type(spelled("Velmora.Standin.Enumerator`1", code), "", {enumerator}, false);
     return t;
 }
@@ -75,7 +79,9 @@ const GenericTypes* generic_types(int code) {
     GenericTypes*& slot = r.codes[static_cast<std::size_t>(code)];
     if (!slot) {
         slot = make_types(code);
-        for (const TypeInfo* type : {slot->enumerable, slot->list, slot->array}) r.by_class.emplace(type, code);
+        for (const TypeInfo* type : {slot->enumerable, slot->list, slot->array, slot->readonly_collection_class,
+                                      slot->readonly_list_class})
+            r.by_class.emplace(type, code);
     }
     return slot;
 }
@@ -149,6 +155,8 @@ std::int64_t standin_generic_new(const char* code, std::int32_t shape) {
         const TypeInfo* type = shape == kGenericEnumerable ? types->enumerable
                              : shape == kGenericList     ? types->list
                              : shape == kGenericArray    ? types->array
+                             : shape == kGenericReadOnlyCollection ? types->readonly_collection_class
+                             : shape == kGenericReadOnlyList       ? types->readonly_list_class
                                                          : nullptr;
         if (!type) return 0;
         return new_handle(new_collection(type));
@@ -279,6 +287,15 @@ std::int32_t standin_generic_set_decline_bulk(std::int64_t handle, std::int32_t 
         Generic g = generic_of(handle);
         if (!g) return -1;
         set_property(g.object, "standin.decline_bulk", std::int64_t{on != 0 ? 1 : 0});
+        return 0;
+    });
+}
+
+std::int32_t standin_generic_set_length_offset(std::int64_t handle, std::int32_t offset) {
+    return shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        Generic g = generic_of(handle);
+        if (!g) return -1;
+        set_property(g.object, "standin.length_offset", std::int64_t{offset});
         return 0;
     });
 }

@@ -205,11 +205,23 @@ STANDIN_API PyObjectRef element_to_python(const Value& element);
 //   Velmora.Standin.Enumerable`1[<code>]   an enumerable only
 //   System.Collections.Generic.List`1[<code>]  IList`1 and IReadOnlyList`1
 //   Velmora.Standin.Array`1[<code>]        a System.Array, IList`1 and IReadOnlyList`1
-//   Velmora.Standin.Enumerator`1[<code>]   the enumerator of all three
+//   Velmora.Standin.ReadOnlyCollection`1[<code>]  IReadOnlyCollection`1 only
+//   System.Collections.ObjectModel.ReadOnlyCollection`1[<code>]  IList`1
+//                                          and IReadOnlyList`1, refusing writes
+//   Velmora.Standin.Enumerator`1[<code>]   the enumerator of all of them
 // The enumerable and the list derive from System.Collections.ArrayList, so
-// that a test reaches them as _interop._ArrListWrapper does any ArrayList.
+// that a test reaches them as _interop._ArrListWrapper does any ArrayList;
+// the two read-only shapes from System.Collections.ReadOnlyCollectionBase
+// (reached as _interop._RoColBaseWrapper), which makes them fixed-size and
+// read-only to every table.
 
-enum GenericShape : std::int32_t { kGenericEnumerable = 0, kGenericList = 1, kGenericArray = 2 };
+enum GenericShape : std::int32_t {
+    kGenericEnumerable = 0,
+    kGenericList = 1,
+    kGenericArray = 2,
+    kGenericReadOnlyCollection = 3,
+    kGenericReadOnlyList = 4,
+};
 
 struct GenericTypes {
     int code = -1;
@@ -222,6 +234,8 @@ struct GenericTypes {
     const TypeInfo* enumerable = nullptr;
     const TypeInfo* list = nullptr;
     const TypeInfo* array = nullptr;
+    const TypeInfo* readonly_collection_class = nullptr;
+    const TypeInfo* readonly_list_class = nullptr;
     const TypeInfo* enumerator = nullptr;
 };
 
@@ -461,6 +475,7 @@ STANDIN_API std::int32_t standin_generic_set_null_enumerator(std::int64_t handle
 // While on, SqInplaceConcat and MpSetItems of the generic list tables
 // answer "not handled" (0) on this collection, changing nothing.
 STANDIN_API std::int32_t standin_generic_set_decline_bulk(std::int64_t handle, std::int32_t on);
+STANDIN_API std::int32_t standin_generic_set_length_offset(std::int64_t handle, std::int32_t offset);
 STANDIN_API std::int32_t standin_generic_count(std::int64_t handle);
 // Benchmarks: a generic collection drained through its delegates in a C loop.
 STANDIN_API std::int64_t standin_generic_drain(const char* code, std::int64_t handle);

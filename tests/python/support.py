@@ -173,6 +173,7 @@ def net_type(wrapper):
 
 
 GENERIC_ENUMERABLE, GENERIC_LIST, GENERIC_ARRAY = 0, 1, 2
+GENERIC_READONLY_COLLECTION, GENERIC_READONLY_LIST = 3, 4
 
 GENERIC_PROTOTYPES = (
     ("standin_generic_new", ctypes.c_int64, [ctypes.c_char_p, ctypes.c_int32]),
@@ -186,6 +187,7 @@ GENERIC_PROTOTYPES = (
     ("standin_generic_add_collection", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int64]),
     ("standin_generic_set_null_enumerator", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int32]),
     ("standin_generic_set_decline_bulk", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int32]),
+    ("standin_generic_set_length_offset", ctypes.c_int32, [ctypes.c_int64, ctypes.c_int32]),
     ("standin_generic_count", ctypes.c_int32, [ctypes.c_int64]),
     ("standin_free_handle", None, [ctypes.c_int64]),
     ("standin_type_name_of", ctypes.c_char_p, [ctypes.c_int64]),
@@ -207,8 +209,9 @@ def generic_wrapper(generic_type, handle):
     The handle first becomes a wrapper of the module through the
     `_reinterpret_obj` of `_interop._ArrayWrapper` (arrays) or
     `_interop._ArrListWrapper` (enumerables and lists, which the stand-in
-    derives from ArrayList); `generic_type._cast_to` then asks the .NET side
-    about the object.  The wrapper holds a handle of its own: the one given
+    derives from ArrayList) or `_interop._RoColBaseWrapper` (the read-only
+    shapes, derived from ReadOnlyCollectionBase); `generic_type._cast_to`
+    then asks the .NET side about the object.  The wrapper holds a handle of its own: the one given
     is released here, so keep another (support.handle_of of the result) to
     fill the collection later."""
     import velmora.terrik
@@ -220,6 +223,8 @@ def generic_wrapper(generic_type, handle):
         raise ValueError("%r is not a live handle" % (handle,))
     if runtime.standin_is_assignable(name, b"System.Array") == 1:
         vehicle_type = interop._ArrayWrapper
+    elif runtime.standin_is_assignable(name, b"System.Collections.ReadOnlyCollectionBase") == 1:
+        vehicle_type = interop._RoColBaseWrapper
     else:
         vehicle_type = interop._ArrListWrapper
     vehicle = vehicle_type._reinterpret_obj(mirrant.Object(handle))

@@ -1137,6 +1137,50 @@ class Velmora.Test.Gadget 0000000D
         self.assertIn('pending_collection_result("list:Gadget")', widget)
         self.assertNotIn('pending_interface_word<"List">', widget)
 
+    def test_readonly_and_array_words_take_their_converters_and_types(self):
+        # A code with read-only list, read-only collection and array types,
+        # and one whose Array table binds btp_IsAssignable alone: arrays of
+        # the first convert through the array type and come back as it,
+        # read-only lists through the read-only list type and come back as
+        # it polymorphically, read-only collections only come back; arrays
+        # of the second convert through the table and stay pending as
+        # results.
+        catalogue = """\
+[elements]
+0000000B  class  velmora.test.things.Widget  Iter,Iterable,IReadOnlyList,IReadOnlyCol,Array  Enumerator,Enumerable,CntReadOnlyList,CntReadOnlyCollection,Array
+0000000D  class  velmora.test.things.Gadget  -                   Array
+[order]
+_IterableWrapper_0000000B  _IterWrapper_0000000B  _IReadOnlyListWrapper_0000000B  _IReadOnlyColWrapper_0000000B  _ArrayWrapper_0000000B
+[item callbacks]
+0  iter_Widget_item_callback  0000000B
+[enumerable converters]
+0000000B  A
+"""
+        text = ENUMERABLE_WIDGET + """    Arrayed(items: array:Widget) -> array:Widget
+    Viewed(items: readonly_list:Widget) -> readonly_list:Widget
+    Gathered() -> readonly_collection:Widget
+    Gadgets(items: array:Gadget) -> array:Gadget
+
+class Velmora.Test.Gadget 0000000D
+    Size: int32 {get}
+"""
+        code, _, err = self.run_with_catalogue(text, catalogue)
+        self.assertEqual(code, 0, err)
+        widget = self.class_side("Widget")
+        self.assertIn('#include "generic/readonly/readonly_converters.h"', widget)
+        generic = "::velmora::generic::"
+        for converter, code_name in (("array_wrapper_from_py", "0000000B"),
+                                     ("readonly_list_from_py", "0000000B"),
+                                     ("array_table_from_py", "0000000D")):
+            self.assertIn("record_word<HandleArg>(&%s%s<%sk%s>)" % (generic, converter, generic, code_name),
+                          widget)
+        for interface, kind in (("false", "kArray"), ("true", "kIReadOnlyList"), ("true", "kIReadOnlyCol")):
+            self.assertIn("collection_result(%s, &%sgeneric_type_of<%s%s, %sk0000000B>)"
+                          % (interface, generic, generic, kind, generic), widget)
+        self.assertIn('pending_collection_result("array:Gadget")', widget)
+        self.assertNotIn('pending_interface_word<"Array">', widget)
+        self.assertNotIn('pending_interface_word<"IReadOnlyList">', widget)
+
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_the_connected_classes_compile(self):
         # Against the tree's own catalogue: an interface that is an element,

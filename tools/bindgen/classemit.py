@@ -292,6 +292,7 @@ def class_source(cls, header_includes):
         e.append("#include \"generic/enumerable/converters.h\"")
         e.append("#include \"generic/enumerable/generic_types.h\"")
         e.append("#include \"generic/list/list_converters.h\"")
+        e.append("#include \"generic/readonly/readonly_converters.h\"")
     e += ["", "#include \"runtime/interop_tables.h\"", "#include \"runtime/streams.h\"",
           "", "namespace velmora {", "", "namespace {", ""]
     local = Locals()

@@ -275,6 +275,21 @@ def _collection_word(word, index, where):
         use.generic_converter = "&::velmora::generic::collection_from_py<%s>" % code
         if "ICol" in entry.python_kinds:
             use.generic_result = ("kICol", entry.code, True)
+    if entry is not None and collection == "array" and "Array" in entry.tables:
+        # The array type's converter, or the table's alone for an element
+        # whose arrays are only arguments; results are wrapped as the array
+        # type.
+        if "Array" in entry.python_kinds:
+            use.generic_converter = "&::velmora::generic::array_wrapper_from_py<%s>" % code
+            use.generic_result = ("kArray", entry.code, False)
+        else:
+            use.generic_converter = "&::velmora::generic::array_table_from_py<%s>" % code
+    if entry is not None and collection == "readonly_list" and "IReadOnlyList" in entry.python_kinds:
+        use.generic_converter = "&::velmora::generic::readonly_list_from_py<%s>" % code
+        use.generic_result = ("kIReadOnlyList", entry.code, True)
+    if entry is not None and collection == "readonly_collection" and "IReadOnlyCol" in entry.python_kinds:
+        # No parameter takes a read-only collection: results only.
+        use.generic_result = ("kIReadOnlyCol", entry.code, True)
     return use
 
 

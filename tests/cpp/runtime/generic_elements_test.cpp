@@ -17,6 +17,7 @@
 #include "generic/enumerable/item_callbacks.h"
 #include "generic/enumerable/list_converters.h"
 #include "generic/list/list_converters.h"
+#include "generic/readonly/readonly_converters.h"
 #include "runtime/type_marks.h"
 #include "runtime/wrapper.h"
 
@@ -123,9 +124,19 @@ protected:
         runtime_test::set_missing("Velmora.Plexor.Generic.SiApiEnumerable_0FAA222E", "btp_IsAssignable", true);
         runtime_test::set_missing("Velmora.Plexor.Generic.SiApiEnumerable_62BB5C86", "GetEnumerator", true);
         runtime_test::set_missing("Velmora.Plexor.Generic.SiApiList_62BB5C86", "SqLength", true);
+        runtime_test::set_missing("Velmora.Plexor.Generic.SiApiCntReadOnlyList_62BB5C86", "SqGetItem", true);
+        runtime_test::set_missing("Velmora.Plexor.Generic.SiApiCntReadOnlyList_10D4F22B", "SqGetItem", true);
+        runtime_test::set_missing("Velmora.Plexor.Generic.SiApiCntReadOnlyCollection_E66332DD", "SqLength", true);
+        runtime_test::set_missing("Velmora.Plexor.Generic.SiApiArray_62BB5C86", "SqLength", true);
+        runtime_test::set_missing("Velmora.Plexor.Generic.SiApiArray_CBE911FC", "btp_IsAssignable", true);
         enumerable_api<k0FAA222E>();
         enumerable_api<k62BB5C86>();
         list_api<k62BB5C86>();
+        readonly_list_api<k62BB5C86>();
+        readonly_list_api<k10D4F22B>();
+        readonly_collection_api<kE66332DD>();
+        array_api<k62BB5C86>();
+        array_api<kCBE911FC>();
         runtime_test::reset_rules();
     }
 
@@ -676,11 +687,153 @@ TEST_F(GenericElementsTest, ReadOnlyListOfCoordinateArguments) {
     EXPECT_EQ(error_text(), "TypeError: can't build IReadOnlyList value from 'generator'");
     Py_DECREF(generator);
     PyObject* foreign = runtime_test::new_wrapper(&ForeignType, runtime_test::new_object("System.Object"));
-    EXPECT_EQ(IReadOnlyListWrapper_62BB5C86_from_py(foreign, &out), 0);
-    EXPECT_EQ(error_text(), "NotImplementedError: the IReadOnlyList tables are not available yet");
+    // Any other wrapper goes to the type's readiness, then to .NET.
+    const TypeStatus& status = readonly_list_status<k62BB5C86>();  // bound before the journal starts
+    runtime_test::journal_clear();
+    const int accepted = IReadOnlyListWrapper_62BB5C86_from_py(foreign, &out);
+    if (status.failed) {
+        EXPECT_EQ(accepted, 0);
+        const std::string text = error_text();
+        EXPECT_NE(text.find(status.message), std::string::npos) << text;
+        EXPECT_FALSE(journaled("btp_IsAssignable"));
+    } else {
+        EXPECT_TRUE(journaled("btp_IsAssignable"));
+        if (accepted == 0) {
+            EXPECT_EQ(error_text(), "TypeError: can't build IReadOnlyList value from 'itemtest.Foreign'");
+        } else {
+            EXPECT_EQ(out.kind, 0);
+            EXPECT_EQ(out.value, wrapper_handle(foreign));
+        }
+    }
     Py_DECREF(own);
     Py_DECREF(list);
     Py_DECREF(foreign);
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Array and read-only list arguments.
+
+namespace arrays {
+
+// The kinds the converters write for plain Python values: an array takes a
+// list (or subclass) as kind 2 and another sized sequence as kind 3; a
+// read-only list takes every sized sequence as kind 2.  0: refused.
+TEST_F(GenericElementsTest, ArrayAndReadOnlyListConvertersTellPythonValuesApart) {
+    PyObject* values = python_object(
+        "class L(list): pass\n"
+        "out.append([[1.0], L(), (1.0,), range(2), 'ab', {1.0}, {1: 2}, (x for x in ()), 5])");
+    const std::int32_t array_kinds[] = {2, 2, 3, 3, 3, 0, 0, 0, 0};
+    const std::int32_t readonly_kinds[] = {2, 2, 2, 2, 2, 0, 0, 0, 0};
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(values); ++i) {
+        PyObject* value = PyList_GET_ITEM(values, i);
+        const std::string name = Py_TYPE(value)->tp_name;
+        for (auto convert : {ArrayWrapper_1BA766B5_from_py, SiApiArray_CBE911FC_from_py}) {
+            HandleArg out{-1, -1};
+            if (array_kinds[i] == 0) {
+                EXPECT_EQ(convert(value, &out), 0) << name;
+                EXPECT_EQ(error_text(), "TypeError: can't build Array value from '" + name + "'");
+            } else {
+                ASSERT_EQ(convert(value, &out), 1) << name << error_text();
+                EXPECT_EQ(out.kind, array_kinds[i]) << name;
+                EXPECT_EQ(out.value, reinterpret_cast<std::intptr_t>(value));
+            }
+        }
+        HandleArg out{-1, -1};
+        if (readonly_kinds[i] == 0) {
+            EXPECT_EQ(IReadOnlyListWrapper_EF4B6B6A_from_py(value, &out), 0) << name;
+            EXPECT_EQ(error_text(), "TypeError: can't build IReadOnlyList value from '" + name + "'");
+        } else {
+            ASSERT_EQ(IReadOnlyListWrapper_EF4B6B6A_from_py(value, &out), 1) << name << error_text();
+            EXPECT_EQ(out.kind, readonly_kinds[i]) << name;
+        }
+    }
+    Py_DECREF(values);
+    for (auto convert : {ArrayWrapper_62BB5C86_from_py, SiApiArray_FCB07591_from_py,
+                         IReadOnlyListWrapper_9DFEBCC6_from_py}) {
+        HandleArg out{-1, -1};
+        ASSERT_EQ(convert(Py_None, &out), 1);
+        EXPECT_EQ(out.kind, 0);
+        EXPECT_EQ(out.value, 0);
+    }
+    EXPECT_FALSE(journaled("btp_IsAssignable"));
+}
+
+// The own array type (and nothing else) passes without .NET; a foreign
+// reference wrapper goes to the readiness check first, which here fails on
+// a table failed for the test with that table's own message (not
+// chained); a value-type wrapper is neither a reference wrapper nor a
+// sequence.
+TEST_F(GenericElementsTest, ArrayConvertersCheckReadinessOnlyForForeignReferenceWrappers) {
+    PyObject* own = generic_object(kArray, k62BB5C86, runtime_test::new_object("System.Object"));
+    PyObject* other = generic_object(kArray, k1BA766B5, runtime_test::new_object("System.Object"));
+    PyObject* value = runtime_test::new_wrapper(&CoordinateType, runtime_test::new_object("ItemTest.Value"));
+    HandleArg out{-1, -1};
+    ASSERT_EQ(ArrayWrapper_62BB5C86_from_py(own, &out), 1) << error_text();
+    EXPECT_EQ(out.kind, 0);
+    EXPECT_EQ(out.value, wrapper_handle(own));
+
+    struct Case {
+        int (*convert)(PyObject*, void*);
+        const TypeStatus& status;
+        const char* table;
+    };
+    const Case cases[] = {{ArrayWrapper_62BB5C86_from_py, array_status<k62BB5C86>(), "SiApiArray_62BB5C86"},
+                          {SiApiArray_CBE911FC_from_py, array_table_status<kCBE911FC>(), "SiApiArray_CBE911FC"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.status.failed) << c.table << ": this case needs a failed table";
+        EXPECT_FALSE(c.status.referenced_failed) << c.table;
+        runtime_test::journal_clear();
+        EXPECT_EQ(c.convert(other, &out), 0) << c.table;
+        const std::string text = error_text();
+        EXPECT_EQ(text.find("refereced"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.table), std::string::npos) << text;
+        EXPECT_FALSE(journaled("btp_IsAssignable"));
+        EXPECT_EQ(c.convert(value, &out), 0) << c.table;
+        EXPECT_EQ(error_text(), "TypeError: can't build Array value from 'itemtest.Coordinate'");
+    }
+    Py_DECREF(own);
+    Py_DECREF(other);
+    Py_DECREF(value);
+}
+
+// The wrappers that list the read-only list type pass with their own kind
+// and handle and no .NET call, whatever the type's readiness; one that does
+// not (the read-only collection of the same code) goes to the check.
+TEST_F(GenericElementsTest, ReadOnlyListConverterTakesListingWrappersWithoutDotNet) {
+    PyObject* array = generic_object(kArray, k62BB5C86, runtime_test::new_object("System.Object"));
+    PyObject* list = generic_object(kList, k9DFEBCC6, runtime_test::new_object("System.Object"));
+    PyObject* collection = generic_object(kIReadOnlyCol, k62BB5C86, runtime_test::new_object("System.Object"));
+    HandleArg out{-1, -1};
+    ASSERT_EQ(IReadOnlyListWrapper_62BB5C86_from_py(array, &out), 1) << error_text();
+    EXPECT_EQ(out.kind, 0);
+    EXPECT_EQ(out.value, wrapper_handle(array));
+    ASSERT_EQ(IReadOnlyListWrapper_9DFEBCC6_from_py(list, &out), 1) << error_text();
+    EXPECT_EQ(out.value, wrapper_handle(list));
+    // A list of lists is no read-only list of Coordinate.
+    const TypeStatus& status = readonly_list_status<k62BB5C86>();
+    ASSERT_TRUE(status.failed) << "this case needs a failed table";
+    for (PyObject* object : {list, collection}) {
+        EXPECT_EQ(IReadOnlyListWrapper_62BB5C86_from_py(object, &out), 0);
+        const std::string text = error_text();
+        EXPECT_NE(text.find("SiApiCntReadOnlyList_62BB5C86"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(journaled("btp_IsAssignable"));
+    Py_DECREF(array);
+    Py_DECREF(list);
+    Py_DECREF(collection);
+}
+
+// The probes copy the message of a failed table.
+TEST_F(GenericElementsTest, ReadOnlyProbesCopyTheFailedTablesMessage) {
+    std::string message = "kept";
+    ASSERT_TRUE(readonly_list_api_failed<k10D4F22B>(message));
+    EXPECT_EQ(message, readonly_list_api<k10D4F22B>().message);
+    EXPECT_NE(message.find("SiApiCntReadOnlyList_10D4F22B"), std::string::npos) << message;
+    message = "kept";
+    ASSERT_TRUE(readonly_collection_api_failed<kE66332DD>(message));
+    EXPECT_NE(message.find("SiApiCntReadOnlyCollection_E66332DD"), std::string::npos) << message;
+}
+
+}  // namespace arrays

@@ -1,6 +1,7 @@
 // The generic enumerator and enumerable tables of the stand-in assembly
 // (Velmora.Plexor.Generic.SiApiEnumerator_<code>, SiApiEnumerable_<code>)
-// as the module binds and calls them, over the generic collections that
+// as the module binds and calls them, and the delegate lists of the
+// read-only and array tables, over the generic collections that
 // the runtime's controls make.  The code lists below are the ones the
 // generic catalogue's documentation gives, written out here.  Each test
 // leaves no handle and no fake Python object behind.
@@ -50,6 +51,7 @@ const std::vector<const char*> kNoEnumerable = {"5AAC0041", "7781FAA9", "89AB50B
                                                 "FCB07591"};
 
 const std::vector<const char*> kTypeOperations = {"btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"};
+std::vector<std::string> kTypeOperations_strings() { return {kTypeOperations.begin(), kTypeOperations.end()}; }
 
 harness::Platform& platform() {
     static harness::Platform* p = new harness::Platform(harness::start_platform(STANDIN_ASSEMBLY_DIR));
@@ -606,7 +608,8 @@ TEST_F(GenericTables, ControlsTakeOnlyTheFormsOfTheirCode) {
     EXPECT_EQ(k->make("12345678", kList), 0);
     EXPECT_EQ(k->make("1ba766b5", kList), 0);
     EXPECT_EQ(k->make(nullptr, kList), 0);
-    EXPECT_EQ(k->make("1BA766B5", 3), 0);
+    EXPECT_EQ(k->make("1BA766B5", 5), 0);
+    EXPECT_EQ(k->make("1BA766B5", -1), 0);
     EXPECT_EQ(k->add_int(ints, std::int64_t{1} << 31), -1);
     EXPECT_EQ(k->add_int(ints, -(std::int64_t{1} << 31)), 0);
     EXPECT_EQ(k->add_int(doubles, 1), -1);
@@ -654,3 +657,64 @@ TEST_F(GenericTables, APythonElementIsReleasedWithItsCollection) {
 }
 
 }  // namespace
+
+// The read-only and array tables, by the shapes the catalogue gives each
+// code: the read-only ones bind their type operations only for a code with
+// a wrapper of their kind, an array table is full or btp_IsAssignable alone.
+TEST_F(GenericTables, ReadOnlyAndArrayTablesBindTheDelegatesOfTheirShapes) {
+    const std::string collection = "Velmora.Plexor.Generic.SiApiCntReadOnlyCollection_";
+    const std::string list = "Velmora.Plexor.Generic.SiApiCntReadOnlyList_";
+    const std::string array = "Velmora.Plexor.Generic.SiApiArray_";
+    const std::vector<std::string> collection_core = {"SqLength", "SqContains", "CountOf"};
+    const std::vector<std::string> list_core = {"SqGetItem", "SqGetItemNoCheck", "SqContains", "IndexBy", "CountOf"};
+    const std::vector<std::string> array_full = {
+        "SqLength", "SqContains", "SqGetItem", "SqGetItemNoCheck", "SqSetItem", "SqSetItemNoChek",
+        "MpSetItems", "Reverse", "Sort", "IndexBy", "CountOf", "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj",
+        "btp_CastAs", "btp_IsAssignable"};
+    struct Shape {
+        std::string table;
+        std::vector<const char*> codes;
+        std::vector<std::string> delegates;
+        std::vector<std::string> absent;
+    };
+    auto with_casts = [](std::vector<std::string> core) {
+        for (const char* name : kTypeOperations) core.emplace_back(name);
+        return core;
+    };
+    const std::vector<const char*> readonly_list_codes = {"049D6E78", "1272D393", "1BA766B5", "320151C8", "353B2460",
+                                                          "62BB5C86", "6A7336E5", "6E1BF8C9", "7C72DEFA", "9DFEBCC6",
+                                                          "B9CAA82D", "BA60D2E5", "E7C32114", "EF4B6B6A"};
+    const std::vector<const char*> core_list_codes = {"10D4F22B", "3904285E", "63B332B2", "864EEFBD",
+                                                      "A7B36481", "BCCDDA91", "D47525FD"};
+    std::vector<const char*> core_collection_codes = core_list_codes;
+    core_collection_codes.push_back("E66332DD");
+    for (const char* code : readonly_list_codes)
+        if (std::strcmp(code, "62BB5C86") != 0 && std::strcmp(code, "B9CAA82D") != 0)
+            core_collection_codes.push_back(code);
+    const std::vector<Shape> shapes = {
+        {collection, {"604FE355", "62BB5C86", "B9CAA82D"}, with_casts(collection_core), {}},
+        {collection, core_collection_codes, collection_core, kTypeOperations_strings()},
+        {list, readonly_list_codes, with_casts(list_core), {"SqLength"}},
+        {list, core_list_codes, list_core, kTypeOperations_strings()},
+        {array, {"19CE0548", "1BA766B5", "5C19B3B2", "62BB5C86", "77F1A941", "A4A29720", "BAA65561", "C3CCC160",
+                 "C6417A95", "CE783AEB", "F372CE9B"}, array_full, {}},
+        {array, {"7781FAA9", "89AB50BB", "CBE911FC", "D28651D3", "FCB07591"}, {"btp_IsAssignable"}, {"SqLength"}},
+    };
+    void* function = nullptr;
+    std::size_t tables = 0;
+    for (const Shape& shape : shapes) {
+        for (const char* code : shape.codes) {
+            ++tables;
+            for (const std::string& method : shape.delegates)
+                EXPECT_EQ(bind_status(shape.table + code, method.c_str(), &function), 0) << shape.table << code
+                                                                                        << "::" << method;
+            for (const std::string& method : shape.absent)
+                EXPECT_EQ(bind_status(shape.table + code, method.c_str(), &function), kUnknownMethod)
+                    << shape.table << code << "::" << method;
+        }
+    }
+    EXPECT_EQ(tables, 23u + 21u + 16u);
+    // No list table for the collection-only codes.
+    for (const char* code : {"604FE355", "E66332DD"})
+        EXPECT_EQ(bind_status(list + code, "SqGetItem", &function), kUnknownType) << code;
+}
