@@ -515,10 +515,15 @@ PyObject* collection_subscript(const CollectionOps& ops, PyObject* self, PyObjec
 
 int collection_ass_subscript(const CollectionOps& ops, PyObject* self, PyObject* key,
                              PyObject* value) {
-    if (value == nullptr && ops.no_removal) return raise_no_removal();
+    const bool refused = value == nullptr && ops.no_removal;
+    if (refused && !ops.removal_refused_after_key) return raise_no_removal();
     if (PyIndex_Check(key)) {
         const Py_ssize_t length = read_length(ops, self);
         if (length < 0) return -1;
+        if (refused) {
+            if (PyNumber_AsSsize_t(key, PyExc_IndexError) == -1 && PyErr_Occurred()) return -1;
+            return raise_no_removal();
+        }
         std::int32_t index = 0;
         if (!subscript_index(ops, key, length, &index)) return -1;
         return collection_ass_item(ops, self, index, value);
@@ -533,6 +538,7 @@ int collection_ass_subscript(const CollectionOps& ops, PyObject* self, PyObject*
     } else if (!resolve_current_slice(ops, self, key, &slice)) {
         return -1;
     }
+    if (refused) return raise_no_removal();
     if (value == nullptr) return delete_slice(ops, self, slice);
     return assign_slice(ops, self, slice, value);
 }

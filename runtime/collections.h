@@ -34,8 +34,10 @@ struct CollectionOps {
     // checked read until it reports the end.
     bool unknown_length = false;
     // Deletion by index or slice raises ValueError "elements removing not
-    // supported" (arrays).
+    // supported" (arrays): at once, or (`removal_refused_after_key`) only
+    // once the key was accepted, so that a bad key raises its own error.
     bool no_removal = false;
+    bool removal_refused_after_key = false;
     // Slice deletion sends a contiguous run (step -1) by its lowest index
     // instead of its highest (the generic lists).
     bool remove_run_from_lowest = false;

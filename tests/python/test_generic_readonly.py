@@ -565,9 +565,6 @@ class Arrays(Comparison):
     def test_their_own_answers(self):
         self.check_answers(ARRAY_ANSWERS)
 
-    # The module refuses every deletion before it looks at the key
-    # (collection_ass_subscript); the key's own errors come first.
-    @unittest.expectedFailure
     def test_the_key_of_a_deletion_is_read_first(self):
         self.check_answers(DELETION_KEYS)
 
