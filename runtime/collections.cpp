@@ -574,6 +574,13 @@ int collection_ass_item(const CollectionOps& ops, PyObject* self, Py_ssize_t ind
 }
 
 PyObject* collection_concat(const CollectionOps& ops, PyObject* self, PyObject* other) {
+    // An operand that is neither iterable nor a sequence is refused once
+    // the length is read, before any element is.
+    if (!is_exact_list_or_tuple(other) && !is_sized_sequence(other) && !is_iterable_or_sequence(other)) {
+        if (read_length(ops, self) < 0) return nullptr;
+        PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
+        return nullptr;
+    }
     ReleaseUnclaimedRef list(read_all(ops, self));
     if (list.get() == nullptr) return nullptr;
     if (append_operand(list.get(), other) < 0) return nullptr;

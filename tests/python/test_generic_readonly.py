@@ -691,6 +691,31 @@ class Arrays(Comparison):
         array(COORDINATE, pool(COORDINATE)[:1]).sort()
 
 
+class Concatenation(support.HandleBalance):
+    def test_an_operand_that_is_neither_iterable_nor_a_sequence_reads_no_element(self):
+        # The length is read, then the operand refused: no element is read,
+        # by position or by enumeration.
+        collections = [
+            (readonly_list(FLOAT64, [1.0, 2.0]), "SiApiCntReadOnlyCollection_", "SiApiCntReadOnlyList_"),
+            (readonly_collection(COORDINATE, pool(COORDINATE)[:2]), "SiApiCntReadOnlyCollection_",
+             "SiApiCntReadOnlyCollection_"),
+            (array(INT32, [1, 2]), "SiApiArray_", "SiApiArray_"),
+        ]
+        for wrapper, lengths, items in collections:
+            code = type(wrapper).__name__.rsplit("_", 1)[1]
+            for operand in (5, None, object()):
+                runtime.standin_journal_clear()
+                with self.subTest(type=type(wrapper).__name__, operand=type(operand).__name__):
+                    self.assertEqual(outcome(lambda s, v: s + operand, wrapper, None),
+                                     ("raised", "ValueError", "argument must be iterable or sequence"))
+                    entries = journal.entries()
+                    self.assertEqual([e for e in entries if "::GetEnumerator(" in e], [])
+                    self.assertEqual([c.split("(")[0] for c in journal.calls_to("Velmora.Plexor.Generic." + items + code)
+                                      if not c.startswith("SqLength(")], [])
+                    self.assertEqual([c.split("(")[0] for c in journal.calls_to("Velmora.Plexor.Generic." + lengths + code)
+                                      if c.startswith("SqLength(")], ["SqLength"])
+
+
 class Casting(support.HandleBalance):
     """The type operations over the lattice: which wrappers reach .NET."""
 
