@@ -322,10 +322,10 @@ int write_slice_element(const CollectionOps& ops, PyObject* self, Py_ssize_t pos
                         PyObject* value, bool after_python = false) {
     // A position proven against the length goes to the unchecked write
     // unless Python code may have changed the collection since (the
-    // source's item access, the value's own conversion); then the checked
-    // write proves it again.
+    // source's item access, the value's own conversion) and its length can
+    // change; then the checked write proves it again.
     if (!ops.unknown_length && ops.set_item_no_check != nullptr &&
-        (ops.set_item == nullptr || (!after_python && !conversion_runs_python(value))))
+        (ops.fixed_length || ops.set_item == nullptr || (!after_python && !conversion_runs_python(value))))
         return ops.set_item_no_check(self, static_cast<std::int32_t>(position), value);
     if (ops.set_item == nullptr) {
         raise_unsupported("item assignment");
@@ -574,6 +574,13 @@ int collection_ass_item(const CollectionOps& ops, PyObject* self, Py_ssize_t ind
 }
 
 PyObject* collection_concat(const CollectionOps& ops, PyObject* self, PyObject* other) {
+    // An operand that is neither iterable nor a sequence is refused once
+    // the length is read, before any element is.
+    if (!is_exact_list_or_tuple(other) && !is_sized_sequence(other) && !is_iterable_or_sequence(other)) {
+        if (read_length(ops, self) < 0) return nullptr;
+        PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
+        return nullptr;
+    }
     ReleaseUnclaimedRef list(read_all(ops, self));
     if (list.get() == nullptr) return nullptr;
     if (append_operand(list.get(), other) < 0) return nullptr;

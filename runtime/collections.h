@@ -44,6 +44,10 @@ struct CollectionOps {
     // sort() takes key and reverse by position too ("|Op"), not only by
     // keyword.
     bool sort_positional = false;
+    // The length never changes (arrays): a slice position proven against
+    // the length read stays proven whatever Python code runs meanwhile, so
+    // slice assignment always stores through the unchecked write.
+    bool fixed_length = false;
 
     // >= 0, or -1 with an error pending.
     Py_ssize_t (*length)(PyObject* self) = nullptr;

@@ -232,6 +232,7 @@ CollectionOps make_readonly_ops() {
         ops.reverse = P::reverse;
         ops.sort = P::sort;
         ops.no_removal = true;
+        ops.fixed_length = true;
         ops.removal_refused_after_key = true;
         ops.sort_positional = true;
     }

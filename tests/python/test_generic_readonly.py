@@ -609,6 +609,34 @@ class Arrays(Comparison):
                          ("raised", "TypeError", "can't build Coordinate value from 'int'"))
         self.assertEqual(plain(list(wrapper)), plain([values[5], values[4], values[2], values[3]]))
 
+    def test_slice_stores_are_unchecked_whatever_the_source(self):
+        # An array's length never changes: every position of an adjusted
+        # slice stays in range, also when the source's item access or the
+        # values' conversion runs Python code.
+        class Numbers(object):
+            def __init__(self, *values):
+                self.values = values
+
+            def __len__(self):
+                return len(self.values)
+
+            def __getitem__(self, i):
+                return self.values[i]
+
+        class Real(float):
+            pass
+
+        sources = [(INT32, range(7, 10)), (INT32, Numbers(7, 8, 9)), (FLOAT64, [Real(7), Real(8), Real(9)]),
+                   (OBJECT, "abc")]
+        for code, source in sources:
+            wrapper = array(code, [1, 2, 3])
+            runtime.standin_journal_clear()
+            with self.subTest(source=type(source).__name__):
+                wrapper[::-1] = source
+                calls = [c.split("(")[0] for c in journal.calls_to("Velmora.Plexor.Generic.SiApiArray_" + code)]
+                self.assertEqual(calls, ["SqLength"] + ["SqSetItemNoChek"] * 3)
+                self.assertEqual(list(wrapper), [source[2], source[1], source[0]])
+
     def test_element_refusals(self):
         cases = [
             (INT32, lambda s: set_item(s, 0, 2 ** 31), "OverflowError"),
@@ -689,6 +717,31 @@ class Arrays(Comparison):
                          ("raised", "RuntimeError", "Proxy error(System.InvalidOperationException): "
                                                     "Failed to compare two elements in the array."))
         array(COORDINATE, pool(COORDINATE)[:1]).sort()
+
+
+class Concatenation(support.HandleBalance):
+    def test_an_operand_that_is_neither_iterable_nor_a_sequence_reads_no_element(self):
+        # The length is read, then the operand refused: no element is read,
+        # by position or by enumeration.
+        collections = [
+            (readonly_list(FLOAT64, [1.0, 2.0]), "SiApiCntReadOnlyCollection_", "SiApiCntReadOnlyList_"),
+            (readonly_collection(COORDINATE, pool(COORDINATE)[:2]), "SiApiCntReadOnlyCollection_",
+             "SiApiCntReadOnlyCollection_"),
+            (array(INT32, [1, 2]), "SiApiArray_", "SiApiArray_"),
+        ]
+        for wrapper, lengths, items in collections:
+            code = type(wrapper).__name__.rsplit("_", 1)[1]
+            for operand in (5, None, object()):
+                runtime.standin_journal_clear()
+                with self.subTest(type=type(wrapper).__name__, operand=type(operand).__name__):
+                    self.assertEqual(outcome(lambda s, v: s + operand, wrapper, None),
+                                     ("raised", "ValueError", "argument must be iterable or sequence"))
+                    entries = journal.entries()
+                    self.assertEqual([e for e in entries if "::GetEnumerator(" in e], [])
+                    self.assertEqual([c.split("(")[0] for c in journal.calls_to("Velmora.Plexor.Generic." + items + code)
+                                      if not c.startswith("SqLength(")], [])
+                    self.assertEqual([c.split("(")[0] for c in journal.calls_to("Velmora.Plexor.Generic." + lengths + code)
+                                      if c.startswith("SqLength(")], ["SqLength"])
 
 
 class Casting(support.HandleBalance):
