@@ -111,12 +111,14 @@ public:
         runtime_test::package();
         ASSERT_EQ(PyType_Ready(&g_writable_type), 0);
         ASSERT_EQ(PyType_Ready(&g_read_only_type), 0);
+        // Reference-type wrappers, as their marker says.
+        for (PyTypeObject* type : {&g_writable_type, &g_read_only_type}) {
+            ASSERT_EQ(PyDict_SetItemString(type->tp_dict, "_velmora_clr_host", Py_None), 0);
+            PyType_Modified(type);
+        }
         globals_ = PyDict_New();
         PyDict_SetItemString(globals_, "__builtins__", PyEval_GetBuiltins());
-        ASSERT_EQ(runtime_test::run("from velmora.terrik.geometries import Point\n"
-                                    "points = [Point(float(i), float(i)) for i in range(1, 7)]"),
-                  "");
-        PyObject* geometries = PyImport_ImportModule("velmora.terrik.geometries");
+        PyObject* geometries = PyObject_GetAttrString(runtime_test::package(), "geometries");
         ASSERT_NE(geometries, nullptr) << take_error();
         PyObject* point_type = PyObject_GetAttrString(geometries, "Point");
         Py_DECREF(geometries);
@@ -272,7 +274,9 @@ TEST_F(PointList, ReadsGoThroughTheGenericTables) {
             {(x + ".index(p1, 2**31)").c_str(), "OverflowError: the index (2147483648) is out of the INT32 range", ""},
             {(x + ".index(p1, 0, -2**31 - 1)").c_str(),
              "OverflowError: the index (-2147483649) is out of the INT32 range", ""},
-            {(x + ".index(p1, start=0)").c_str(), "TypeError: index() takes no keyword arguments", ""},
+            {(x + ".index(p1, start=0)").c_str(),
+             (std::string("TypeError: ") + (x == "s" ? "Line" : "ILine") + ".index() takes no keyword arguments").c_str(),
+             ""},
             {(x + ".index('a')").c_str(), "TypeError: can't build IPoint value from 'str'", ""},
         });
     }
@@ -284,8 +288,8 @@ TEST_F(PointList, EachReadIsTheDelegateItsOperationNames) {
         const char* reads;
     };
     const Read cases[] = {
-        {"s[-1]", "SqLength(), SqGetItem(3, out)"},
-        {"s[1:3]", "SqLength(), SqGetItemNoCheck(1, out), SqGetItemNoCheck(2, out)"},
+        {"s[-1]", "SqLength(), SqGetItem(3, ptr)"},
+        {"s[1:3]", "SqLength(), SqGetItemNoCheck(1, ptr), SqGetItemNoCheck(2, ptr)"},
         {"s[10:20]", "SqLength()"},
         {"len(s)", "SqLength()"},
         {"p2 in s", "SqContains(p2)"},
@@ -294,9 +298,9 @@ TEST_F(PointList, EachReadIsTheDelegateItsOperationNames) {
         {"s.index(p2)", "IndexBy(0, 0, 0, 0, p2)"},
         {"s.index(p2, -3)", "IndexBy(1, -3, 0, 0, p2)"},
         {"s.index(p2, 0, 9)", "IndexBy(1, 0, 1, 9, p2)"},
-        {"list(s * 0)", "SqLength(), SqGetItemNoCheck(0, out), SqGetItemNoCheck(1, out), "
-                        "SqGetItemNoCheck(2, out), SqGetItemNoCheck(3, out)"},
-        {"iter(s)", "GetEnumerator(out)"},
+        {"list(s * 0)", "SqLength(), SqGetItemNoCheck(0, ptr), SqGetItemNoCheck(1, ptr), "
+                        "SqGetItemNoCheck(2, ptr), SqGetItemNoCheck(3, ptr)"},
+        {"iter(s)", "GetEnumerator(ptr)"},
     };
     for (const Read& c : cases) {
         runtime_test::journal_clear();
