@@ -251,7 +251,8 @@ bool subscript_index(const CollectionOps& ops, PyObject* key, Py_ssize_t length,
 }
 
 
-bool resolve_current_slice(const CollectionOps& ops, PyObject* self, PyObject* slice, ResolvedSlice* out);
+bool resolve_current_slice(const CollectionOps& ops, PyObject* self, PyObject* slice, ResolvedSlice* out,
+                           Py_ssize_t* read = nullptr);
 
 PyObject* read_slice(const CollectionOps& ops, PyObject* self, PyObject* slice,
                      Py_ssize_t length) {
@@ -368,18 +369,23 @@ PyObject* copy_by_index(PyObject* source, Py_ssize_t length) {
 }
 
 // Unpacks a slice, whose bounds' __index__ may run Python code that changes
-// the collection, and only then reads the length it is adjusted to.
-bool resolve_current_slice(const CollectionOps& ops, PyObject* self, PyObject* slice, ResolvedSlice* out) {
+// the collection, and only then reads the length it is adjusted to (kept in
+// *read when asked for).
+bool resolve_current_slice(const CollectionOps& ops, PyObject* self, PyObject* slice, ResolvedSlice* out,
+                           Py_ssize_t* read) {
     if (unpack_slice(slice, &out->start, &out->stop, &out->step) < 0) return false;
     const Py_ssize_t length = read_length(ops, self);
     if (length < 0) return false;
+    if (read != nullptr) *read = length;
     out->length = adjust_slice(length, &out->start, &out->stop, out->step);
     out->open_stop = false;
     return true;
 }
 
+// `length`: the receiver's length as the operation read it (the pretend
+// length for collections that report none).
 int assign_slice(const CollectionOps& ops, PyObject* self, const ResolvedSlice& slice,
-                 PyObject* source) {
+                 PyObject* source, Py_ssize_t length) {
     if (is_exact_list_or_tuple(source)) return assign_from_fast(ops, self, slice, source);
     if (!is_sized_sequence(source)) {
         PyErr_SetString(PyExc_TypeError, "must assign iterable to extended slice");
@@ -412,7 +418,15 @@ int assign_slice(const CollectionOps& ops, PyObject* self, const ResolvedSlice& 
             if (copy.get() == nullptr) return -1;
             return assign_from_fast(ops, self, slice, copy.get());
         }
-        if (ops.set_items != nullptr && in_int32(slice.start) && in_int32(slice.step)) {
+        if (ops.set_items_sized != nullptr && in_int32(slice.start) && in_int32(slice.step) &&
+            in_int32(length)) {
+            const int done = ops.set_items_sized(
+                self, &source_arg, static_cast<std::int32_t>(slice.start),
+                static_cast<std::int32_t>(slice.length), static_cast<std::int32_t>(slice.step),
+                static_cast<std::int32_t>(length));
+            if (done < 0) return -1;
+            if (done == 1) return 0;
+        } else if (ops.set_items != nullptr && in_int32(slice.start) && in_int32(slice.step)) {
             const int done =
                 ops.set_items(self, &source_arg, static_cast<std::int32_t>(slice.start),
                               static_cast<std::int32_t>(slice.length),
@@ -533,14 +547,15 @@ int collection_ass_subscript(const CollectionOps& ops, PyObject* self, PyObject*
         return -1;
     }
     ResolvedSlice slice;
+    Py_ssize_t length = kPretendLength;
     if (ops.unknown_length) {
         if (!resolve_unknown_slice(key, false, &slice)) return -1;
-    } else if (!resolve_current_slice(ops, self, key, &slice)) {
+    } else if (!resolve_current_slice(ops, self, key, &slice, &length)) {
         return -1;
     }
     if (refused) return raise_no_removal();
     if (value == nullptr) return delete_slice(ops, self, slice);
-    return assign_slice(ops, self, slice, value);
+    return assign_slice(ops, self, slice, value, length);
 }
 
 PyObject* collection_item(const CollectionOps& ops, PyObject* self, Py_ssize_t index) {

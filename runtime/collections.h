@@ -89,6 +89,11 @@ struct CollectionOps {
     // 1 done by .NET; 0 not handled; -1 error.
     int (*set_items)(PyObject* self, const HandleArg* source, std::int32_t start,
                      std::int32_t count, std::int32_t step) = nullptr;
+    // The same offer where .NET also takes the receiver's length as the
+    // operation read it (the point lists' btp_MpSetItemsSizable); used in
+    // place of set_items when given.  1 done by .NET; 0 not handled; -1 error.
+    int (*set_items_sized)(PyObject* self, const HandleArg* source, std::int32_t start,
+                           std::int32_t count, std::int32_t step, std::int32_t length) = nullptr;
     // 0 / -1.
     int (*remove_items)(PyObject* self, std::int32_t start, std::int32_t count,
                         std::int32_t step) = nullptr;

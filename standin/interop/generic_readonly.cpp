@@ -38,6 +38,7 @@
 #include "standin/interop/delegates.h"
 #include "standin/interop/generic_elements.h"
 #include "standin/interop/generic_items.h"
+#include "standin/interop/point_list.h"
 
 #include <algorithm>
 #include <limits>
@@ -419,3 +420,44 @@ const bool registered = register_all(std::make_index_sequence<kCodeCount>{});
 
 }  // namespace
 }  // namespace generic_readonly
+
+// The point-list writers of the line-like classes (point_list.h): the
+// receiver as the code's read-only list reads it, written as an IList.
+namespace standin::interop::point_list {
+
+namespace {
+
+using namespace ::standin::interop::generic_items;
+
+// Null outside the catalogue: writable_self then raises.
+const TypeInfo* list_type(int code) {
+    const standin::GenericTypes* types = standin::generic_types(code);
+    return types != nullptr ? types->ireadonly_list : nullptr;
+}
+
+}  // namespace
+
+std::int32_t set_item(int code, ClrHandle self, std::int32_t index, const HandleArg* point) {
+    ObjectRef object = writable_self(self, list_type(code));
+    if (!object) return -1;
+    if (index < 0 || index >= size_of(object)) return 2;
+    Value value;
+    if (!element_in(code, point, value)) return -1;
+    return store_at(object, index, std::move(value)) ? 0 : 2;
+}
+
+void set_item_no_check(int code, ClrHandle self, std::int32_t index, const HandleArg* point) {
+    ObjectRef object = writable_self(self, list_type(code));
+    Value value;
+    if (!object || !element_in(code, point, value)) return;
+    if (!store_at(object, index, std::move(value)))
+        standin::raise("System.ArgumentOutOfRangeException", kOutOfRange);
+}
+
+std::int32_t set_items(int code, ClrHandle self, const HandleArg* source, std::int32_t start, std::int32_t count,
+                       std::int32_t step) {
+    ObjectRef object = writable_self(self, list_type(code));
+    return object ? mp_set_items(code, object, source, start, count, step) : -1;
+}
+
+}  // namespace standin::interop::point_list

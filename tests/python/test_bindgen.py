@@ -1248,3 +1248,132 @@ class Velmora.Terrik.Geometries.Bag 0000B0B0
                 self.assertEqual(code, 1, err)
                 self.assertIn("catalogue.gen", err)
                 self.assertIn(message, err)
+
+
+# The point list of line-like types: an interface and a class over the
+# generic tables of the tree's catalogue element IPoint (D47525FD), and a
+# class deriving from the writable one, which carries no list of its own.
+POINT_TABLES = ("table:SiApiCntReadOnlyList_D47525FD, table:SiApiCntReadOnlyCollection_D47525FD, "
+                "table:SiApiEnumerable_D47525FD")
+POINT_LISTS = """\
+module velmora.terrik.geometries
+    init init_things_module
+
+interface Velmora.Terrik.Geometries.IPoint D47525FD
+    X: float {get}
+
+interface Velmora.Terrik.Geometries.ITrack 0000C0DE
+    interfaces _IterableWrapper
+    references %(tables)s
+    points
+    ToEditable() -> Track
+
+class Velmora.Terrik.Geometries.Track 0000C0DF
+    interfaces ITrack, _IterableWrapper
+    references %(tables)s
+    points {set}
+    Track()
+    Reverse() -> void
+    Closed: bool {get}
+    static Empty: Track {get}
+
+class Velmora.Terrik.Geometries.Loop 0000C0E0
+    base Track
+    references %(tables)s
+    Loop()
+""" % {"tables": POINT_TABLES}
+
+
+class PointListGeneratorTest(GeneratorCase):
+
+    def test_the_writers_come_after_the_static_getters_in_the_class_table_alone(self):
+        code, _, err = self.run_generator(POINT_LISTS)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(self.delegate_names("Track"), [
+            "ctor_000_Track", "call_000_Reverse", "get_Closed", "getsa_Empty",
+            "btp_SqSetItem", "btp_SqSetItemNoChek", "btp_MpSetItemsSizable"] + TYPE_OPERATIONS)
+        # The read-only list and the class deriving from the writable one
+        # bind no sequence delegate: they read through the generic tables.
+        self.assertEqual(self.delegate_names("ITrack"),
+                         ["call_000_ToEditable", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"])
+        self.assertEqual(self.delegate_names("Loop"), ["ctor_000_Loop"] + TYPE_OPERATIONS)
+        forms = self.read("bindings", "things", "things_forms.h")
+        for form in [
+                "using Track_btp_SqSetItem_Fn = std::int32_t (*)(ClrHandle, std::int32_t, const HandleArg*);",
+                "using Track_btp_SqSetItemNoChek_Fn = void (*)(ClrHandle, std::int32_t, const HandleArg*);",
+                # The receiver, the source, start, slice length, step and the
+                # receiver's current number of points.
+                "using Track_btp_MpSetItemsSizable_Fn = std::int32_t (*)(ClrHandle, const HandleArg*, "
+                "std::int32_t, std::int32_t, std::int32_t, std::int32_t);"]:
+            self.assertIn(form, forms)
+
+    def test_the_status_holds_the_three_generic_tables_in_the_order_named(self):
+        code, _, err = self.run_generator(POINT_LISTS.replace(
+            POINT_TABLES, "table:SiApiEnumerable_D47525FD, table:SiApiCntReadOnlyList_D47525FD, "
+                          "table:SiApiCntReadOnlyCollection_D47525FD", 1))
+        self.assertEqual(code, 0, err)
+        generic = "StatusSource::of_table(::velmora::generic::%s<::velmora::generic::kD47525FD>)"
+        track = self.class_side("Track")
+        self.assertIn(", ".join(generic % h for h in ("readonly_list_header", "readonly_collection_header",
+                                                      "enumerable_header")), track)
+        itrack = self.class_side("ITrack")
+        self.assertIn(", ".join(generic % h for h in ("enumerable_header", "readonly_list_header",
+                                                      "readonly_collection_header")), itrack)
+        # The derived class: its base's status first.
+        loop = self.class_side("Loop")
+        self.assertIn("StatusSource::of_status(Track_status), " + generic % "readonly_list_header", loop)
+
+    def test_the_type_objects_take_the_point_list(self):
+        code, _, err = self.run_generator(POINT_LISTS)
+        self.assertEqual(code, 0, err)
+        track = self.class_side("Track")
+        self.assertIn("with_point_list_slots<::velmora::generic::kD47525FD, kPointList, true>", track)
+        self.assertIn("kWritablePointListOps<::velmora::generic::kD47525FD, kPointWriters>", track)
+        # The writers by their places in the class's table.
+        self.assertIn("PointListWriters kPointWriters{&kRecord, 4, 5, 6};", track)
+        # The list's methods and its length stand first in the tables.
+        self.assertIn("PyMethodDef kMethods[] = {\n    VELMORA_POINT_LIST_METHODS(kPointList),\n", track)
+        self.assertIn("PyGetSetDef kGetSet[] = {\n    VELMORA_POINT_LIST_GETSET(kPointList),\n", track)
+        itrack = self.class_side("ITrack")
+        self.assertIn("with_point_list_slots<::velmora::generic::kD47525FD, kPointList, false>", itrack)
+        self.assertIn("kPointList = ::velmora::generic::kPointListOps<::velmora::generic::kD47525FD>;", itrack)
+        self.assertNotIn("kPointWriters", itrack)
+        # The derived class inherits its base's slots and methods.
+        self.assertNotIn("point_list", self.class_side("Loop").replace("generic/readonly/point_list.h", ""))
+        standin = self.read("standin", "interop", "things_things", "Track.cpp")
+        for name in ("btp_SqSetItem", "btp_SqSetItemNoChek", "btp_MpSetItemsSizable"):
+            self.assertIn("STANDIN_DELEGATE(kType, %s," % name, standin)
+
+    def test_faulty_point_lists_are_refused(self):
+        good = POINT_LISTS
+        without_list_table = POINT_LISTS.replace("references " + POINT_TABLES, "references "
+                                                 "table:SiApiCntReadOnlyCollection_D47525FD, "
+                                                 "table:SiApiEnumerable_D47525FD", 1)
+        self.assert_refused([
+            ("a getter word", good.replace("    points\n", "    points {get}\n"), "points {get}",
+             "ITrack: a point list is 'points' or 'points {set}'"),
+            ("twice", good.replace("    points\n", "    points\n    points  # again\n"), "# again",
+             "'points' given twice"),
+            ("a generic table missing", without_list_table, "interface Velmora.Terrik.Geometries.ITrack",
+             "'references' must name table:SiApiCntReadOnlyList_D47525FD"),
+            ("beside iteration", good.replace("    points {set}\n", "    points {set}\n    iterates IPoint\n"),
+             "class Velmora.Terrik.Geometries.Track", "no 'indexer' or 'iterates' beside it"),
+            ("a value type", good.replace("interface Velmora.Terrik.Geometries.ITrack 0000C0DE\n"
+                                          "    interfaces _IterableWrapper\n",
+                                          "value type Velmora.Terrik.Geometries.ITrack 0000C0DE\n"),
+             "    points", "a value type has no point list"),
+            ("a table the catalogue lacks", good.replace("SiApiCntReadOnlyList_D47525FD",
+                                                         "SiApiCntReadOnlyList_458F1F42", 1),
+             "interface Velmora.Terrik.Geometries.ITrack", "the catalogue has no CntReadOnlyList table of 458F1F42"),
+        ])
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_every_point_list_compiles_on_both_sides(self):
+        code, _, err = self.run_generator(POINT_LISTS)
+        self.assertEqual(code, 0, err)
+        for name in ("ITrack", "Track", "Loop"):
+            for path in (os.path.join(self.out, "bindings", "things", "things", name + ".cpp"),
+                         os.path.join(self.out, "standin", "interop", "things_things", name + ".cpp")):
+                with self.subTest(side=os.path.relpath(path, self.out)):
+                    status, text = GeneratedCodeCompilesTest.compile(self, path)
+                    self.assertEqual(status, 0, text[:4000])

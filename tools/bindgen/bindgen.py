@@ -583,7 +583,10 @@ def generate_standin_source(module, source_name, forms_include):
 
 
 def generate_standin_class_source(cls, source_name, forms_include):
-    out = [HEADER_NOTE % source_name, STANDIN_PRELUDE % c_string(forms_include), "\n"]
+    out = [HEADER_NOTE % source_name, STANDIN_PRELUDE % c_string(forms_include)]
+    if cls.writable_points:
+        out.append("#include \"generic/generic_catalogue.h\"\n#include \"standin/interop/point_list.h\"\n")
+    out.append("\n")
     emitter = classgen.Emitter()
     classgen.generate_standin_class(emitter, cls)
     out.append(emitter.text())

@@ -2,7 +2,7 @@
 per member and its tables, over the engine of runtime/family.h.  Used by
 bindgen.py; standard library only."""
 
-from classgen import PLEXOR_REFERENCES, c_string, form_alias
+from classgen import GENERIC_REFERENCE_KINDS, PLEXOR_REFERENCES, c_string, form_alias
 
 NUMBER_WORDS = {
     "float": "Float64", "double": "Float64", "float32": "Float32", "int8": "Int8", "uint8": "Uint8",
@@ -228,9 +228,11 @@ def _status_sources(cls):
     for how, entry in cls.referenced:
         if how == "plexor":
             sources.append(PLEXOR_REFERENCES[entry])
-        elif how == "generic":
-            sources.append("StatusSource::of_table(::velmora::generic::enumerable_header<::velmora::generic::k%s>)"
-                           % entry)
+        elif how in GENERIC_REFERENCE_KINDS:
+            header = {"generic": "enumerable_header", "readonly_list": "readonly_list_header",
+                      "readonly_collection": "readonly_collection_header"}[how]
+            sources.append("StatusSource::of_table(::velmora::generic::%s<::velmora::generic::k%s>)"
+                           % (header, entry))
         elif how == "status":
             sources.append("StatusSource::of_status(%s_status)" % entry.cpp)
         else:
@@ -267,6 +269,28 @@ def indexer_spec(cls, local):
     return "constexpr SequenceSpec kSequence{%s};" % ", ".join(fields)
 
 
+POINT_WRITERS = ("btp_SqSetItem", "btp_SqSetItemNoChek", "btp_MpSetItemsSizable")
+POINT_WRITER_FORMS = ("PointSetItemFn", "PointSetItemNoCheckFn", "PointSetItemsSizableFn")
+
+
+def point_list_records(cls):
+    """The point list's descriptor of a carrier (generic/readonly/point_list.h):
+    the shared read-only one, or one over the writers of its own table."""
+    if cls.points is None:
+        return []
+    code = "::velmora::generic::k%s" % cls.point_code
+    if not cls.writable_points:
+        return ["constexpr const CollectionOps& kPointList = ::velmora::generic::kPointListOps<%s>;" % code]
+    out = []
+    for name, form in zip(POINT_WRITERS, POINT_WRITER_FORMS):
+        out.append("static_assert(std::is_same_v<forms::%s, ::velmora::generic::%s>);" % (form_alias(cls, name), form))
+    out.append("constexpr ::velmora::generic::PointListWriters kPointWriters{&kRecord, %s};"
+               % ", ".join(str(slot_of(cls, name)) for name in POINT_WRITERS))
+    out.append("constexpr const CollectionOps& kPointList =")
+    out.append("    ::velmora::generic::kWritablePointListOps<%s, kPointWriters>;" % code)
+    return out
+
+
 def uses_generic_words(cls):
     """Whether a member of the class names a collection word that the generic
     catalogue resolves."""
@@ -286,7 +310,9 @@ def class_source(cls, header_includes):
         e.append("#include %s" % c_string(include))
     if cls.indexer is not None:
         e.append("#include \"runtime/slots.h\"")
-    if cls.iterates is not None or any(how == "generic" for how, _ in cls.referenced) or \
+    if cls.points is not None:
+        e.append("#include \"generic/readonly/point_list.h\"")
+    if cls.iterates is not None or any(how in GENERIC_REFERENCE_KINDS for how, _ in cls.referenced) or \
             any(expr.startswith("::velmora::generic::") for expr, _, _ in cls.interfaces) or \
             uses_generic_words(cls):
         e.append("#include \"generic/enumerable/converters.h\"")
@@ -370,6 +396,7 @@ def class_source(cls, header_includes):
     e += specs
     if sequence:
         e.append(sequence)
+    e += point_list_records(cls)
     for name, text in members:
         if name not in externs:
             e.append(text)
@@ -397,6 +424,8 @@ def class_source(cls, header_includes):
              % (operand, operand, "false" if cls.kind in ("interface", "static") else "true"))
     e.append("")
     e.append("PyMethodDef kMethods[] = {")
+    if cls.points is not None:
+        e.append("    VELMORA_POINT_LIST_METHODS(kPointList),")
     hand_written = dict(cls.hand_written)
     for method in methods:
         if method.mixed:
@@ -433,6 +462,8 @@ def class_source(cls, header_includes):
     e.append("};")
     e.append("")
     e.append("PyGetSetDef kGetSet[] = {")
+    if cls.points is not None:
+        e.append("    VELMORA_POINT_LIST_GETSET(kPointList),")
     for prop in properties:
         setter = "property_set" if (prop.settable and prop.owner is cls) else "nullptr"
         e.append("    {const_cast<char*>(%s), property_get, %s, nullptr, const_cast<PropertySpec*>(&%s)},"
@@ -482,7 +513,13 @@ def class_source(cls, header_includes):
     e.append("")
     made = "make_class_type(%s, %s, %s, kMethods, kGetSet, class_new<%s_check%s>, %s)" % (
         c_string(cls.full_name), wrapper_kind, base, n, ", true" if cls.stream else "", init)
-    if cls.iterates is not None:
+    if cls.points is not None:
+        # A point list: its sequence and mapping slots, and iteration through
+        # the Enumerable table of its element.
+        e.append("PyTypeObject %s_Type = ::velmora::generic::with_point_list_slots<::velmora::generic::k%s, "
+                 "kPointList, %s>(" % (n, cls.point_code, "true" if cls.writable_points else "false"))
+        e.append("    %s);" % made)
+    elif cls.iterates is not None:
         # An enumerable: iteration through the Enumerable table of its element.
         if cls.indexer is not None:
             writable = "true" if cls.writable_indexer else "false"

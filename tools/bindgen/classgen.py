@@ -41,8 +41,23 @@ PLEXOR_TYPES = {
 }
 
 
-# A generic table in a referenced list: table:SiApiEnumerable_<code>.
-GENERIC_TABLE_REFERENCE = re.compile(r"^table:SiApiEnumerable_([0-9A-F]{8})$")
+# A generic table in a referenced list: table:SiApiEnumerable_<code>,
+# table:SiApiCntReadOnlyList_<code>, table:SiApiCntReadOnlyCollection_<code>.
+GENERIC_TABLE_REFERENCE = re.compile(
+    r"^table:(SiApiEnumerable|SiApiCntReadOnlyList|SiApiCntReadOnlyCollection)_([0-9A-F]{8})$")
+# Each such table: (the catalogue's name of it, how the referenced list keeps it).
+GENERIC_TABLES = {
+    "SiApiEnumerable": ("Enumerable", "generic"),
+    "SiApiCntReadOnlyList": ("CntReadOnlyList", "readonly_list"),
+    "SiApiCntReadOnlyCollection": ("CntReadOnlyCollection", "readonly_collection"),
+}
+GENERIC_REFERENCE_KINDS = tuple(how for _, how in GENERIC_TABLES.values())
+
+# The element of a point list: the interface of that name, an element of the
+# generic catalogue with an iterator type and the three tables it is read
+# through.
+POINT_ELEMENT = "IPoint"
+POINT_TABLES = ("SiApiCntReadOnlyList", "SiApiCntReadOnlyCollection", "SiApiEnumerable")
 GENERIC_TYPE_NAME = re.compile(r"^(_[A-Za-z]+Wrapper_)([0-9A-F]{8})$")
 
 
@@ -603,7 +618,7 @@ class Class(object):
         _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "base", "interfaces",
                                "referenced", "disposable", "constructors", "methods",
                                "properties", "statics", "repeats", "standin", "converter",
-                               "wrap", "hand_written", "indexer", "iterates", "where"), where)
+                               "wrap", "hand_written", "indexer", "iterates", "points", "where"), where)
         self.module = module
         self.name, self.dotnet, self.interop, where = read_identity(raw, where)
         self.where = where
@@ -680,6 +695,14 @@ class Class(object):
         if self.iterates_word is not None and not isinstance(self.iterates_word, str):
             raise DescriptionError("%s: 'iterates' names the element type" % where)
         self.iterates = None
+        # A point list: {"set": bool}, then the element's code.
+        self.points = raw.get("points")
+        if self.points is not None:
+            if not isinstance(self.points, dict) or set(self.points) - {"set"}:
+                raise DescriptionError("%s: 'points' is {\"set\": bool}" % where)
+            if self.kind in ("static", "value"):
+                raise DescriptionError("%s: a %s type has no point list" % (where, self.kind))
+        self.point_code = None
         self.base = None
         self.stream = False
         self.interfaces = []    # [(C++ type object expression, Class or None, .NET name)]
@@ -722,12 +745,13 @@ class Class(object):
                 continue
             match = GENERIC_TABLE_REFERENCE.match(text)
             if match:
-                code = match.group(1)
+                table, how = GENERIC_TABLES[match.group(1)]
+                code = match.group(2)
                 element = catalogue.by_code.get(code) if catalogue is not None else None
-                if element is None or "Enumerable" not in element.tables:
-                    raise DescriptionError("%s: %r: the catalogue has no Enumerable table of %s"
-                                           % (where, text, code))
-                self.referenced.append(("generic", code))
+                if element is None or table not in element.tables:
+                    raise DescriptionError("%s: %r: the catalogue has no %s table of %s"
+                                           % (where, text, table, code))
+                self.referenced.append((how, code))
                 continue
             how, name = text.split(":", 1)
             entry = index.get(name, where)
@@ -759,6 +783,8 @@ class Class(object):
             self._check_usable(self.element, at, result=True, parameter=self.indexer.get("set", False))
         if self.iterates_word is not None:
             self._resolve_iteration(index, catalogue)
+        if self.points is not None:
+            self._resolve_points(index, catalogue)
         self._check_references()
         self._lay_out_delegates()
         for name in self.standin:
@@ -783,6 +809,31 @@ class Class(object):
             raise DescriptionError("%s: 'references' must name table:SiApiEnumerable_%s, which its "
                                    "iteration calls" % (self.where, element.code))
         self.iterates = element.code
+
+    def _resolve_points(self, index, catalogue):
+        at = "%s: points" % self.where
+        if self.indexer is not None or self.iterates_word is not None:
+            raise DescriptionError("%s: a point list is a sequence and an enumerable of its own: no 'indexer' "
+                                   "or 'iterates' beside it" % at)
+        entry = index.get(POINT_ELEMENT, at)
+        if entry is None or entry.is_enum or entry.kind != "interface":
+            raise DescriptionError("%s: the point element %s is not a described interface" % (at, POINT_ELEMENT))
+        element = catalogue.element_of_class(entry.full_name) if catalogue is not None else None
+        if (element is None or "Iter" not in element.python_kinds
+                or any(GENERIC_TABLES[t][0] not in element.tables for t in POINT_TABLES)
+                or element.enumerable_delegates() not in ("kEnumerableFull", "kEnumerableEnumerateOnly",
+                                                          "kEnumerableEnumerateAndTest")):
+            raise DescriptionError("%s: the catalogue has no iterator, read-only list, read-only collection "
+                                   "and enumerable tables of %s" % (at, entry.full_name))
+        for table in POINT_TABLES:
+            if (GENERIC_TABLES[table][1], element.code) not in self.referenced:
+                raise DescriptionError("%s: 'references' must name table:%s_%s, which the point list calls"
+                                       % (self.where, table, element.code))
+        self.point_code = element.code
+
+    @property
+    def writable_points(self):
+        return self.points is not None and bool(self.points.get("set"))
 
     def _check_references(self):
         """The status must cover every table the type object's members call
@@ -829,6 +880,13 @@ class Class(object):
         for prop in self.statics:
             out.append(("getsa_" + prop.name,) + self._result_form(prop.type, []))
         out += self._indexer_delegates()
+        if self.writable_points:
+            # The point list's writers, where an indexer's would be.
+            out += [("btp_SqSetItem", "std::int32_t", ["ClrHandle", "std::int32_t", "const HandleArg*"]),
+                    ("btp_SqSetItemNoChek", "void", ["ClrHandle", "std::int32_t", "const HandleArg*"]),
+                    ("btp_MpSetItemsSizable", "std::int32_t",
+                     ["ClrHandle", "const HandleArg*", "std::int32_t", "std::int32_t", "std::int32_t",
+                      "std::int32_t"])]
         reference = self.kind in ("class", "abstract")
         operand = "ClrHandle" if reference else "const HandleArg*"
         out.append(("btp_TypeOf", "std::int32_t", ["ClrHandle*"]))
@@ -1129,6 +1187,8 @@ def generate_standin_class(e, cls):
         delegate("getsa_" + prop.name, _record_names(prop.type), _default_result(prop.type))
     if cls.indexer is not None:
         _standin_indexer(cls, delegate)
+    if cls.writable_points:
+        _standin_point_writers(cls, delegate)
     # Type operations: a reference class hands over a bare handle where the
     # other kinds hand over a HandleArg.
     delegate("btp_TypeOf", ["out"], ["return ::standin::interop::type_of(kDotnet, out);"])
@@ -1180,6 +1240,17 @@ def _standin_indexer(cls, delegate):
     # Declined: the caller assigns item by item.
     delegate("btp_MpSetItemsInfinite", ["self", "source", "start", "count", "step"],
              ["return C::live_receiver(self) ? 0 : -1;"])
+
+
+def _standin_point_writers(cls, delegate):
+    """The point list's writers over the receiver's points (point_list.h)."""
+    code = "::velmora::generic::k%s" % cls.point_code
+    delegate("btp_SqSetItem", ["self", "index", "point"],
+             ["return ::standin::interop::point_list::set_item(%s, self, index, point);" % code])
+    delegate("btp_SqSetItemNoChek", ["self", "index", "point"],
+             ["::standin::interop::point_list::set_item_no_check(%s, self, index, point);" % code])
+    delegate("btp_MpSetItemsSizable", ["self", "source", "start", "count", "step", "length"],
+             ["return ::standin::interop::point_list::set_items(%s, self, source, start, count, step);" % code])
 
 
 def _default_result(use):

@@ -302,7 +302,7 @@ class Member(object):
 
 class ClassReader(TypeHeader):
     OPTIONS = ("base", "interfaces", "repeats", "references", "disposable", "no", "hand_written", "indexer",
-               "iterates")
+               "iterates", "points")
 
     def __init__(self, reader, line, kind, dotnet, code):
         TypeHeader.__init__(self, reader, line, kind, dotnet, code)
@@ -317,6 +317,7 @@ class ClassReader(TypeHeader):
         self.hand_written = {}
         self.indexer = None      # (element word, settable)
         self.iterates = None     # the element word of a class that is an enumerable
+        self.points = None       # a point list: True with item and slice assignment, False read-only
         self.members = []        # Member, in line order
         self.section = 0
 
@@ -371,6 +372,13 @@ class ClassReader(TypeHeader):
             if self.kind == "static":
                 self.fail(line, "a static class is no enumerable")
             self.iterates = rest
+        elif word == "points":
+            match = re.match(r"^(?:\{\s*(set)\s*;?\s*\})?$", rest)
+            if not match:
+                self.fail(line, "a point list is 'points' or 'points {set}', not %r" % line.text)
+            if self.kind in ("static", "value"):
+                self.fail(line, "a %s has no point list" % ("static class" if self.kind == "static" else "value type"))
+            self.points = bool(match.group(1))
         elif word == "hand_written":
             match = re.match(r"^(\S+)\s*=\s*(\S+)$", rest)
             if not match or not SNAKE.match(match.group(1)) or not IDENTIFIER.match(match.group(2)):
@@ -550,6 +558,8 @@ class ClassReader(TypeHeader):
             raw["indexer"] = {"type": self.indexer[0], "set": self.indexer[1]}
         if self.iterates is not None:
             raw["iterates"] = self.iterates
+        if self.points is not None:
+            raw["points"] = {"set": self.points}
         for member in self.members:
             where = "%s:%d: %s.%s" % (path, member.line.number, self.name, member.name)
             if member.section == 0:
