@@ -20,10 +20,6 @@ PyObject* checked_wrapper_new(PyTypeObject* type, bool (*check)(), bool stream) 
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// The pending error's value (type and traceback dropped); a TypeError when
-// nothing is pending.
 PyObject* take_error_value() {
     PyObject* type = nullptr;
     PyObject* value = nullptr;
@@ -35,8 +31,6 @@ PyObject* take_error_value() {
     Py_XDECREF(traceback);
     return value;
 }
-
-}  // namespace
 
 void OverloadErrors::push(PyObject* value) {
     if (count_ < kInPlace) {
