@@ -13,13 +13,17 @@ namespace velmora {
 // Creates the package module from `definition` (the package's static
 // definition, which the start-up owns with the package-level functions): a
 // package (__package__ "velmora.terrik", __path__ an empty list) holding the
-// descriptor types and the submodules.  A new reference, or null with an
-// ImportError pending.
+// descriptor types, the submodules, the enumerations and the classes.  A
+// new reference, or null with an ImportError pending.
 PyObject* init_root_module(PyModuleDef* definition);
 
+// What the package holds, from its description (bindings/root/root.bind):
+// its enumerations and classes.  Apart from the package, so that what links
+// the package alone does not link every binding.
+const ModuleDescription& init_root_module_description();
+
 // The package's submodules, in the order of their .NET namespace names
-// (bindings/root/submodules.cpp).  Apart from the package, so that what
-// links the package alone does not link every binding.
+// (bindings/root/submodules.cpp).
 std::span<const ChildModule> root_submodules();
 
 }  // namespace velmora

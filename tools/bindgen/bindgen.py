@@ -158,6 +158,13 @@ class Module(object):
         self.init = _require(module, "init", where + ": module", str)
         if not IDENTIFIER.match(self.init):
             raise DescriptionError("%s: init %r is not an identifier" % (where, self.init))
+        # The package root (velmora.terrik) is a child of the family's
+        # namespace package, which no description makes: its initialisation
+        # is the entry point's, over the module definition the entry point
+        # owns, so the generator gives it the module's description instead.
+        self.is_root = "." not in self.parent
+        if self.is_root and self.kind != "package":
+            raise DescriptionError("%s: the package root %s must be a package" % (where, self.name))
         self.enumerations = []
         names = set()
         for index, entry in enumerate(raw.get("enumerations", [])):
@@ -347,9 +354,18 @@ def generate_header(module, source_name, forms_include):
                "#include %s\n#include \"runtime/api_table.h\"\n#include \"runtime/family.h\"\n"
                "#include \"runtime/module_init.h\"\n#include \"velmora/clr_abi.h\"\n\n"
                "namespace velmora {\n\n" % c_string(forms_include))
-    out.append("// Creates %s; a new reference, or null with an ImportError pending.\n"
-               % module.name)
-    out.append("PyObject* %s();\n" % module.init)
+    if module.is_root:
+        out.append("// Creates %s from the entry point's module definition; a new\n"
+                   "// reference, or null with an ImportError pending.\n" % module.name)
+        out.append("PyObject* %s(PyModuleDef* definition);\n" % module.init)
+        out.append("// What %s holds, for %s: its children, enumerations and\n"
+                   "// types, with the generic elements among its classes entered.\n"
+                   % (module.name, module.init))
+        out.append("const ModuleDescription& %s_description();\n" % module.init)
+    else:
+        out.append("// Creates %s; a new reference, or null with an ImportError pending.\n"
+                   % module.name)
+        out.append("PyObject* %s();\n" % module.init)
     for enum in module.enumerations:
         n = enum.cpp
         out.append("\n// %s (%s)\n" % (n, enum.dotnet))
@@ -517,11 +533,16 @@ def generate_module_source(module, source_name, header_include, output_dir):
     if ready_first:
         out.append("PyTypeObject* const k%s_ready_first[] = {%s};\n\n" % (
             module.init, ", ".join(ready_first)))
-    out.append("PyModuleDef k%s_definition = {\n" % module.init)
-    out.append("    PyModuleDef_HEAD_INIT, kModuleName, nullptr, -1, nullptr,\n"
-               "    nullptr, nullptr, nullptr, nullptr,\n};\n\n")
-    out.append("const ModuleDescription k%s_module = {\n" % module.init)
-    out.append("    &k%s_definition,\n    ModuleKind::%s,\n" % (module.init, module.kind))
+    if module.is_root:
+        # The entry point's definition takes its place.
+        out.append("const ModuleDescription k%s_module = {\n" % module.init)
+        out.append("    nullptr,\n    ModuleKind::%s,\n" % module.kind)
+    else:
+        out.append("PyModuleDef k%s_definition = {\n" % module.init)
+        out.append("    PyModuleDef_HEAD_INIT, kModuleName, nullptr, -1, nullptr,\n"
+                   "    nullptr, nullptr, nullptr, nullptr,\n};\n\n")
+        out.append("const ModuleDescription k%s_module = {\n" % module.init)
+        out.append("    &k%s_definition,\n    ModuleKind::%s,\n" % (module.init, module.kind))
     out.append("    {},  // children\n")
     out.append("    %s,  // ready first\n" % ("k%s_ready_first" % module.init if ready_first else "{}"))
     out.append("    %s,\n" % ("k%s_enumerations" % module.init if module.enumerations else "{}"))
@@ -535,13 +556,19 @@ def generate_module_source(module, source_name, header_include, output_dir):
         out.append("PyObject* %s_build() {\n    return build_enum(k%s_enumerations[%d], kModuleName);\n}\n\n"
                    % (enum.cpp, module.init, number))
     elements = generic_elements(module)
-    out.append("PyObject* %s() {\n" % module.init)
+    if module.is_root:
+        out.append("const ModuleDescription& %s_description() {\n" % module.init)
+    else:
+        out.append("PyObject* %s() {\n" % module.init)
     if elements:
         out.append("    // The module's classes that are elements of the generic collections.\n")
     for code, cls in elements:
         out.append("    generic::register_generic_element(%s, &%s_Type, %s);\n"
                    % (c_string(code), cls.cpp, ("%s_from_py" % cls.cpp) if cls.converter else "nullptr"))
-    out.append("    return init_module(k%s_module);\n}\n\n" % module.init)
+    if module.is_root:
+        out.append("    return k%s_module;\n}\n\n" % module.init)
+    else:
+        out.append("    return init_module(k%s_module);\n}\n\n" % module.init)
     out.append("}  // namespace velmora\n")
     return "".join(out)
 
