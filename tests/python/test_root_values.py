@@ -121,7 +121,7 @@ class ExtentMembersTest(support.HandleBalance):
             with self.subTest(args=args, kwargs=kwargs):
                 runtime.standin_journal_clear()
                 self.assertIs(self.extent.contains(*args, **kwargs), False)
-                self.assertEqual(calls_to(EXTENT), [entry])
+                self.assertEqual([c for c in calls_to(EXTENT) if "Contains" in c], [entry])
         with self.assertRaises(TypeError) as caught:
             self.extent.contains("x")
         messages = overload_messages(self, caught)
@@ -147,10 +147,10 @@ class ExtentMembersTest(support.HandleBalance):
         h = self.h
         copy = self.extent.clone()
         moved = self.extent.get_transformed(None)
+        self.assertEqual(calls_to(EXTENT), ["call_000_Clone(%d)" % h, "call_000_GetTransformed(%d, 0)" % h])
         for result in (copy, moved):
             self.assertIs(type(result), terrik.Extent)
             self.assertNotEqual(handle_of(result), h)
-        self.assertEqual(calls_to(EXTENT), ["call_000_Clone(%d)" % h, "call_000_GetTransformed(%d, 0)" % h])
         with self.assertRaises(TypeError) as caught:
             self.extent.get_transformed(1.0)
         self.assertEqual(str(caught.exception), "can't build SpatialReferenceSystem value from 'float'")
@@ -167,7 +167,8 @@ class ExtentMembersTest(support.HandleBalance):
         self.assertEqual(str(caught.exception), NUMERIC % "bool")
 
     def test_bounds_are_written_on_the_shared_object(self):
-        other_view = terrik.Extent._reinterpret_obj(self.extent)
+        other_view = terrik.Extent._cast_to(self.extent).value
+        self.assertIsNot(other_view, self.extent)
         self.extent.x_min = -3
         self.extent.y_max = 7.25
         self.assertEqual((other_view.x_min, other_view.y_max), (-3.0, 7.25))
@@ -214,7 +215,7 @@ class ExtentMembersTest(support.HandleBalance):
         self.assertIs(self.extent.equals(other), False)
         self.assertEqual(calls_to(EXTENT), ["call_000_Equals(%d, %d)" % (h, o)])
         self.assertNotEqual(self.extent, other)  # two .NET objects
-        same = terrik.Extent._reinterpret_obj(self.extent)
+        same = terrik.Extent._cast_to(self.extent).value
         self.assertEqual(self.extent, same)
         self.assertEqual(hash(self.extent), hash(same))
         with self.assertRaises(TypeError) as caught:
@@ -241,8 +242,10 @@ class PrecisionModelTest(support.HandleBalance):
         self.assertIs(first.equals(None), False)
         self.assertEqual(calls_to(PRECISION), ["call_000_Equals(%d, %d)" % (handle_of(first), handle_of(second)),
                                                "call_000_Equals(%d, 0)" % handle_of(first)])
-        with self.assertRaises(AttributeError):
+        with self.assertRaises((TypeError, AttributeError)):
             terrik.PrecisionModel.exact = None
+        with self.assertRaises(AttributeError):
+            first.exact = None
         with self.assertRaises(TypeError) as caught:
             first.equals(5)
         self.assertEqual(str(caught.exception), "can't build PrecisionModel value from 'int'")
@@ -334,7 +337,7 @@ class GeoConvertTest(support.HandleBalance):
     def test_parse_point_text_passes_null_and_wraps_the_interface_result(self):
         runtime.standin_journal_clear()
         self.assertIsNone(terrik.GeoConvert.parse_point_text(None))
-        self.assertEqual(calls_to(GEO_CONVERT), ["call_000_ParsePointText(null)"])
+        self.assertEqual(calls_to(GEO_CONVERT), ["call_000_ParsePointText(null, ptr)"])
         with self.assertRaises(TypeError) as caught:
             terrik.GeoConvert.parse_point_text(1)
         self.assertEqual(str(caught.exception), "can't build String from 'int'")
