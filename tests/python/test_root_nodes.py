@@ -131,6 +131,15 @@ class NodeLinkTest(support.HandleBalance):
             with self.subTest(name=name), self.assertRaises(AttributeError):
                 setattr(self.a, name, "x")
 
+    def test_a_net_failure_of_an_array_result_is_raised(self):
+        for table, delegate, call in ((NODE, b"get_Children", lambda: self.b2.children),
+                                      (JSON, b"call_000_FindNodesByName", lambda: self.root.find_nodes_by_name("b"))):
+            with self.subTest(delegate=delegate):
+                runtime.standin_set_raise(table.encode(), delegate, b"System.InvalidOperationException", b"gone")
+                with self.assertRaises(RuntimeError) as caught:
+                    call()
+                self.assertIn("gone", str(caught.exception))
+
     def test_conversions_are_plain_calls(self):
         h = handle_of(self.b2)
         runtime.standin_journal_clear()

@@ -66,6 +66,13 @@ class AbstractPathTest(support.HandleBalance):
         self.assertEqual([type(e) for e in entries], [terrik.AbstractPath] * 2)
         self.assertEqual([e.location for e in entries], ["/data/a.shp", "/data/b.shp"])
 
+    def test_a_net_failure_of_the_listing_is_raised(self):
+        folder = terrik.AbstractPath.from_local_path("/data")
+        runtime.standin_set_raise(PATH.encode(), b"call_000_ListDirectory", b"System.IO.IOException", b"no disk")
+        with self.assertRaises(RuntimeError) as caught:
+            folder.list_directory()
+        self.assertIn("no disk", str(caught.exception))
+
     def test_from_stream_takes_binary_streams_only(self):
         with tempfile.TemporaryDirectory() as directory:
             name = os.path.join(directory, "f.bin")
