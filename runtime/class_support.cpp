@@ -20,6 +20,10 @@ PyObject* checked_wrapper_new(PyTypeObject* type, bool (*check)(), bool stream) 
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The pending error's value (type and traceback dropped); a TypeError when
+// nothing is pending.
 PyObject* take_error_value() {
     PyObject* type = nullptr;
     PyObject* value = nullptr;
@@ -31,6 +35,8 @@ PyObject* take_error_value() {
     Py_XDECREF(traceback);
     return value;
 }
+
+}  // namespace
 
 void OverloadErrors::push(PyObject* value) {
     if (count_ < kInPlace) {

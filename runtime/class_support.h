@@ -49,10 +49,6 @@ PyObject* class_new(PyTypeObject* type, PyObject*, PyObject*) {
     return checked_wrapper_new(type, Check, Stream);
 }
 
-// The pending error's value, normalized, its type and traceback dropped (a
-// TypeError's when nothing is pending): what a failed overload keeps.
-PyObject* take_error_value();
-
 // The messages of the overloads that did not parse, in overload order.
 // keep() takes the pending error (its value is kept, type and traceback
 // dropped); clear() forgets what was kept; raise() raises TypeError whose

@@ -485,16 +485,6 @@ PyObject* call_member_vector(const MemberSpec& member, PyObject* self, PyObject*
 }
 #endif
 
-PyObject* attempt_overload(const OverloadSpec& overload, const ClassRecord& owner, PyObject* self,
-                           PyObject* args, PyObject* kwargs, PyObject** error) {
-    Attempt attempt(overload);
-    if (!attempt.parse(args, kwargs)) {
-        *error = take_error_value();
-        return nullptr;
-    }
-    return call_parsed(overload, owner, self, attempt);
-}
-
 PyObject* call_member_noargs(const MemberSpec& member, PyObject* self) {
     if (member.is_static && member.owner->check()) return nullptr;
     const OverloadSpec& overload = member.overloads[0];
@@ -547,8 +537,8 @@ int property_set(PyObject* self, PyObject* value, void* closure) {
 
 namespace {
 
-int no_sibling_converter(const char* what, const char* module = "velmora.brisken") {
-    PyErr_Format(PyExc_SystemError, "the %s %s converter is not available", module, what);
+int no_sibling_converter(const char* what) {
+    PyErr_Format(PyExc_SystemError, "the velmora.brisken %s converter is not available", what);
     return 0;
 }
 
@@ -562,10 +552,6 @@ int font_arg_from_py(PyObject* object, void* target) {
 }
 int graphics_arg_from_py(PyObject* object, void* target) {
     return graphics_from_py != nullptr ? graphics_from_py(object, target) : no_sibling_converter("Graphics");
-}
-int file_access_arg_from_py(PyObject* object, void* target) {
-    return file_access_from_py != nullptr ? file_access_from_py(object, target)
-                                          : no_sibling_converter("FileAccess", "velmora.fluvane");
 }
 int texture_brush_arg_from_py(PyObject* object, void* target) {
     return texture_brush_from_py != nullptr ? texture_brush_from_py(object, target)

@@ -402,16 +402,6 @@ PyObject* property_get(PyObject* self, void* closure);
 int property_set(PyObject* self, PyObject* value, void* closure);
 PyObject* static_property_get(PyObject* self, void* closure);
 
-// One overload made callable on its own (a shared overload attempt), for a
-// method of another class that offers the overloads it inherits after its
-// own.  The owner's table serves the call; no TypeStatus is checked (the
-// caller's receiver, or its static member's check, stands for it).
-// Outcomes: did not parse: null, no error pending and the error's value in
-// *error (the caller's reference); failed after parsing: null with the
-// error pending and *error untouched; else the result.
-PyObject* attempt_overload(const OverloadSpec& overload, const ClassRecord& owner, PyObject* self,
-                           PyObject* args, PyObject* kwargs, PyObject** error);
-
 // Entry points of the method tables.
 template <const MemberSpec& M>
 PyObject* method_entry(PyObject* self, PyObject* args, PyObject* kwargs) {
@@ -532,9 +522,6 @@ inline constexpr WordSpec kWordColor = value_word<std::uint64_t>(color_arg_from_
 inline constexpr WordSpec kWordFont = value_word<ClrHandle>(font_arg_from_py);
 inline constexpr WordSpec kWordGraphics = value_word<ClrHandle>(graphics_arg_from_py);
 inline constexpr WordSpec kWordTextureBrush = value_word<ClrHandle>(texture_brush_arg_from_py);
-// The file-access enumeration of velmora.fluvane: its int32 value.
-int file_access_arg_from_py(PyObject* object, void* target);
-inline constexpr WordSpec kWordFileAccess = value_word<std::int32_t>(file_access_arg_from_py);
 
 inline constexpr ResultSpec kResultNone{ResultKind::none};
 inline constexpr ResultSpec kResultFloat64{ResultKind::float64};

@@ -526,62 +526,6 @@ class ClassGeneratorTest(GeneratorCase):
                          ["call_000_FromName", "call_001_FromName"])
 
 
-class SharedOverloadTest(GeneratorCase):
-    """An overload ending in `shared <function>` is also callable on its own,
-    for the methods of other classes that offer it after their own."""
-
-    SHARED = widget().replace("    Paint(shade: Shade) -> void\n",
-                              "    Paint(shade: Shade) -> void shared try_widget_paint_shade\n").replace(
-        "static FromName(name: str) -> IWidget", "static FromName(name: str) -> IWidget shared try_widget_from_name")
-
-    def test_the_function_runs_its_overload_of_the_class_table(self):
-        code, _, err = self.run_generator(self.SHARED)
-        self.assertEqual(code, 0, err)
-        header = self.read("bindings", "things", "things_bindings.h")
-        for name in ("try_widget_paint_shade", "try_widget_from_name"):
-            self.assertIn("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** error);"
-                          % name, header)
-        module_side = self.class_side("Widget")
-        # Constructors come first in the overload table: Paint(shade) is the
-        # fourth entry, FromName the fifth.
-        self.assertIn("return attempt_overload(kOverloads[3], kRecord, self, args, kwargs, error);", module_side)
-        self.assertIn("return attempt_overload(kOverloads[4], kRecord, self, args, kwargs, error);", module_side)
-        # The member itself still dispatches all its overloads.
-        self.assertIn("{\"paint\", method_function<kWidget_m_paint>()", module_side)
-
-    def test_faulty_shares_are_refused_with_the_line_named(self):
-        self.assert_refused([
-            ("constructor", widget().replace("Widget(size: double)", "Widget(size: double) shared try_widget"),
-             "Widget(size", "only method overloads are shared"),
-            ("name", widget().replace("Paint() -> void", "Paint() -> void shared try-paint"), "Paint()",
-             "shared names a C++ function"),
-            ("twice", self.SHARED.replace("RoundXY(digits: int32) -> Widget",
-                                          "RoundXY(digits: int32) -> Widget shared try_widget_paint_shade"),
-             "RoundXY", "shared try_widget_paint_shade given twice (first at line %d)"
-             % line_of(self.SHARED, "try_widget_paint_shade")),
-            ("hand-written", self.SHARED.replace("    Widget()\n", "    hand_written paint = paint_by_hand\n"
-                                                 "    Widget()\n"), None, "paint is hand-written"),
-        ])
-
-
-class SiblingWordTest(GeneratorCase):
-
-    def test_file_access_is_the_fluvane_converter_into_an_int32(self):
-        code, _, err = self.run_generator(widget().replace("digits: int32", "access: io:FileAccess"))
-        self.assertEqual(code, 0, err)
-        self.assertIn("&kWordFileAccess", self.class_side("Widget"))
-        self.assertIn("using Widget_call_000_RoundXY_Fn = ClrHandle (*)(ClrHandle, std::int32_t);",
-                      self.read("bindings", "things", "things_forms.h"))
-
-    def test_other_io_words_and_results_are_refused(self):
-        self.assert_refused([
-            ("unknown", widget().replace("digits: int32", "digits: io:FileMode"), "RoundXY",
-             "the I/O types are io:FileAccess"),
-            ("result", widget().replace("RoundXY(digits: int32) -> Widget", "RoundXY(digits: int32) -> io:FileAccess"),
-             "RoundXY", "io:FileAccess cannot be a result"),
-        ])
-
-
 class ReferencedListTest(GeneratorCase):
     """The TypeStatus sources after a type's own table: a class or value
     type takes its base's status first and, when disposable, the disposable

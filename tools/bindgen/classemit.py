@@ -53,7 +53,7 @@ def word_expr(use, local):
         maker = {"class": "pending_class_word", "interface": "pending_interface_word"}.get(
             pending_kind, "pending_value_word")
         return "%s<%s>" % (maker, c_string(shown))
-    if kind in ("drawing", "sibling"):
+    if kind == "drawing":
         return use.target[0]
     if kind == "collection":
         shown, ident = use.target
@@ -206,11 +206,6 @@ def class_declarations(cls):
     if cls.statics or any(m.mixed for m in cls.methods):
         count = len(cls.statics) + len([m for m in cls.methods if m.mixed and m.python not in cls.hand_written])
         out.append("extern const StaticAttribute %s_statics[%d];\n" % (n, count))
-    for _, method, _, _ in member_parts(cls):
-        for overload in method.overloads:
-            if overload.shared:
-                out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** error);"
-                           "  // %s, shared\n" % (overload.shared, overload.delegate))
     for function in sorted(set(cls.hand_written.values())):
         out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs);  // bindings/\n"
                    % function)
@@ -332,7 +327,6 @@ def class_source(cls, header_includes):
     # Every overload of the class in one table; each member names its run.
     specs = ["const OverloadSpec kOverloads[] = {"]
     runs = []
-    shared = []  # (function, position in kOverloads)
     position = 0
     if cls.constructors:
         for overload in cls.constructors:
@@ -340,10 +334,8 @@ def class_source(cls, header_includes):
         runs.append(("kInit", position, len(cls.constructors), False))
         position += len(cls.constructors)
     for name, method, static, python in member_parts(cls):
-        for number, overload in enumerate(method.overloads):
+        for overload in method.overloads:
             specs.append(overload_line(cls, overload, local, static, overload.result))
-            if overload.shared:
-                shared.append((overload.shared, position + number))
         runs.append((name, position, len(method.overloads), static))
         position += len(method.overloads)
     specs.append("};")
@@ -391,10 +383,6 @@ def class_source(cls, header_includes):
     for name, text in props:
         if name in extern_props:
             e.append(text)
-    for function, at in shared:
-        e.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** error) {" % function)
-        e.append("    return attempt_overload(kOverloads[%d], kRecord, self, args, kwargs, error);" % at)
-        e.append("}")
     e.append("")
     e.append("namespace {")
     e.append("")

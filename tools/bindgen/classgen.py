@@ -374,14 +374,6 @@ def resolve_word(word, index, where):
                        standin_fill="C::fill_record(%(value)s, %(out)s);")
     if word.startswith("drawing:"):
         return _drawing_word(word, where)
-    if word.startswith("io:"):
-        if word != "io:FileAccess":
-            raise DescriptionError("%s: %r: the I/O types are io:FileAccess" % (where, word))
-        # The file-access enumeration of velmora.fluvane: its capsule's
-        # converter gives the int32 value, passed on unchanged.
-        return TypeUse(word, "sibling", c_param="std::int32_t", converter="file_access_arg_from_py",
-                       target=("kWordFileAccess", None),
-                       standin_bag="static_cast<std::int64_t>(%s)")
     if word.split(":", 1)[0] in COLLECTIONS:
         return _collection_word(word, index, where)
     if word.startswith("nullable:"):
@@ -510,19 +502,15 @@ class Param(object):
 class Overload(object):
     def __init__(self, raw, where, has_result=True):
         self.static = False
-        self.shared = None  # the C++ name the overload is also callable under
         self.where = None  # the description line, when it names one
         if isinstance(raw, dict):
             # {"params": [...], "result": word, "static": bool, "where": line}
             # (a constructor: params and where only).
-            _no_unknown_keys(raw, ("params", "result", "static", "where", "shared") if has_result
+            _no_unknown_keys(raw, ("params", "result", "static", "where") if has_result
                              else ("params", "where"), where)
             self.where = raw.get("where")
             where = self.where or where
             self.static = raw.get("static", False)
-            self.shared = raw.get("shared")
-            if self.shared is not None and not (isinstance(self.shared, str) and IDENTIFIER.match(self.shared)):
-                raise DescriptionError("%s: shared names a C++ function, not %r" % (where, self.shared))
             raw = (raw.get("params", []), raw.get("result", "void")) if has_result else raw.get("params", [])
         if isinstance(raw, tuple):
             if has_result:
@@ -668,9 +656,6 @@ class Class(object):
                                    % where)
         for member in self.methods:
             member.owner = self
-            if member.python in self.hand_written and any(o.shared for o in member.overloads):
-                raise DescriptionError("%s: %s is hand-written: its overloads cannot be shared"
-                                       % (where, member.python))
         for member in self.properties + self.statics:
             member.owner = self
         seen = set()

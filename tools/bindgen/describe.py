@@ -22,11 +22,7 @@ MEMBER = r"[A-Z][A-Za-z0-9]*"
 WORD = r"[A-Za-z_][A-Za-z0-9_.]*(?::[A-Za-z_][A-Za-z0-9_.]*)*"
 PYTHON = r"(?:\s+as\s+(\S+))?"
 
-# A method overload may end with `shared <function>`: the overload is also
-# made callable on its own under that C++ name, for the methods of other
-# classes that offer it after their own overloads.
-SHARED = r"(?:\s+shared\s+(\S+))?"
-METHOD_LINE = re.compile(r"^(static\s+)?(%s)\s*\((.*)\)\s*(?:->\s*(\S+))?%s%s$" % (MEMBER, SHARED, PYTHON))
+METHOD_LINE = re.compile(r"^(static\s+)?(%s)\s*\((.*)\)\s*(?:->\s*(\S+))?%s$" % (MEMBER, PYTHON))
 PROPERTY_LINE = re.compile(r"^(static\s+)?(%s)\s*:\s*(\S+)\s*\{\s*get\s*(?:;\s*(set)\s*)?;?\s*\}%s$"
                            % (MEMBER, PYTHON))
 INDEXER_LINE = re.compile(r"^(%s)(?:\s*\{\s*get\s*(?:;\s*(set)\s*)?;?\s*\})?$" % WORD)
@@ -115,7 +111,6 @@ class Reader(object):
         self.classes = []
         self.names = {}     # type name -> line of its header
         self.current = None  # the entry the indented lines belong to
-        self.shared = {}    # shared overload function -> its line
 
     def fail(self, line, message):
         raise DescriptionError("%s:%d: %s" % (self.path, line.number, message))
@@ -303,7 +298,6 @@ class Member(object):
         self.params = []
         self.result = None
         self.settable = False
-        self.shared = None
 
 
 class ClassReader(TypeHeader):
@@ -403,15 +397,12 @@ class ClassReader(TypeHeader):
         static = text.startswith("static ")
         match = METHOD_LINE.match(text)
         if match:
-            name, params, result, shared, python = (match.group(2), match.group(3), match.group(4),
-                                                    match.group(5), match.group(6))
+            name, params, result, python = match.group(2), match.group(3), match.group(4), match.group(5)
             if name == self.name:
                 if static:
                     self.fail(line, "is not static", name)
                 if result is not None:
                     self.fail(line, "has no result", name)
-                if shared is not None:
-                    self.fail(line, "only method overloads are shared", name)
                 if python is not None:
                     self.fail(line, "has no Python name of its own", name)
                 if self.kind not in ("class", "value"):
@@ -424,13 +415,6 @@ class ClassReader(TypeHeader):
                     self.fail(line, "result %r is not a type word" % result, name)
                 member = Member(line, 1, name, static, python)
                 member.result = result
-                if shared is not None:
-                    if not IDENTIFIER.match(shared):
-                        self.fail(line, "shared names a C++ function, not %r" % shared, name)
-                    first = self.reader.shared.setdefault(shared, line.number)
-                    if first != line.number:
-                        self.fail(line, "shared %s given twice (first at line %d)" % (shared, first), name)
-                    member.shared = shared
             member.params = self.params(line, name, params)
         else:
             match = PROPERTY_LINE.match(text)
@@ -456,8 +440,7 @@ class ClassReader(TypeHeader):
         if not re.match(r"^%s$" % MEMBER, name or "-"):
             self.fail(line, "%r is not a .NET member name" % (name or body.split(None, 1)[0]))
         if "(" in body:
-            self.fail(line, "a method is Name(keyword: type, ...) -> type [shared function] [as python_name]",
-                      name)
+            self.fail(line, "a method is Name(keyword: type, ...) -> type [as python_name]", name)
         self.fail(line, "a property is Name: type {get} or Name: type {get; set} [as python_name]", name)
 
     def params(self, line, name, text):
@@ -575,8 +558,6 @@ class ClassReader(TypeHeader):
             elif member.section == 1:
                 overload = {"params": member.params, "result": member.result, "static": member.static,
                             "where": where}
-                if member.shared is not None:
-                    overload["shared"] = member.shared
                 methods = raw["methods"]
                 if methods and methods[-1]["name"] == member.name:
                     methods[-1]["overloads"].append(overload)
