@@ -49,6 +49,10 @@ PyObject* class_new(PyTypeObject* type, PyObject*, PyObject*) {
     return checked_wrapper_new(type, Check, Stream);
 }
 
+// The pending error's value, a new reference (type and traceback dropped,
+// the error cleared); a TypeError's when nothing is pending.
+PyObject* take_error_value();
+
 // The messages of the overloads that did not parse, in overload order.
 // keep() takes the pending error (its value is kept, type and traceback
 // dropped); clear() forgets what was kept; raise() raises TypeError whose
@@ -61,6 +65,8 @@ public:
     OverloadErrors& operator=(const OverloadErrors&) = delete;
 
     void keep();
+    // Keeps a value taken already (an overload attempt's error slot).
+    void adopt(PyObject* value);
     // Reserves the place of an overload that takes fewer arguments than
     // were given: the parser would refuse it before converting anything,
     // so its message is only made (fill) when no overload takes the call.

@@ -22,7 +22,6 @@ PyObject* init_root_module(PyModuleDef* definition) {
     ModuleDescription description = init_root_module_description();
     description.definition = definition;
     description.leading_types = kDescriptorTypes;
-    description.children = root_submodules();
     return init_module(description);
 }
 

@@ -4,8 +4,6 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include <span>
-
 #include "runtime/module_init.h"
 
 namespace velmora {
@@ -18,12 +16,9 @@ namespace velmora {
 PyObject* init_root_module(PyModuleDef* definition);
 
 // What the package holds, from its description (bindings/root/root.bind):
-// its enumerations and classes.  Apart from the package, so that what links
-// the package alone does not link every binding.
+// its submodules, enumerations and classes, generated with the bindings.
+// Apart from the package, so that what links the package alone does not
+// link every binding.
 const ModuleDescription& init_root_module_description();
-
-// The package's submodules, in the order of their .NET namespace names
-// (bindings/root/submodules.cpp).
-std::span<const ChildModule> root_submodules();
 
 }  // namespace velmora

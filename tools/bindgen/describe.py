@@ -130,6 +130,7 @@ class Reader(object):
         self.finish()
         if self.module is None:
             raise DescriptionError("%s: no module header (module <name> or package <name>)" % self.path)
+        self.module.settle_namespace(self.enumerations + self.classes)
         raw = dict(self.module.raw())
         raw["enumerations"] = [e.raw() for e in self.enumerations]
         raw["classes"] = [c.raw() for c in self.classes]
@@ -193,6 +194,7 @@ class ModuleReader(object):
         self.name = name
         self.init = None
         self.ready_first = None
+        self.namespace = None
 
     def line(self, line):
         word, _, rest = line.text.partition(" ")
@@ -214,8 +216,23 @@ class ModuleReader(object):
                     self.reader.fail(line, "ready_first names %r, which is not a wrapper type of "
                                            "_plexor._interop (%s)" % (name, ", ".join(sorted(PLEXOR_TYPES))))
             self.ready_first = names
+        elif word == "namespace":
+            if self.namespace is not None:
+                self.reader.fail(line, "namespace given twice")
+            if not DOTTED.match(rest):
+                self.reader.fail(line, "namespace %r is not a dotted .NET name" % rest)
+            self.namespace = rest
         else:
-            self.reader.fail(line, "unknown word %r in the module header (init, ready_first)" % word)
+            self.reader.fail(line, "unknown word %r in the module header (init, ready_first, namespace)"
+                             % word)
+
+    def settle_namespace(self, entries):
+        """The module's .NET namespace, by which its parent orders its
+        children: as written ('namespace <name>'), else that of its first
+        type (a child without either is refused when the children are
+        ordered)."""
+        if self.namespace is None and entries:
+            self.namespace = entries[0].dotnet.rsplit(".", 1)[0]
 
     def finish(self):
         if self.init is None:
@@ -223,7 +240,7 @@ class ModuleReader(object):
 
     def raw(self):
         raw = {"module": {"name": self.name, "kind": self.kind, "parent": self.name.rsplit(".", 1)[0],
-                          "init": self.init}}
+                          "init": self.init, "namespace": self.namespace}}
         if self.ready_first is not None:
             raw["ready_first"] = self.ready_first
         return raw
@@ -302,7 +319,8 @@ class Member(object):
 
 class ClassReader(TypeHeader):
     OPTIONS = ("base", "interfaces", "repeats", "references", "disposable", "no", "hand_written", "indexer",
-               "iterates")
+               "iterates", "shares", "inherits")
+    REPEATABLE = ("hand_written", "shares", "inherits")
 
     def __init__(self, reader, line, kind, dotnet, code):
         TypeHeader.__init__(self, reader, line, kind, dotnet, code)
@@ -315,6 +333,8 @@ class ClassReader(TypeHeader):
         self.converter = None
         self.wrap = None
         self.hand_written = {}
+        self.shares = []         # [(method, overload index, attempt function)]
+        self.inherits = {}       # method -> [attempt functions], tried after its own overloads
         self.indexer = None      # (element word, settable)
         self.iterates = None     # the element word of a class that is an enumerable
         self.members = []        # Member, in line order
@@ -341,8 +361,8 @@ class ClassReader(TypeHeader):
                       % (first, ", ".join(self.OPTIONS)))
 
     def option(self, line, word, rest):
-        key = "hand_written" if word == "hand_written" else (word + " " + rest if word == "no" else word)
-        if key in self.options and word != "hand_written":
+        key = word if word in self.REPEATABLE else (word + " " + rest if word == "no" else word)
+        if key in self.options and word not in self.REPEATABLE:
             self.fail(line, "%r given twice (first at line %d)" % (key, self.options[key]))
         self.options[key] = line.number
         if word == "disposable":
@@ -371,6 +391,21 @@ class ClassReader(TypeHeader):
             if self.kind == "static":
                 self.fail(line, "a static class is no enumerable")
             self.iterates = rest
+        elif word == "shares":
+            match = re.match(r"^(%s)\s+(\d+)\s+as\s+(\S+)$" % MEMBER, rest)
+            if not match or not IDENTIFIER.match(match.group(3)):
+                self.fail(line, "shares is '<Method> <overload index> as <C++ function>', not %r" % rest)
+            if any(f == match.group(3) for _, _, f in self.shares):
+                self.fail(line, "shares %s twice" % match.group(3))
+            self.shares.append((match.group(1), int(match.group(2)), match.group(3)))
+        elif word == "inherits":
+            match = re.match(r"^(%s)\s*=\s*(.+)$" % MEMBER, rest)
+            functions = split_list(match.group(2)) if match else None
+            if not functions or not all(IDENTIFIER.match(f) for f in functions):
+                self.fail(line, "inherits is '<Method> = <attempt>, ...', not %r" % rest)
+            if match.group(1) in self.inherits:
+                self.fail(line, "inherits %s given twice" % match.group(1))
+            self.inherits[match.group(1)] = functions
         elif word == "hand_written":
             match = re.match(r"^(\S+)\s*=\s*(\S+)$", rest)
             if not match or not SNAKE.match(match.group(1)) or not IDENTIFIER.match(match.group(2)):
@@ -537,6 +572,8 @@ class ClassReader(TypeHeader):
             "disposable": self.disposable,
             "repeats": list(self.repeats),
             "hand_written": dict(self.hand_written),
+            "shares": list(self.shares),
+            "inherits": dict(self.inherits),
             "constructors": [],
             "methods": [],
             "properties": [],

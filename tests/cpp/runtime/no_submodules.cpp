@@ -10,8 +10,4 @@ const ModuleDescription& init_root_module_description() {
     return description;
 }
 
-std::span<const ChildModule> root_submodules() {
-    return {};
-}
-
 }  // namespace velmora
