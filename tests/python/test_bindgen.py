@@ -1363,11 +1363,21 @@ class OverloadAttemptGeneratorTest(GeneratorCase):
         self.assertIn('{"open", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>'
                       '(kDerived_m_open_entry)), METH_VARARGS | METH_KEYWORDS, nullptr},', derived)
 
+    def test_static_overloads_are_shared_and_inherited_as_static_methods(self):
+        text = ATTEMPTS.replace("    Open(", "    static Open(")
+        code, _, err = self.run_generator(text)
+        self.assertEqual(code, 0, err)
+        self.assertIn("return try_overload(kBase_m_open, 2, self, args, kwargs, error_slot);", self.class_side("Base"))
+        self.assertIn('(kDerived_m_open_entry)), METH_VARARGS | METH_KEYWORDS | METH_STATIC, nullptr},',
+                      self.class_side("Derived"))
+        mixed = ATTEMPTS.replace("    Open(size: int32)", "    static Open(size: int32)")
+        self.assert_refused([("mixed", mixed, None, "not a described method with static or instance overloads only")])
+
     def test_faulty_attempts_are_refused(self):
         self.assert_refused([
             ("index out of range", ATTEMPTS.replace("Open 2 as", "Open 3 as"), None, "it has 3 overloads"),
             ("unknown method", ATTEMPTS.replace("shares Open 0", "shares Close 0"), None,
-             "not a described instance method"),
+             "not a described method with static or instance overloads only"),
             ("bad form", ATTEMPTS.replace("shares Open 0 as", "shares Open as"), "shares Open as",
              "shares is '<Method> <overload index> as <C++ function>'"),
             ("inherits twice", ATTEMPTS.replace("    Open(path: str, shade",

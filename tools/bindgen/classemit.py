@@ -436,7 +436,7 @@ def class_source(cls, header_includes):
         spec = member_name(owner, method.python)
         if method.name in owner.inherits and owner is cls:
             e.append("    {%s, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(%s_entry)), "
-                     "METH_VARARGS | METH_KEYWORDS, nullptr}," % (c_string(method.python), spec))
+                     "METH_VARARGS | METH_KEYWORDS%s, nullptr}," % (c_string(method.python), spec, flags))
             continue
         if method.takes_arguments:
             e.append("    {%s, method_function<%s>(), kArgsFlags%s, nullptr},"

@@ -663,16 +663,17 @@ class Class(object):
         by_name = dict((m.name, m) for m in self.methods)
         for method_name, index, function in self.shares:
             method = by_name.get(method_name)
-            if method is None or method.static or method.mixed or method.python in self.hand_written:
-                raise DescriptionError("%s: shares %s: not a described instance method" % (where, method_name))
+            if method is None or method.mixed or method.python in self.hand_written:
+                raise DescriptionError("%s: shares %s: not a described method with static or instance "
+                                       "overloads only" % (where, method_name))
             if not 0 <= index < len(method.overloads):
                 raise DescriptionError("%s: shares %s %d: it has %d overloads"
                                        % (where, method_name, index, len(method.overloads)))
         for method_name in self.inherits:
             method = by_name.get(method_name)
-            if method is None or method.static or method.mixed or method.python in self.hand_written:
-                raise DescriptionError("%s: inherits %s: not a described instance method"
-                                       % (where, method_name))
+            if method is None or method.mixed or method.python in self.hand_written:
+                raise DescriptionError("%s: inherits %s: not a described method with static or instance "
+                                       "overloads only" % (where, method_name))
         for member in self.methods:
             member.owner = self
         for member in self.properties + self.statics:
