@@ -573,8 +573,8 @@ int property_set(PyObject* self, PyObject* value, void* closure) {
 
 namespace {
 
-int no_sibling_converter(const char* what) {
-    PyErr_Format(PyExc_SystemError, "the velmora.brisken %s converter is not available", what);
+int no_sibling_converter(const char* what, const char* module = "velmora.brisken") {
+    PyErr_Format(PyExc_SystemError, "the %s %s converter is not available", module, what);
     return 0;
 }
 
@@ -588,6 +588,10 @@ int font_arg_from_py(PyObject* object, void* target) {
 }
 int graphics_arg_from_py(PyObject* object, void* target) {
     return graphics_from_py != nullptr ? graphics_from_py(object, target) : no_sibling_converter("Graphics");
+}
+int file_access_arg_from_py(PyObject* object, void* target) {
+    return file_access_from_py != nullptr ? file_access_from_py(object, target)
+                                          : no_sibling_converter("FileAccess", "velmora.fluvane");
 }
 int texture_brush_arg_from_py(PyObject* object, void* target) {
     return texture_brush_from_py != nullptr ? texture_brush_from_py(object, target)

@@ -526,6 +526,24 @@ class ClassGeneratorTest(GeneratorCase):
                          ["call_000_FromName", "call_001_FromName"])
 
 
+class SiblingWordTest(GeneratorCase):
+
+    def test_file_access_is_the_fluvane_converter_into_an_int32(self):
+        code, _, err = self.run_generator(widget().replace("digits: int32", "access: io:FileAccess"))
+        self.assertEqual(code, 0, err)
+        self.assertIn("&kWordFileAccess", self.class_side("Widget"))
+        self.assertIn("using Widget_call_000_RoundXY_Fn = ClrHandle (*)(ClrHandle, std::int32_t);",
+                      self.read("bindings", "things", "things_forms.h"))
+
+    def test_other_io_words_and_results_are_refused(self):
+        self.assert_refused([
+            ("unknown", widget().replace("digits: int32", "digits: io:FileMode"), "RoundXY",
+             "the I/O types are io:FileAccess"),
+            ("result", widget().replace("RoundXY(digits: int32) -> Widget", "RoundXY(digits: int32) -> io:FileAccess"),
+             "RoundXY", "io:FileAccess cannot be a result"),
+        ])
+
+
 class ReferencedListTest(GeneratorCase):
     """The TypeStatus sources after a type's own table: a class or value
     type takes its base's status first and, when disposable, the disposable

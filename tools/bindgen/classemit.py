@@ -53,7 +53,7 @@ def word_expr(use, local):
         maker = {"class": "pending_class_word", "interface": "pending_interface_word"}.get(
             pending_kind, "pending_value_word")
         return "%s<%s>" % (maker, c_string(shown))
-    if kind == "drawing":
+    if kind in ("drawing", "sibling"):
         return use.target[0]
     if kind == "collection":
         shown, ident = use.target

@@ -374,6 +374,14 @@ def resolve_word(word, index, where):
                        standin_fill="C::fill_record(%(value)s, %(out)s);")
     if word.startswith("drawing:"):
         return _drawing_word(word, where)
+    if word.startswith("io:"):
+        if word != "io:FileAccess":
+            raise DescriptionError("%s: %r: the I/O types are io:FileAccess" % (where, word))
+        # The file-access enumeration of velmora.fluvane: its capsule's
+        # converter gives the int32 value, passed on unchanged.
+        return TypeUse(word, "sibling", c_param="std::int32_t", converter="file_access_arg_from_py",
+                       target=("kWordFileAccess", None),
+                       standin_bag="static_cast<std::int64_t>(%s)")
     if word.split(":", 1)[0] in COLLECTIONS:
         return _collection_word(word, index, where)
     if word.startswith("nullable:"):
