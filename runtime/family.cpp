@@ -573,8 +573,8 @@ int property_set(PyObject* self, PyObject* value, void* closure) {
 
 namespace {
 
-int no_sibling_converter(const char* what) {
-    PyErr_Format(PyExc_SystemError, "the velmora.brisken %s converter is not available", what);
+int no_sibling_converter(const char* what, const char* module = "velmora.brisken") {
+    PyErr_Format(PyExc_SystemError, "the %s %s converter is not available", module, what);
     return 0;
 }
 
@@ -588,6 +588,10 @@ int font_arg_from_py(PyObject* object, void* target) {
 }
 int graphics_arg_from_py(PyObject* object, void* target) {
     return graphics_from_py != nullptr ? graphics_from_py(object, target) : no_sibling_converter("Graphics");
+}
+int file_access_arg_from_py(PyObject* object, void* target) {
+    return file_access_from_py != nullptr ? file_access_from_py(object, target)
+                                          : no_sibling_converter("FileAccess", "velmora.fluvane");
 }
 int texture_brush_arg_from_py(PyObject* object, void* target) {
     return texture_brush_from_py != nullptr ? texture_brush_from_py(object, target)
@@ -742,9 +746,18 @@ PyObject* build_result(const ResultSpec& result, const void* value, std::int32_t
             return nullptr;
         }
         case ResultKind::collection_class:
-            return wrap_class_result(as(ResultRecord{}), result.declared_type());
-        case ResultKind::collection_interface:
-            return wrap_interface_result(as(ResultRecord{}), result.declared_type());
+        case ResultKind::collection_interface: {
+            // A pending error fails the call and releases what the delegate
+            // handed out.
+            const auto record = as(ResultRecord{});
+            if (PyErr_Occurred()) {
+                release_result_record(record);
+                return nullptr;
+            }
+            return result.kind == ResultKind::collection_class
+                       ? wrap_class_result(record, result.declared_type())
+                       : wrap_interface_result(record, result.declared_type());
+        }
     }
     PyErr_SetString(PyExc_SystemError, "unknown result kind");
     return nullptr;

@@ -544,6 +544,9 @@ inline constexpr WordSpec kWordColor = value_word<std::uint64_t>(color_arg_from_
 inline constexpr WordSpec kWordFont = value_word<ClrHandle>(font_arg_from_py);
 inline constexpr WordSpec kWordGraphics = value_word<ClrHandle>(graphics_arg_from_py);
 inline constexpr WordSpec kWordTextureBrush = value_word<ClrHandle>(texture_brush_arg_from_py);
+// The file-access enumeration of velmora.fluvane: its int32 value.
+int file_access_arg_from_py(PyObject* object, void* target);
+inline constexpr WordSpec kWordFileAccess = value_word<std::int32_t>(file_access_arg_from_py);
 
 inline constexpr ResultSpec kResultNone{ResultKind::none};
 inline constexpr ResultSpec kResultFloat64{ResultKind::float64};

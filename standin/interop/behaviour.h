@@ -7,6 +7,7 @@
 
 #include "standin/runtime/standin_runtime.h"
 #include "standin/interop/behaviour/root_root1.h"
+#include "standin/interop/behaviour/root_root3.h"
 
 #include <cstdint>
 

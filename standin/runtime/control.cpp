@@ -299,4 +299,33 @@ void standin_set_property_str(std::int64_t handle, const char* name, const char*
     });
 }
 
+void standin_set_property_object(std::int64_t handle, const char* name, std::int64_t element) {
+    standin::shielded([&] {
+        standin::ObjectRef object = standin::object_of(handle);
+        if (!name || !object) return;
+        standin::ObjectRef value = element != 0 ? standin::object_of(element) : nullptr;
+        standin::set_property(object, name, value ? standin::Value(value) : standin::Value());
+    });
+}
+
+const char* standin_property_text(std::int64_t handle, const char* name) {
+    static thread_local std::string text;
+    return standin::shielded<const char*>(nullptr, [&]() -> const char* {
+        standin::ObjectRef object = standin::object_of(handle);
+        if (!name || !object) return nullptr;
+        std::optional<standin::Value> value = standin::get_property(object, name);
+        if (!value) return nullptr;
+        if (const std::u16string* wide = std::get_if<std::u16string>(&*value)) {
+            text = standin::to_utf8(*wide);
+        } else if (const std::int64_t* number = std::get_if<std::int64_t>(&*value)) {
+            text = std::to_string(*number);
+        } else if (const standin::ObjectRef* held = std::get_if<standin::ObjectRef>(&*value)) {
+            text = *held ? "object:" + (*held)->type->name : "null";
+        } else {
+            return nullptr;
+        }
+        return text.c_str();
+    });
+}
+
 }  // extern "C"

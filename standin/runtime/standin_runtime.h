@@ -443,6 +443,12 @@ STANDIN_API const char* standin_type_name_of(std::int64_t handle);  // null when
 STANDIN_API std::int32_t standin_is_assignable(const char* from, const char* to);  // -1 unknown type
 STANDIN_API void standin_set_property_int(std::int64_t handle, const char* name, std::int64_t value);
 STANDIN_API void standin_set_property_str(std::int64_t handle, const char* name, const char* value);
+// Sets a property to the object of a live handle (0: null), and reads a
+// property back as text (a string, an integer in decimal, "object:<type>"
+// or "null" for an object-valued one; null when never set or of another
+// kind).
+STANDIN_API void standin_set_property_object(std::int64_t handle, const char* name, std::int64_t element);
+STANDIN_API const char* standin_property_text(std::int64_t handle, const char* name);
 
 // Collections and streams (standin/README.md, "Interop tables").
 STANDIN_API std::int64_t standin_new_collection(const char* type_name);

@@ -526,6 +526,24 @@ class ClassGeneratorTest(GeneratorCase):
                          ["call_000_FromName", "call_001_FromName"])
 
 
+class SiblingWordTest(GeneratorCase):
+
+    def test_file_access_is_the_fluvane_converter_into_an_int32(self):
+        code, _, err = self.run_generator(widget().replace("digits: int32", "access: io:FileAccess"))
+        self.assertEqual(code, 0, err)
+        self.assertIn("&kWordFileAccess", self.class_side("Widget"))
+        self.assertIn("using Widget_call_000_RoundXY_Fn = ClrHandle (*)(ClrHandle, std::int32_t);",
+                      self.read("bindings", "things", "things_forms.h"))
+
+    def test_other_io_words_and_results_are_refused(self):
+        self.assert_refused([
+            ("unknown", widget().replace("digits: int32", "digits: io:FileMode"), "RoundXY",
+             "the I/O types are io:FileAccess"),
+            ("result", widget().replace("RoundXY(digits: int32) -> Widget", "RoundXY(digits: int32) -> io:FileAccess"),
+             "RoundXY", "io:FileAccess cannot be a result"),
+        ])
+
+
 class ReferencedListTest(GeneratorCase):
     """The TypeStatus sources after a type's own table: a class or value
     type takes its base's status first and, when disposable, the disposable
@@ -1492,11 +1510,21 @@ class OverloadAttemptGeneratorTest(GeneratorCase):
         self.assertIn('{"open", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>'
                       '(kDerived_m_open_entry)), METH_VARARGS | METH_KEYWORDS, nullptr},', derived)
 
+    def test_static_overloads_are_shared_and_inherited_as_static_methods(self):
+        text = ATTEMPTS.replace("    Open(", "    static Open(")
+        code, _, err = self.run_generator(text)
+        self.assertEqual(code, 0, err)
+        self.assertIn("return try_overload(kBase_m_open, 2, self, args, kwargs, error_slot);", self.class_side("Base"))
+        self.assertIn('(kDerived_m_open_entry)), METH_VARARGS | METH_KEYWORDS | METH_STATIC, nullptr},',
+                      self.class_side("Derived"))
+        mixed = ATTEMPTS.replace("    Open(size: int32)", "    static Open(size: int32)")
+        self.assert_refused([("mixed", mixed, None, "not a described method with static or instance overloads only")])
+
     def test_faulty_attempts_are_refused(self):
         self.assert_refused([
             ("index out of range", ATTEMPTS.replace("Open 2 as", "Open 3 as"), None, "it has 3 overloads"),
             ("unknown method", ATTEMPTS.replace("shares Open 0", "shares Close 0"), None,
-             "not a described instance method"),
+             "not a described method with static or instance overloads only"),
             ("bad form", ATTEMPTS.replace("shares Open 0 as", "shares Open as"), "shares Open as",
              "shares is '<Method> <overload index> as <C++ function>'"),
             ("inherits twice", ATTEMPTS.replace("    Open(path: str, shade",

@@ -781,9 +781,17 @@ class ExtentArgumentTest(support.HandleBalance):
     def test_to_svg_and_get_extent(self):
         h = self.handle
         self.assertIs(type(self.geometry.to_svg(None)), str)
-        self.assertIsNone(self.geometry.get_extent())
+        # The stand-in answers a new extent: a wrapper of the declared class.
+        extent = self.geometry.get_extent()
         self.assertEqual(calls_to(GEOMETRY), ["call_000_ToSvg(%d, 0)" % h,
                                               "call_000_GetExtent(%d)" % h])
+        self.assertIs(type(extent), terrik.Extent)
+        e = handle_of(extent)
+        runtime.standin_journal_clear()
+        self.assertIs(type(self.geometry.to_svg(extent)), str)
+        self.assertIs(self.geometry.within(extent), False)
+        self.assertEqual(calls_to(GEOMETRY), ["call_000_ToSvg(%d, %d)" % (h, e),
+                                              "call_000_Within(%d, %d)" % (h, e)])
 
 
 @unittest.skipUnless(available("NumericFormat"), "NumericFormat is not wrapped yet")

@@ -53,7 +53,7 @@ def word_expr(use, local):
         maker = {"class": "pending_class_word", "interface": "pending_interface_word"}.get(
             pending_kind, "pending_value_word")
         return "%s<%s>" % (maker, c_string(shown))
-    if kind == "drawing":
+    if kind in ("drawing", "sibling"):
         return use.target[0]
     if kind == "collection":
         shown, ident = use.target
@@ -465,7 +465,7 @@ def class_source(cls, header_includes):
         spec = member_name(owner, method.python)
         if method.name in owner.inherits and owner is cls:
             e.append("    {%s, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(%s_entry)), "
-                     "METH_VARARGS | METH_KEYWORDS, nullptr}," % (c_string(method.python), spec))
+                     "METH_VARARGS | METH_KEYWORDS%s, nullptr}," % (c_string(method.python), spec, flags))
             continue
         if method.takes_arguments:
             e.append("    {%s, method_function<%s>(), kArgsFlags%s, nullptr},"

@@ -389,6 +389,14 @@ def resolve_word(word, index, where):
                        standin_fill="C::fill_record(%(value)s, %(out)s);")
     if word.startswith("drawing:"):
         return _drawing_word(word, where)
+    if word.startswith("io:"):
+        if word != "io:FileAccess":
+            raise DescriptionError("%s: %r: the I/O types are io:FileAccess" % (where, word))
+        # The file-access enumeration of velmora.fluvane: its capsule's
+        # converter gives the int32 value, passed on unchanged.
+        return TypeUse(word, "sibling", c_param="std::int32_t", converter="file_access_arg_from_py",
+                       target=("kWordFileAccess", None),
+                       standin_bag="static_cast<std::int64_t>(%s)")
     if word.split(":", 1)[0] in COLLECTIONS:
         return _collection_word(word, index, where)
     if word.startswith("nullable:"):
@@ -678,16 +686,17 @@ class Class(object):
         by_name = dict((m.name, m) for m in self.methods)
         for method_name, index, function in self.shares:
             method = by_name.get(method_name)
-            if method is None or method.static or method.mixed or method.python in self.hand_written:
-                raise DescriptionError("%s: shares %s: not a described instance method" % (where, method_name))
+            if method is None or method.mixed or method.python in self.hand_written:
+                raise DescriptionError("%s: shares %s: not a described method with static or instance "
+                                       "overloads only" % (where, method_name))
             if not 0 <= index < len(method.overloads):
                 raise DescriptionError("%s: shares %s %d: it has %d overloads"
                                        % (where, method_name, index, len(method.overloads)))
         for method_name in self.inherits:
             method = by_name.get(method_name)
-            if method is None or method.static or method.mixed or method.python in self.hand_written:
-                raise DescriptionError("%s: inherits %s: not a described instance method"
-                                       % (where, method_name))
+            if method is None or method.mixed or method.python in self.hand_written:
+                raise DescriptionError("%s: inherits %s: not a described method with static or instance "
+                                       "overloads only" % (where, method_name))
         for member in self.methods:
             member.owner = self
         for member in self.properties + self.statics:
