@@ -38,6 +38,8 @@ PyObject* take_error_value() {
 
 }  // namespace
 
+PyObject* take_parse_error_value() { return take_error_value(); }
+
 void OverloadErrors::push(PyObject* value) {
     if (count_ < kInPlace) {
         in_place_[count_] = value;

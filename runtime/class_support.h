@@ -61,6 +61,9 @@ public:
     OverloadErrors& operator=(const OverloadErrors&) = delete;
 
     void keep();
+    // Takes over the error value of an overload tried elsewhere (a shared
+    // overload attempt), in its place in the list.
+    void adopt(PyObject* value) { push(value); }
     // Reserves the place of an overload that takes fewer arguments than
     // were given: the parser would refuse it before converting anything,
     // so its message is only made (fill) when no overload takes the call.
@@ -88,6 +91,10 @@ private:
     PyObject*& slot(std::size_t i) { return i < kInPlace ? in_place_[i] : more_[i - kInPlace]; }
     void push(PyObject* value);
 };
+
+// The pending error's value, type and traceback dropped (a new reference;
+// a TypeError when nothing was pending).
+PyObject* take_parse_error_value();
 
 // The number of arguments of a call (positional and keyword).
 inline Py_ssize_t argument_count(PyObject* args, PyObject* kwargs) {

@@ -449,6 +449,16 @@ PyObject* call_member(const MemberSpec& member, PyObject* self, PyObject* args, 
                                });
 }
 
+PyObject* try_overload(const OverloadSpec& overload, const ClassRecord& owner, PyObject* self,
+                       PyObject* args, PyObject* kwargs, PyObject** parse_error) {
+    Attempt attempt(overload);
+    if (!attempt.parse(args, kwargs)) {
+        *parse_error = take_parse_error_value();
+        return nullptr;
+    }
+    return call_parsed(overload, owner, self, attempt);
+}
+
 #if PY_VERSION_HEX >= 0x03070000
 PyObject* call_member_vector(const MemberSpec& member, PyObject* self, PyObject* const* args,
                              Py_ssize_t nargs, PyObject* kwnames) {

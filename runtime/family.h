@@ -396,6 +396,13 @@ constexpr std::uint16_t kNoSlot = 0xFFFF;
 
 // The shared bodies.
 PyObject* call_member(const MemberSpec& member, PyObject* self, PyObject* args, PyObject* kwargs);
+// One overload tried on its own, for the overload attempts that members of
+// several classes share: the call's result, or null with the call's error
+// pending; when the arguments do not parse, null with nothing pending and
+// the parse error's value in *parse_error (a new reference the caller owns;
+// the caller sets it to null first).
+PyObject* try_overload(const OverloadSpec& overload, const ClassRecord& owner, PyObject* self,
+                       PyObject* args, PyObject* kwargs, PyObject** parse_error);
 PyObject* call_member_noargs(const MemberSpec& member, PyObject* self);
 int construct(const MemberSpec& constructors, PyObject* self, PyObject* args, PyObject* kwargs);
 PyObject* property_get(PyObject* self, void* closure);
