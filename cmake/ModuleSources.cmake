@@ -7,8 +7,8 @@
 #   VELMORA_PACKAGE_SOURCES  the package without its submodules: the start-up
 #                            (the module entry point and its steps) and the
 #                            package module (bindings/root/root_module.cpp)
-#   VELMORA_BINDING_SOURCES  the hand-written bindings: the root's list of
-#                            submodules and the members named "hand_written"
+#   VELMORA_BINDING_SOURCES  the hand-written bindings: the members named
+#                            "hand_written" and what they share
 file(GLOB VELMORA_PACKAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/startup/*.cpp)
 list(APPEND VELMORA_PACKAGE_SOURCES ${CMAKE_SOURCE_DIR}/bindings/root/root_module.cpp)
 file(GLOB VELMORA_RUNTIME_SOURCES CONFIGURE_DEPENDS

@@ -76,6 +76,9 @@ public:
             report_module_init_error(kCodeCreate, name_);
             return nullptr;
         }
+        for (const LeadingType& leading : description_.leading_types) {
+            if (!add_leading_type(module.get(), leading)) return nullptr;
+        }
         if (!add_children(module.get()) || !ready_types() || !add_enumerations(module.get())) {
             return nullptr;
         }
@@ -116,6 +119,15 @@ private:
             return false;
         }
         return true;
+    }
+
+    bool add_leading_type(PyObject* module, const LeadingType& leading) {
+        if (!ready_one(leading.type)) return false;
+        if (fails(kCodeAddType, leading.type->tp_name)) {
+            report_type_init_error_pair(kCodeAddType, name_, leading.type->tp_name);
+            return false;
+        }
+        return add_type_to_module(module, leading.type, leading.attribute) == 0;
     }
 
     bool ready_types() {

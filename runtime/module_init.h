@@ -3,6 +3,7 @@
 // init_module.  The steps, their order and their failure codes are fixed:
 //
 //   1. create the module from its definition (API version 1013)   -1003
+//      then ready and add its `leading_types`               -1015, -1014
 //   2. packages: create each child, then add it under its name     -1002
 //      (a child returning null ends the parent with the child's own error)
 //   3. ready `ready_first`, then the module's own types in order   -1015
@@ -86,6 +87,13 @@ enum class ModuleKind {
     leaf,
 };
 
+// A type of the runtime added to a module under `attribute` right after
+// the module is created (the package root's descriptor types).
+struct LeadingType {
+    PyTypeObject* type;
+    const char* attribute;
+};
+
 struct ModuleDescription {
     // m_name is the module's full dotted name.
     PyModuleDef* definition;
@@ -99,6 +107,8 @@ struct ModuleDescription {
     std::span<const TypeEntry> types = {};
     // A leaf's __package__; null: the module name without its last part.
     const char* package_name = nullptr;
+    // Readied and added first, before the children (add_type_to_module).
+    std::span<const LeadingType> leading_types = {};
 };
 
 // Runs the steps above.  A new reference to the module, or null with an

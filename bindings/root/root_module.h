@@ -4,8 +4,6 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include <span>
-
 #include "runtime/module_init.h"
 
 namespace velmora {
@@ -13,13 +11,14 @@ namespace velmora {
 // Creates the package module from `definition` (the package's static
 // definition, which the start-up owns with the package-level functions): a
 // package (__package__ "velmora.terrik", __path__ an empty list) holding the
-// descriptor types and the submodules.  A new reference, or null with an
-// ImportError pending.
+// descriptor types, the submodules, the enumerations and the classes.  A
+// new reference, or null with an ImportError pending.
 PyObject* init_root_module(PyModuleDef* definition);
 
-// The package's submodules, in the order of their .NET namespace names
-// (bindings/root/submodules.cpp).  Apart from the package, so that what
-// links the package alone does not link every binding.
-std::span<const ChildModule> root_submodules();
+// What the package holds, from its description (bindings/root/root.bind):
+// its submodules, enumerations and classes, generated with the bindings.
+// Apart from the package, so that what links the package alone does not
+// link every binding.
+const ModuleDescription& init_root_module_description();
 
 }  // namespace velmora

@@ -1258,3 +1258,81 @@ class Velmora.Terrik.Geometries.Bag 0000B0B0
                 self.assertEqual(code, 1, err)
                 self.assertIn("catalogue.gen", err)
                 self.assertIn(message, err)
+
+
+class PackageGeneratorTest(GeneratorCase):
+    """A package creates the described modules whose parent it is; the
+    package root gets its description instead of an initialisation."""
+
+    def child(self, area, text):
+        directory = os.path.join(self.directory, "bindings", area)
+        os.makedirs(directory, exist_ok=True)
+        path = os.path.join(directory, area + ".bind")
+        with open(path, "w") as handle:
+            handle.write(text)
+        return path
+
+    def empty(self, area, kind, namespace):
+        return self.child(area, "%s velmora.test.%s\n    init init_%s_module\n    namespace %s\n"
+                          % (kind, area, area, namespace))
+
+    PACKAGE = "package velmora.test\n    init init_test_module\n"
+
+    def test_children_are_created_in_the_order_of_their_namespaces(self):
+        # Character order puts GeoTools before Geometries (capitals first),
+        # unlike the order of the Python names.
+        paths = [self.empty("geometries", "module", "Velmora.Test.Geometries"),
+                 self.empty("geotools", "package", "Velmora.Test.GeoTools"),
+                 self.empty("common", "package", "Velmora.Test.Common")]
+        code, _, err = self.run_generator(self.PACKAGE, *paths)
+        self.assertEqual(code, 0, err)
+        root = self.read("bindings", "things", "things_bindings.cpp")
+        rows = [line.strip() for line in root.splitlines() if line.strip().startswith("{init_")]
+        self.assertEqual(rows, [
+            '{init_common_module, "common", "velmora.test.common"},',
+            '{init_geotools_module, "geotools", "velmora.test.geotools"},',
+            '{init_geometries_module, "geometries", "velmora.test.geometries"},'])
+        # The root is the entry point's: a description, no initialisation.
+        self.assertIn("const ModuleDescription& init_test_module_description()", root)
+        self.assertNotIn("PyObject* init_test_module() {", root)
+        header = self.read("bindings", "things", "things_bindings.h")
+        self.assertIn("PyObject* init_test_module(PyModuleDef* definition);", header)
+        # An empty module is a module all the same.
+        leaf = self.read("bindings", "geometries", "geometries_bindings.cpp")
+        self.assertIn("PyObject* init_geometries_module() {", leaf)
+        self.assertIn("ModuleKind::leaf", leaf)
+        self.assertIn('"velmora.test",', leaf)
+
+    def test_a_module_with_types_takes_their_namespace(self):
+        paths = [self.child("widgets", "module velmora.test.widgets\n    init init_widgets_module\n\n"
+                                       "IntEnum Velmora.Test.Alpha.Shade 0123ABCD\n    DARK = 0\n"),
+                 self.empty("beta", "module", "Velmora.Test.Beta")]
+        code, _, err = self.run_generator(self.PACKAGE, *paths)
+        self.assertEqual(code, 0, err)
+        root = self.read("bindings", "things", "things_bindings.cpp")
+        self.assertLess(root.index("init_widgets_module,"), root.index("init_beta_module,"))
+
+    def test_faulty_packages_are_refused(self):
+        cases = [
+            ("module without types or namespace",
+             [self.child("bare", "module velmora.test.bare\n    init init_bare_module\n")],
+             "the .NET namespace it names"),
+            ("child of a leaf", [self.empty("leafy", "module", "Velmora.Test.Leafy"),
+                                 self.child("below", "module velmora.test.leafy.below\n"
+                                                     "    init init_below_module\n"
+                                                     "    namespace Velmora.Test.Leafy.Below\n")],
+             "which is a module, not a package"),
+            ("shared namespace", [self.empty("one", "module", "Velmora.Test.Same"),
+                                  self.empty("two", "module", "Velmora.Test.Same")],
+             "share the namespace"),
+        ]
+        for label, paths, message in cases:
+            with self.subTest(case=label):
+                code, _, err = self.run_generator(self.PACKAGE, *paths)
+                self.assertEqual(code, 1, err)
+                self.assertIn(message, err)
+                for path in paths:
+                    shutil.rmtree(os.path.dirname(path))
+        code, _, err = self.run_generator("module velmora.test\n    init init_test_module\n")
+        self.assertEqual(code, 1, err)
+        self.assertIn("must be a package", err)

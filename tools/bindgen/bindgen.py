@@ -143,7 +143,7 @@ class Module(object):
             raise DescriptionError("%s: a description is one dict" % where)
         _no_unknown_keys(raw, ("module", "enumerations", "classes", "ready_first"), where)
         module = _require(raw, "module", where, dict)
-        _no_unknown_keys(module, ("name", "kind", "parent", "init"), where + ": module")
+        _no_unknown_keys(module, ("name", "kind", "parent", "init", "namespace"), where + ": module")
         self.name = _require(module, "name", where + ": module", str)
         if not DOTTED.match(self.name) or "." not in self.name:
             raise DescriptionError("%s: module name %r is not a dotted submodule name"
@@ -158,6 +158,19 @@ class Module(object):
         self.init = _require(module, "init", where + ": module", str)
         if not IDENTIFIER.match(self.init):
             raise DescriptionError("%s: init %r is not an identifier" % (where, self.init))
+        # The package root (velmora.terrik) is a child of the family's
+        # namespace package, which no description makes: its initialisation
+        # is the entry point's, over the module definition the entry point
+        # owns, so the generator gives it the module's description instead.
+        self.namespace = module.get("namespace")
+        if self.namespace is not None and (not isinstance(self.namespace, str)
+                                           or not DOTTED.match(self.namespace)):
+            raise DescriptionError("%s: namespace %r is not a dotted .NET name" % (where, self.namespace))
+        # Filled by resolve_modules: the described modules whose parent this is.
+        self.children = []
+        self.is_root = "." not in self.parent
+        if self.is_root and self.kind != "package":
+            raise DescriptionError("%s: the package root %s must be a package" % (where, self.name))
         self.enumerations = []
         names = set()
         for index, entry in enumerate(raw.get("enumerations", [])):
@@ -255,7 +268,33 @@ def resolve_modules(modules, catalogue=None):
             cls.resolve(view)
     for module in modules:
         describe.apply_standin(module, module.standin_path, module.standin_entries)
+    set_children(modules)
     return index
+
+
+def set_children(modules):
+    """Gives every package the described modules that are its children, in
+    the order in which it creates them: their .NET namespace names compared
+    character by character (GeoTools before Geometries).  A leaf module
+    with children, or a child without a namespace, is refused."""
+    by_name = dict((m.name, m) for m in modules)
+    for module in modules:
+        parent = by_name.get(module.parent)
+        if parent is None:
+            continue
+        if parent.kind != "package":
+            raise DescriptionError("%s: %s is a child of %s, which is a module, not a package"
+                                   % (module.path, module.name, parent.name))
+        if module.namespace is None:
+            raise DescriptionError("%s: %s describes no types: its parent orders it by the .NET "
+                                   "namespace it names ('namespace <name>')" % (module.path, module.name))
+        parent.children.append(module)
+    for module in modules:
+        module.children.sort(key=lambda child: child.namespace)
+        for first, second in zip(module.children, module.children[1:]):
+            if first.namespace == second.namespace:
+                raise DescriptionError("%s: %s and %s share the namespace %s"
+                                       % (second.path, first.name, second.name, second.namespace))
 
 
 def read_description(path):
@@ -347,9 +386,18 @@ def generate_header(module, source_name, forms_include):
                "#include %s\n#include \"runtime/api_table.h\"\n#include \"runtime/family.h\"\n"
                "#include \"runtime/module_init.h\"\n#include \"velmora/clr_abi.h\"\n\n"
                "namespace velmora {\n\n" % c_string(forms_include))
-    out.append("// Creates %s; a new reference, or null with an ImportError pending.\n"
-               % module.name)
-    out.append("PyObject* %s();\n" % module.init)
+    if module.is_root:
+        out.append("// Creates %s from the entry point's module definition; a new\n"
+                   "// reference, or null with an ImportError pending.\n" % module.name)
+        out.append("PyObject* %s(PyModuleDef* definition);\n" % module.init)
+        out.append("// What %s holds, for %s: its children, enumerations and\n"
+                   "// types, with the generic elements among its classes entered.\n"
+                   % (module.name, module.init))
+        out.append("const ModuleDescription& %s_description();\n" % module.init)
+    else:
+        out.append("// Creates %s; a new reference, or null with an ImportError pending.\n"
+                   % module.name)
+        out.append("PyObject* %s();\n" % module.init)
     for enum in module.enumerations:
         n = enum.cpp
         out.append("\n// %s (%s)\n" % (n, enum.dotnet))
@@ -438,6 +486,7 @@ def generic_elements(module):
 def generate_module_source(module, source_name, header_include, output_dir):
     out = [HEADER_NOTE % source_name]
     includes = [header_include] + [header_include_of(m, output_dir) for m in referenced_modules(module, [])]
+    includes += [header_include_of(child, output_dir) for child in module.children]
     for include in includes:
         out.append("#include %s\n" % c_string(include))
     out.append("\n#include <climits>\n\n"
@@ -514,15 +563,27 @@ def generate_module_source(module, source_name, header_include, output_dir):
         for expr, _, _ in cls.interfaces:
             if expr.startswith("::velmora::generic::") and expr not in ready_first:
                 ready_first.append(expr)
+    if module.children:
+        out.append("// Created and added in the order of their .NET namespaces.\n")
+        out.append("const ChildModule k%s_children[] = {\n" % module.init)
+        for child in module.children:
+            out.append("    {%s, %s, %s},\n" % (child.init, c_string(child.name.rsplit(".", 1)[1]),
+                                                c_string(child.name)))
+        out.append("};\n\n")
     if ready_first:
         out.append("PyTypeObject* const k%s_ready_first[] = {%s};\n\n" % (
             module.init, ", ".join(ready_first)))
-    out.append("PyModuleDef k%s_definition = {\n" % module.init)
-    out.append("    PyModuleDef_HEAD_INIT, kModuleName, nullptr, -1, nullptr,\n"
-               "    nullptr, nullptr, nullptr, nullptr,\n};\n\n")
-    out.append("const ModuleDescription k%s_module = {\n" % module.init)
-    out.append("    &k%s_definition,\n    ModuleKind::%s,\n" % (module.init, module.kind))
-    out.append("    {},  // children\n")
+    if module.is_root:
+        # The entry point's definition takes its place.
+        out.append("const ModuleDescription k%s_module = {\n" % module.init)
+        out.append("    nullptr,\n    ModuleKind::%s,\n" % module.kind)
+    else:
+        out.append("PyModuleDef k%s_definition = {\n" % module.init)
+        out.append("    PyModuleDef_HEAD_INIT, kModuleName, nullptr, -1, nullptr,\n"
+                   "    nullptr, nullptr, nullptr, nullptr,\n};\n\n")
+        out.append("const ModuleDescription k%s_module = {\n" % module.init)
+        out.append("    &k%s_definition,\n    ModuleKind::%s,\n" % (module.init, module.kind))
+    out.append("    %s,  // children\n" % ("k%s_children" % module.init if module.children else "{}"))
     out.append("    %s,  // ready first\n" % ("k%s_ready_first" % module.init if ready_first else "{}"))
     out.append("    %s,\n" % ("k%s_enumerations" % module.init if module.enumerations else "{}"))
     out.append("    %s,  // types\n" % ("k%s_types" % module.init if module.classes else "{}"))
@@ -535,13 +596,19 @@ def generate_module_source(module, source_name, header_include, output_dir):
         out.append("PyObject* %s_build() {\n    return build_enum(k%s_enumerations[%d], kModuleName);\n}\n\n"
                    % (enum.cpp, module.init, number))
     elements = generic_elements(module)
-    out.append("PyObject* %s() {\n" % module.init)
+    if module.is_root:
+        out.append("const ModuleDescription& %s_description() {\n" % module.init)
+    else:
+        out.append("PyObject* %s() {\n" % module.init)
     if elements:
         out.append("    // The module's classes that are elements of the generic collections.\n")
     for code, cls in elements:
         out.append("    generic::register_generic_element(%s, &%s_Type, %s);\n"
                    % (c_string(code), cls.cpp, ("%s_from_py" % cls.cpp) if cls.converter else "nullptr"))
-    out.append("    return init_module(k%s_module);\n}\n\n" % module.init)
+    if module.is_root:
+        out.append("    return k%s_module;\n}\n\n" % module.init)
+    else:
+        out.append("    return init_module(k%s_module);\n}\n\n" % module.init)
     out.append("}  // namespace velmora\n")
     return "".join(out)
 

@@ -130,6 +130,7 @@ class Reader(object):
         self.finish()
         if self.module is None:
             raise DescriptionError("%s: no module header (module <name> or package <name>)" % self.path)
+        self.module.settle_namespace(self.enumerations + self.classes)
         raw = dict(self.module.raw())
         raw["enumerations"] = [e.raw() for e in self.enumerations]
         raw["classes"] = [c.raw() for c in self.classes]
@@ -193,6 +194,7 @@ class ModuleReader(object):
         self.name = name
         self.init = None
         self.ready_first = None
+        self.namespace = None
 
     def line(self, line):
         word, _, rest = line.text.partition(" ")
@@ -214,8 +216,23 @@ class ModuleReader(object):
                     self.reader.fail(line, "ready_first names %r, which is not a wrapper type of "
                                            "_plexor._interop (%s)" % (name, ", ".join(sorted(PLEXOR_TYPES))))
             self.ready_first = names
+        elif word == "namespace":
+            if self.namespace is not None:
+                self.reader.fail(line, "namespace given twice")
+            if not DOTTED.match(rest):
+                self.reader.fail(line, "namespace %r is not a dotted .NET name" % rest)
+            self.namespace = rest
         else:
-            self.reader.fail(line, "unknown word %r in the module header (init, ready_first)" % word)
+            self.reader.fail(line, "unknown word %r in the module header (init, ready_first, namespace)"
+                             % word)
+
+    def settle_namespace(self, entries):
+        """The module's .NET namespace, by which its parent orders its
+        children: as written ('namespace <name>'), else that of its first
+        type (a child without either is refused when the children are
+        ordered)."""
+        if self.namespace is None and entries:
+            self.namespace = entries[0].dotnet.rsplit(".", 1)[0]
 
     def finish(self):
         if self.init is None:
@@ -223,7 +240,7 @@ class ModuleReader(object):
 
     def raw(self):
         raw = {"module": {"name": self.name, "kind": self.kind, "parent": self.name.rsplit(".", 1)[0],
-                          "init": self.init}}
+                          "init": self.init, "namespace": self.namespace}}
         if self.ready_first is not None:
             raw["ready_first"] = self.ready_first
         return raw

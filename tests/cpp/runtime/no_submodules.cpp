@@ -1,11 +1,13 @@
-// The runtime tests start the package without its submodules, so that they
-// link the runtime and the package but none of the generated bindings.
+// The runtime tests start the package without its submodules and classes,
+// so that they link the runtime and the package but none of the generated
+// bindings.
 #include "bindings/root/root_module.h"
 
 namespace velmora {
 
-std::span<const ChildModule> root_submodules() {
-    return {};
+const ModuleDescription& init_root_module_description() {
+    static const ModuleDescription description = {nullptr, ModuleKind::package};
+    return description;
 }
 
 }  // namespace velmora
