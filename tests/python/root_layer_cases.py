@@ -50,6 +50,7 @@ def runtime():
         support.declare(declared, (
             ("standin_define_type", None, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]),
             ("standin_is_disposed", ctypes.c_int32, [ctypes.c_int64]),
+            ("standin_collection_add_object", None, [ctypes.c_int64, ctypes.c_int64]),
         ))
         _declared = True
     return declared

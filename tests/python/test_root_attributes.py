@@ -193,6 +193,21 @@ class CollectionIndexerTest(CollectionCase):
             self.schema[3] = x
         self.assertEqual(str(caught.exception), "list index out of range")
 
+    def test_a_sized_wrapper_is_offered_to_dotnet_whole_first(self):
+        from velmora import mirrant
+        x, y = attribute("x"), attribute("y")
+        source = runtime().standin_new_collection(b"System.Collections.ArrayList")
+        for item in (x, y):
+            runtime().standin_collection_add_object(source, support.handle_of(item))
+        wrapper = t._plexor._interop._ArrListWrapper._reinterpret_obj(mirrant.Object(source))
+        runtime().standin_journal_clear()
+        self.schema[1:3] = wrapper
+        self.assertEqual(self.names(), ["a", "x", "y"])
+        calls = [c for c in delegates_called(BASE_ATTRIBUTES) if c.startswith("btp_")]
+        # The stand-in declines the whole assignment; the items follow one by one.
+        self.assertEqual(calls, ["btp_SqGetItem", "btp_MpSetItemsInfinite", "btp_SqSetItemNoChek",
+                                 "btp_SqSetItemNoChek"])
+
     def test_assignment_refusals(self):
         x = attribute("x")
         cases = [

@@ -114,9 +114,13 @@ class FeatureValuesTest(FeatureCase):
         self.assertEqual(str(caught.exception), "can't build Feature value from 'velmora.terrik.VectorLayer'")
 
     def test_get_values_overloads(self):
-        self.assertIsNone(self.feature.get_values(3, None))
+        self.feature.set_value("b", "two")
+        self.feature.set_value("a", 1)
+        values = self.feature.get_values(3, "none")
+        self.assertIs(type(values), t._plexor._generic._ArrayWrapper_F372CE9B)
+        self.assertEqual(list(values), [1, "two", "none"])
         self.assertEqual(self.feature.get_values([None, None, None], None), 0)
-        self.assertEqual(delegates_called(FEATURE), ["call_000_GetValues", "call_001_GetValues"])
+        self.assertEqual(delegates_called(FEATURE)[2:], ["call_000_GetValues", "call_001_GetValues"])
         with self.assertRaises(TypeError) as caught:
             self.feature.get_values(2.5, None)
         self.assertEqual(overload_messages(self, caught),
@@ -125,7 +129,11 @@ class FeatureValuesTest(FeatureCase):
         self.assertEqual(self.feature.get_values("abc", None), 0)
 
     def test_the_other_array_members(self):
-        self.assertIsNone(self.feature.get_values_dump(None))
+        self.feature.set_value("a", 1)
+        self.feature.set_value_null("b")
+        dump = self.feature.get_values_dump("null")
+        self.assertIs(type(dump), t._plexor._generic._ArrayWrapper_F372CE9B)
+        self.assertEqual(list(dump), [1, "null"])
         self.assertIsNone(self.feature.get_values_list("name", ";", 2))
         self.assertEqual(self.feature.set_values([1, "a", None]), 0)
         with self.assertRaises(TypeError) as caught:
@@ -174,8 +182,8 @@ class DynamicFeatureTest(support.HandleBalance):
 
     def test_get_values_tries_the_array_form_first_and_counts_through_feature(self):
         self.assertEqual(self.dynamic.get_values([None, None], None), 0)
-        self.assertIsNone(self.dynamic.get_values(2, None))
-        self.assertIsNone(self.dynamic.get_values(values_count=2, default_value=None))
+        self.assertEqual(list(self.dynamic.get_values(2, None)), [None, None])
+        self.assertEqual(list(self.dynamic.get_values(values_count=1, default_value=0)), [0])
         self.assertEqual(delegates_called(DYNAMIC), ["call_000_GetValues"])
         self.assertEqual(delegates_called(FEATURE), ["call_000_GetValues", "call_000_GetValues"])
         self.assertTrue(support.calls_to(FEATURE)[0].startswith("call_000_GetValues(%d, 2, "

@@ -366,6 +366,7 @@ class SequenceTest(LayerCase):
             sequence[0]
         self.assertIs(type(sequence.attributes), t.BaseFeatureAttributeCollection)
         self.assertIsNone(sequence.split_to())
+        self.assertIs(type(sequence.get_extent()), t.Extent)
 
 
 class AttributesConverterTest(LayerCase):

@@ -2,6 +2,7 @@
 // attributes (root_root2.h).
 #include "standin/interop/behaviour/root_root2.h"
 
+#include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
 
 #include <map>
@@ -220,6 +221,30 @@ void fill_value(const ObjectRef& owner, const std::optional<Value>& value, Resul
     std::optional<Value> old = property(owner, kLastResult);
     standin::set_property(owner, kLastResult, holder);
     C::fill_record(Value(holder), out);
+}
+
+// The default of a values array (null for none); false after raising.
+bool default_of(const VariantArg* fallback, Value& out) {
+    out = std::monostate{};
+    return fallback == nullptr || standin::element_from_variant(fallback, out);
+}
+
+// The feature's values in the order of their names, a null one as `given`.
+std::vector<Value> values_of(const ObjectRef& feature, const Value& given) {
+    std::vector<Value> values;
+    Lock lock(standin::runtime_mutex());
+    for (const auto& [name, value] : feature->properties) {
+        if (name.rfind("Attribute:", 0) != 0) continue;
+        values.push_back(std::holds_alternative<std::monostate>(value) ? given : value);
+    }
+    return values;
+}
+
+// A new object[] holding the values, as a result record.
+void fill_object_array(std::vector<Value> values, ResultRecord* out) {
+    const GenericTypes* types = standin::generic_types(velmora::generic::kF372CE9B);
+    if (types == nullptr || out == nullptr) return;
+    C::fill_record(Value(standin::new_collection(types->array, std::move(values))), out);
 }
 
 // -------------------------------------------------------------------------
@@ -617,6 +642,36 @@ void feature_copy_values(ClrHandle self, ClrHandle input) {
         old.emplace(name, std::move(slot));
         slot = value;
     }
+}
+
+void feature_get_values_count(ClrHandle self, std::int32_t count, const VariantArg* fallback, ResultRecord* out) {
+    if (out) *out = {};
+    ObjectRef feature = standin::receiver(self);
+    if (!feature) return;
+    if (count < 0) {
+        standin::raise("System.ArgumentOutOfRangeException",
+                       "Non-negative number required. (Parameter 'valuesCount')");
+        return;
+    }
+    // The stand-in's arrays are small: a count it cannot hold fails as an
+    // allocation .NET cannot make.
+    if (count > (1 << 20)) {
+        standin::raise("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
+        return;
+    }
+    Value given;
+    if (!default_of(fallback, given)) return;
+    std::vector<Value> values = values_of(feature, given);
+    values.resize(static_cast<std::size_t>(count), given);
+    fill_object_array(std::move(values), out);
+}
+
+void feature_get_values_dump(ClrHandle self, const VariantArg* fallback, ResultRecord* out) {
+    if (out) *out = {};
+    ObjectRef feature = standin::receiver(self);
+    if (!feature) return;
+    Value given;
+    if (default_of(fallback, given)) fill_object_array(values_of(feature, given), out);
 }
 
 void feature_style_null(InterfaceResult* out) {

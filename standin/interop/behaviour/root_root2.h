@@ -111,6 +111,13 @@ std::uint8_t feature_is_value_set(ClrHandle self, const StrView* name);
 // Every value of the input feature (null: ArgumentNullException).
 void feature_copy_values(ClrHandle self, ClrHandle input);
 
+// GetValuesDump: a new object[] of the feature's values in the order of
+// their attribute names, a null value as the default.  GetValues
+// (values_count, default): the same, cut or filled up with the default to
+// the count (a negative count: ArgumentOutOfRangeException).
+void feature_get_values_dump(ClrHandle self, const VariantArg* fallback, ResultRecord* out);
+void feature_get_values_count(ClrHandle self, std::int32_t count, const VariantArg* fallback, ResultRecord* out);
+
 // FeatureStyle.Null: a new FeatureStyle.
 void feature_style_null(InterfaceResult* out);
 
