@@ -20,10 +20,6 @@ PyObject* checked_wrapper_new(PyTypeObject* type, bool (*check)(), bool stream) 
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// The pending error's value (type and traceback dropped); a TypeError when
-// nothing is pending.
 PyObject* take_error_value() {
     PyObject* type = nullptr;
     PyObject* value = nullptr;
@@ -36,10 +32,6 @@ PyObject* take_error_value() {
     return value;
 }
 
-}  // namespace
-
-PyObject* take_parse_error_value() { return take_error_value(); }
-
 void OverloadErrors::push(PyObject* value) {
     if (count_ < kInPlace) {
         in_place_[count_] = value;
@@ -50,6 +42,8 @@ void OverloadErrors::push(PyObject* value) {
 }
 
 void OverloadErrors::keep() { push(take_error_value()); }
+
+void OverloadErrors::adopt(PyObject* value) { push(value); }
 
 void OverloadErrors::defer() { push(nullptr); }
 

@@ -49,6 +49,10 @@ PyObject* class_new(PyTypeObject* type, PyObject*, PyObject*) {
     return checked_wrapper_new(type, Check, Stream);
 }
 
+// The pending error's value, a new reference (type and traceback dropped,
+// the error cleared); a TypeError's when nothing is pending.
+PyObject* take_error_value();
+
 // The messages of the overloads that did not parse, in overload order.
 // keep() takes the pending error (its value is kept, type and traceback
 // dropped); clear() forgets what was kept; raise() raises TypeError whose
@@ -61,9 +65,8 @@ public:
     OverloadErrors& operator=(const OverloadErrors&) = delete;
 
     void keep();
-    // Takes over the error value of an overload tried elsewhere (a shared
-    // overload attempt), in its place in the list.
-    void adopt(PyObject* value) { push(value); }
+    // Keeps a value taken already (an overload attempt's error slot).
+    void adopt(PyObject* value);
     // Reserves the place of an overload that takes fewer arguments than
     // were given: the parser would refuse it before converting anything,
     // so its message is only made (fill) when no overload takes the call.
@@ -91,10 +94,6 @@ private:
     PyObject*& slot(std::size_t i) { return i < kInPlace ? in_place_[i] : more_[i - kInPlace]; }
     void push(PyObject* value);
 };
-
-// The pending error's value, type and traceback dropped (a new reference;
-// a TypeError when nothing was pending).
-PyObject* take_parse_error_value();
 
 // The number of arguments of a call (positional and keyword).
 inline Py_ssize_t argument_count(PyObject* args, PyObject* kwargs) {

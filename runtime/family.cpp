@@ -449,16 +449,6 @@ PyObject* call_member(const MemberSpec& member, PyObject* self, PyObject* args, 
                                });
 }
 
-PyObject* try_overload(const OverloadSpec& overload, const ClassRecord& owner, PyObject* self,
-                       PyObject* args, PyObject* kwargs, PyObject** parse_error) {
-    Attempt attempt(overload);
-    if (!attempt.parse(args, kwargs)) {
-        *parse_error = take_parse_error_value();
-        return nullptr;
-    }
-    return call_parsed(overload, owner, self, attempt);
-}
-
 #if PY_VERSION_HEX >= 0x03070000
 PyObject* call_member_vector(const MemberSpec& member, PyObject* self, PyObject* const* args,
                              Py_ssize_t nargs, PyObject* kwnames) {
@@ -494,6 +484,42 @@ PyObject* call_member_vector(const MemberSpec& member, PyObject* self, PyObject*
     return result;
 }
 #endif
+
+PyObject* try_overload(const MemberSpec& member, std::size_t index, PyObject* self, PyObject* args,
+                       PyObject* kwargs, PyObject** error_slot) {
+    const OverloadSpec& overload = member.overloads[index];
+    Attempt attempt(overload);
+    if (!attempt.parse(args, kwargs)) {
+        *error_slot = take_error_value();
+        return nullptr;
+    }
+    return call_parsed(overload, *member.owner, self, attempt);
+}
+
+PyObject* call_member_with_attempts(const MemberSpec& member, std::span<const OverloadAttemptFn> attempts,
+                                    PyObject* self, PyObject* args, PyObject* kwargs) {
+    if (member.is_static && member.owner->check()) return nullptr;
+    OverloadErrors errors;
+    for (std::size_t k = 0; k < member.overload_count; ++k) {
+        const OverloadSpec& overload = member.overloads[k];
+        Attempt attempt(overload);
+        if (attempt.parse(args, kwargs)) {
+            errors.clear();
+            return call_parsed(overload, *member.owner, self, attempt);
+        }
+        errors.keep();
+    }
+    for (OverloadAttemptFn attempt : attempts) {
+        PyObject* error = nullptr;
+        PyObject* result = attempt(self, args, kwargs, &error);
+        if (error == nullptr) {
+            errors.clear();
+            return result;
+        }
+        errors.adopt(error);
+    }
+    return errors.raise();
+}
 
 PyObject* call_member_noargs(const MemberSpec& member, PyObject* self) {
     if (member.is_static && member.owner->check()) return nullptr;

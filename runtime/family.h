@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -396,18 +397,32 @@ constexpr std::uint16_t kNoSlot = 0xFFFF;
 
 // The shared bodies.
 PyObject* call_member(const MemberSpec& member, PyObject* self, PyObject* args, PyObject* kwargs);
-// One overload tried on its own, for the overload attempts that members of
-// several classes share: the call's result, or null with the call's error
-// pending; when the arguments do not parse, null with nothing pending and
-// the parse error's value in *parse_error (a new reference the caller owns;
-// the caller sets it to null first).
-PyObject* try_overload(const OverloadSpec& overload, const ClassRecord& owner, PyObject* self,
-                       PyObject* args, PyObject* kwargs, PyObject** parse_error);
 PyObject* call_member_noargs(const MemberSpec& member, PyObject* self);
 int construct(const MemberSpec& constructors, PyObject* self, PyObject* args, PyObject* kwargs);
 PyObject* property_get(PyObject* self, void* closure);
 int property_set(PyObject* self, PyObject* value, void* closure);
 PyObject* static_property_get(PyObject* self, void* closure);
+
+// Overload attempts: the inherited overloads that a subclass's method of
+// the same name takes after its own (a method table has one entry per
+// name).  An attempt tries overload `index` of its class's `member` alone,
+// with the receiver's handle, and tells its three outcomes apart by the
+// caller's error slot (null before the call):
+//   did not parse   null, the parse error's value kept in the slot, no
+//                   error pending;
+//   failed after    null, the slot left null, the error pending;
+//   succeeded       the result, the slot left null.
+// It checks no TypeStatus: only an object of a subclass reaches it.
+using OverloadAttemptFn = PyObject* (*)(PyObject* self, PyObject* args, PyObject* kwargs,
+                                        PyObject** error_slot);
+PyObject* try_overload(const MemberSpec& member, std::size_t index, PyObject* self, PyObject* args,
+                       PyObject* kwargs, PyObject** error_slot);
+// A method whose own overloads are tried first, then `attempts` in order;
+// the first that parses ends the call with its outcome.  When none
+// parses: TypeError whose single argument is the list of str() of every
+// kept error, own overloads first.
+PyObject* call_member_with_attempts(const MemberSpec& member, std::span<const OverloadAttemptFn> attempts,
+                                    PyObject* self, PyObject* args, PyObject* kwargs);
 
 // Entry points of the method tables.
 template <const MemberSpec& M>

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "standin/runtime/standin_runtime.h"
+#include "standin/interop/behaviour/root_root1.h"
 
 #include <cstdint>
 

@@ -1336,3 +1336,51 @@ class PackageGeneratorTest(GeneratorCase):
         code, _, err = self.run_generator("module velmora.test\n    init init_test_module\n")
         self.assertEqual(code, 1, err)
         self.assertIn("must be a package", err)
+
+
+ATTEMPTS = MODULE + """
+abstract class Velmora.Test.Base 00000001
+    shares Open 0 as try_base_open_str
+    shares Open 2 as try_base_open_str_int
+    Open(path: str) -> Base
+    Open(size: int32) -> Base
+    Open(path: str, size: int32) -> Base
+
+abstract class Velmora.Test.Derived 00000002
+    base Base
+    inherits Open = try_base_open_str, try_base_open_str_int
+    Open(path: str, shade: double) -> Base
+"""
+
+
+class OverloadAttemptGeneratorTest(GeneratorCase):
+    """The overloads a class shares with its subclasses become attempts;
+    a subclass method tries them after its own."""
+
+    def test_shared_overloads_and_the_methods_that_inherit_them(self):
+        code, _, err = self.run_generator(ATTEMPTS)
+        self.assertEqual(code, 0, err)
+        header = self.read("bindings", "things", "things_bindings.h")
+        self.assertIn("PyObject* try_base_open_str(PyObject* self, PyObject* args, PyObject* kwargs, "
+                      "PyObject** error_slot);", header)
+        base = self.class_side("Base")
+        self.assertIn("return try_overload(kBase_m_open, 0, self, args, kwargs, error_slot);", base)
+        self.assertIn("return try_overload(kBase_m_open, 2, self, args, kwargs, error_slot);", base)
+        derived = self.class_side("Derived")
+        self.assertIn("const OverloadAttemptFn kDerived_m_open_inherited[] = "
+                      "{try_base_open_str, try_base_open_str_int};", derived)
+        self.assertIn("call_member_with_attempts(kDerived_m_open, kDerived_m_open_inherited", derived)
+        self.assertIn('{"open", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>'
+                      '(kDerived_m_open_entry)), METH_VARARGS | METH_KEYWORDS, nullptr},', derived)
+
+    def test_faulty_attempts_are_refused(self):
+        self.assert_refused([
+            ("index out of range", ATTEMPTS.replace("Open 2 as", "Open 3 as"), None, "it has 3 overloads"),
+            ("unknown method", ATTEMPTS.replace("shares Open 0", "shares Close 0"), None,
+             "not a described instance method"),
+            ("bad form", ATTEMPTS.replace("shares Open 0 as", "shares Open as"), "shares Open as",
+             "shares is '<Method> <overload index> as <C++ function>'"),
+            ("inherits twice", ATTEMPTS.replace("    Open(path: str, shade",
+                                                "    inherits Open = x\n    Open(path: str, shade"),
+             "inherits Open = x", "inherits Open given twice"),
+        ])

@@ -206,6 +206,11 @@ def class_declarations(cls):
     if cls.statics or any(m.mixed for m in cls.methods):
         count = len(cls.statics) + len([m for m in cls.methods if m.mixed and m.python not in cls.hand_written])
         out.append("extern const StaticAttribute %s_statics[%d];\n" % (n, count))
+    if cls.shares:
+        out.append("// Its overload attempts (runtime/family.h: try_overload).\n")
+    for _, _, function in cls.shares:
+        out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** error_slot);\n"
+                   % function)
     for function in sorted(set(cls.hand_written.values())):
         out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs);  // bindings/\n"
                    % function)
@@ -383,9 +388,28 @@ def class_source(cls, header_includes):
     for name, text in props:
         if name in extern_props:
             e.append(text)
+    by_name = dict((m.name, m) for m in cls.methods)
+    if cls.shares:
+        e.append("")
+        e.append("// The overloads its subclasses' methods of the same name also take.")
+    for method_name, index, function in cls.shares:
+        e.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** error_slot) {"
+                 % function)
+        e.append("    return try_overload(%s, %d, self, args, kwargs, error_slot);"
+                 % (member_name(cls, by_name[method_name].python), index))
+        e.append("}")
     e.append("")
     e.append("namespace {")
     e.append("")
+    for method_name, functions in sorted(cls.inherits.items()):
+        python = by_name[method_name].python
+        spec = member_name(cls, python)
+        e.append("// %s: its own overloads, then those it inherits." % python)
+        e.append("const OverloadAttemptFn %s_inherited[] = {%s};" % (spec, ", ".join(functions)))
+        e.append("PyObject* %s_entry(PyObject* self, PyObject* args, PyObject* kwargs) {" % spec)
+        e.append("    return call_member_with_attempts(%s, %s_inherited, self, args, kwargs);" % (spec, spec))
+        e.append("}")
+        e.append("")
     if cls.kind == "interface":
         methods, properties = cls.all_interface_members()
     else:
@@ -410,6 +434,10 @@ def class_source(cls, header_includes):
                      "METH_VARARGS | METH_KEYWORDS%s, nullptr}," % (c_string(method.python), replaced, flags))
             continue
         spec = member_name(owner, method.python)
+        if method.name in owner.inherits and owner is cls:
+            e.append("    {%s, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(%s_entry)), "
+                     "METH_VARARGS | METH_KEYWORDS, nullptr}," % (c_string(method.python), spec))
+            continue
         if method.takes_arguments:
             e.append("    {%s, method_function<%s>(), kArgsFlags%s, nullptr},"
                      % (c_string(method.python), spec, flags))

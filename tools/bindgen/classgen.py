@@ -603,7 +603,8 @@ class Class(object):
         _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "base", "interfaces",
                                "referenced", "disposable", "constructors", "methods",
                                "properties", "statics", "repeats", "standin", "converter",
-                               "wrap", "hand_written", "indexer", "iterates", "where"), where)
+                               "wrap", "hand_written", "indexer", "iterates", "shares", "inherits",
+                               "where"), where)
         self.module = module
         self.name, self.dotnet, self.interop, where = read_identity(raw, where)
         self.where = where
@@ -654,6 +655,24 @@ class Class(object):
                 for k, v in self.hand_written.items()):
             raise DescriptionError("%s: 'hand_written' maps Python member names to C++ functions"
                                    % where)
+        # Overload attempts: [(method, index, function)] this class shares
+        # with its subclasses, and method -> the attempts a method tries
+        # after its own overloads.
+        self.shares = [tuple(item) for item in raw.get("shares", [])]
+        self.inherits = dict(raw.get("inherits", {}))
+        by_name = dict((m.name, m) for m in self.methods)
+        for method_name, index, function in self.shares:
+            method = by_name.get(method_name)
+            if method is None or method.static or method.mixed or method.python in self.hand_written:
+                raise DescriptionError("%s: shares %s: not a described instance method" % (where, method_name))
+            if not 0 <= index < len(method.overloads):
+                raise DescriptionError("%s: shares %s %d: it has %d overloads"
+                                       % (where, method_name, index, len(method.overloads)))
+        for method_name in self.inherits:
+            method = by_name.get(method_name)
+            if method is None or method.static or method.mixed or method.python in self.hand_written:
+                raise DescriptionError("%s: inherits %s: not a described instance method"
+                                       % (where, method_name))
         for member in self.methods:
             member.owner = self
         for member in self.properties + self.statics:

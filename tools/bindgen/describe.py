@@ -319,7 +319,8 @@ class Member(object):
 
 class ClassReader(TypeHeader):
     OPTIONS = ("base", "interfaces", "repeats", "references", "disposable", "no", "hand_written", "indexer",
-               "iterates")
+               "iterates", "shares", "inherits")
+    REPEATABLE = ("hand_written", "shares", "inherits")
 
     def __init__(self, reader, line, kind, dotnet, code):
         TypeHeader.__init__(self, reader, line, kind, dotnet, code)
@@ -332,6 +333,8 @@ class ClassReader(TypeHeader):
         self.converter = None
         self.wrap = None
         self.hand_written = {}
+        self.shares = []         # [(method, overload index, attempt function)]
+        self.inherits = {}       # method -> [attempt functions], tried after its own overloads
         self.indexer = None      # (element word, settable)
         self.iterates = None     # the element word of a class that is an enumerable
         self.members = []        # Member, in line order
@@ -358,8 +361,8 @@ class ClassReader(TypeHeader):
                       % (first, ", ".join(self.OPTIONS)))
 
     def option(self, line, word, rest):
-        key = "hand_written" if word == "hand_written" else (word + " " + rest if word == "no" else word)
-        if key in self.options and word != "hand_written":
+        key = word if word in self.REPEATABLE else (word + " " + rest if word == "no" else word)
+        if key in self.options and word not in self.REPEATABLE:
             self.fail(line, "%r given twice (first at line %d)" % (key, self.options[key]))
         self.options[key] = line.number
         if word == "disposable":
@@ -388,6 +391,21 @@ class ClassReader(TypeHeader):
             if self.kind == "static":
                 self.fail(line, "a static class is no enumerable")
             self.iterates = rest
+        elif word == "shares":
+            match = re.match(r"^(%s)\s+(\d+)\s+as\s+(\S+)$" % MEMBER, rest)
+            if not match or not IDENTIFIER.match(match.group(3)):
+                self.fail(line, "shares is '<Method> <overload index> as <C++ function>', not %r" % rest)
+            if any(f == match.group(3) for _, _, f in self.shares):
+                self.fail(line, "shares %s twice" % match.group(3))
+            self.shares.append((match.group(1), int(match.group(2)), match.group(3)))
+        elif word == "inherits":
+            match = re.match(r"^(%s)\s*=\s*(.+)$" % MEMBER, rest)
+            functions = split_list(match.group(2)) if match else None
+            if not functions or not all(IDENTIFIER.match(f) for f in functions):
+                self.fail(line, "inherits is '<Method> = <attempt>, ...', not %r" % rest)
+            if match.group(1) in self.inherits:
+                self.fail(line, "inherits %s given twice" % match.group(1))
+            self.inherits[match.group(1)] = functions
         elif word == "hand_written":
             match = re.match(r"^(\S+)\s*=\s*(\S+)$", rest)
             if not match or not SNAKE.match(match.group(1)) or not IDENTIFIER.match(match.group(2)):
@@ -554,6 +572,8 @@ class ClassReader(TypeHeader):
             "disposable": self.disposable,
             "repeats": list(self.repeats),
             "hand_written": dict(self.hand_written),
+            "shares": list(self.shares),
+            "inherits": dict(self.inherits),
             "constructors": [],
             "methods": [],
             "properties": [],
