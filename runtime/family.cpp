@@ -742,9 +742,16 @@ PyObject* build_result(const ResultSpec& result, const void* value, std::int32_t
             return nullptr;
         }
         case ResultKind::collection_class:
-            return wrap_class_result(as(ResultRecord{}), result.declared_type());
-        case ResultKind::collection_interface:
-            return wrap_interface_result(as(ResultRecord{}), result.declared_type());
+        case ResultKind::collection_interface: {
+            const auto record = as(ResultRecord{});
+            if (PyErr_Occurred()) {
+                release_result_record(record);
+                return nullptr;
+            }
+            return result.kind == ResultKind::collection_class
+                       ? wrap_class_result(record, result.declared_type())
+                       : wrap_interface_result(record, result.declared_type());
+        }
     }
     PyErr_SetString(PyExc_SystemError, "unknown result kind");
     return nullptr;

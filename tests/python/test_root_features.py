@@ -128,6 +128,16 @@ class FeatureValuesTest(FeatureCase):
         # A str is a sized sequence: the array form takes it.
         self.assertEqual(self.feature.get_values("abc", None), 0)
 
+    def test_a_dotnet_error_fails_a_call_with_an_array_result(self):
+        for delegate, call in ((b"call_000_GetValuesDump", lambda: self.feature.get_values_dump(None)),
+                               (b"call_000_GetValues", lambda: self.feature.get_values(2, None))):
+            with self.subTest(delegate=delegate):
+                runtime().standin_set_raise(FEATURE.encode(), delegate, b"System.InvalidOperationException",
+                                            b"no values")
+                with self.assertRaises(RuntimeError) as caught:
+                    call()
+                self.assertEqual(str(caught.exception), "Proxy error(System.InvalidOperationException): no values")
+
     def test_the_other_array_members(self):
         self.feature.set_value("a", 1)
         self.feature.set_value_null("b")
