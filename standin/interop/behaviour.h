@@ -44,3 +44,5 @@ ClrHandle coordinate_min_value();
 ClrHandle coordinate_max_value();
 
 }  // namespace standin::behaviour
+
+#include "standin/interop/behaviour/root_root2.h"

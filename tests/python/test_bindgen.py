@@ -1102,6 +1102,16 @@ class CatalogueConnectionTest(GeneratorCase):
         header = self.read("generic", "generic_catalogue.h")
         self.assertIn('{"0000000B", ElementKind::reference_class, "velmora.test.things.Widget", "Widget"', header)
 
+    def test_an_enumerable_class_is_the_generic_enumerable_of_its_element_on_the_standin_side(self):
+        # Its interface sets hold only _IterableWrapper, yet the element
+        # table's GetEnumerator takes only an IEnumerable`1 of the element.
+        text = ENUMERABLE_WIDGET.replace("interfaces _IterableWrapper_0000000B", "interfaces _IterableWrapper")
+        code, _, err = self.run_with_catalogue(text)
+        self.assertEqual(code, 0, err)
+        lattice = self.read("standin", "interop", "things_things_delegates.cpp")
+        self.assertIn('define_type("Velmora.Test.Widget", "", {"System.Collections.IEnumerable", '
+                      '"System.Collections.Generic.IEnumerable`1[0000000B]"}, false)', lattice)
+
     def test_collection_words_resolve_through_the_catalogue(self):
         text = ENUMERABLE_WIDGET + """    Take(items: enumerable:Widget) -> enumerable:Widget
     Counts(items: enumerable:int32) -> enumerable:int32

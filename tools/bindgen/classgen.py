@@ -1095,7 +1095,14 @@ def generate_standin_lattice(e, module, classes, dependencies):
     for dependency in dependencies:
         e("        %s();" % standin_ensure_name(dependency))
     for cls in ordered_for_lattice(classes):
-        names = ", ".join(c_string(dotnet) for _, _, dotnet in cls.interfaces)
+        dotnets = [dotnet for _, _, dotnet in cls.interfaces]
+        if cls.iterates is not None:
+            # An enumerable of its element: GetEnumerator of the element's
+            # table takes only receivers of that generic interface.
+            enumerable = generic_catalogue.standin_interface_name("Iterable", cls.iterates)
+            if enumerable not in dotnets:
+                dotnets.append(enumerable)
+        names = ", ".join(c_string(dotnet) for dotnet in dotnets)
         if cls.kind == "interface":
             e("        ::standin::define_interface(%s, {%s});" % (c_string(cls.dotnet), names))
         else:
