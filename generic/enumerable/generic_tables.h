@@ -82,6 +82,14 @@ const ApiTableHeader& enumerable_header() {
     return enumerable_api<C>();
 }
 
+// The check over a readiness record: true with the status's TypeError
+// pending when it failed.
+template <const TypeStatus& (*Status)()>
+bool status_check() {
+    const TypeStatus& status = Status();
+    return status.failed && check_type_status(status);
+}
+
 // SiApiEnumerable_<H>_api_failed: builds the table if needed; when it
 // failed, copies its message into `message` and returns true.
 template <int C>

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "generic/enumerable/collection_types.h"
 #include "runtime/interop_tables.h"
 #include "runtime/plexor_module.h"
 #include "runtime/type_registry.h"
@@ -100,21 +101,11 @@ bool type_check() {
 
 template <std::uint16_t Kind, int C>
 CastingDelegates casting_delegates() {
-    CastingDelegates delegates;
     if constexpr (Kind == kIter) {
-        const EnumeratorTable& table = enumerator_api<C>();
-        delegates.type_of = table.btp_TypeOf;
-        delegates.cast_to = table.btp_CastTo;
-        delegates.cast_as_arg = table.btp_CastAs;
-        delegates.is_assignable_arg32 = table.btp_IsAssignable;
+        return interface_casting_delegates(enumerator_api<C>());
     } else {
-        const EnumerableTable& table = enumerable_api<C>();
-        delegates.type_of = table.btp_TypeOf;
-        delegates.cast_to = table.btp_CastTo;
-        delegates.cast_as_arg = table.btp_CastAs;
-        delegates.is_assignable_arg32 = table.btp_IsAssignable;
+        return interface_casting_delegates(enumerable_api<C>());
     }
-    return delegates;
 }
 
 template <std::uint16_t Kind, int C>
@@ -124,20 +115,9 @@ inline const CastingType kCasting = {&GenericType<Kind, C>::type, type_check<Kin
 template <std::uint16_t Kind, int C>
 using Casting = CastingMethods<kCasting<Kind, C>>;
 
-// _type_of, _cast_to, _cast_from, _reinterpret_obj, _cast_as, _is_assignable,
-// get_type, in this order; the iterators add __enter__ and __exit__.
-#define VELMORA_GENERIC_CASTING_ENTRIES(Kind, C)                                                        \
-    {"_type_of", Casting<Kind, C>::type_of, METH_NOARGS | METH_STATIC, nullptr},                        \
-        {"_cast_to", Casting<Kind, C>::cast_to, METH_O | METH_STATIC, nullptr},                         \
-        {"_cast_from", cast_from_not_castable, METH_O, nullptr},                                        \
-        {"_reinterpret_obj", Casting<Kind, C>::reinterpret_obj, METH_O | METH_STATIC, nullptr},         \
-        {"_cast_as", Casting<Kind, C>::cast_as, METH_O | METH_STATIC, nullptr},                         \
-        {"_is_assignable", Casting<Kind, C>::is_assignable, METH_O | METH_STATIC, nullptr},             \
-        {"get_type", class_get_type, METH_NOARGS, nullptr}
-
 template <int C>
 PyMethodDef iter_methods[] = {
-    VELMORA_GENERIC_CASTING_ENTRIES(kIter, C),
+    VELMORA_GENERIC_CASTING_ENTRIES(Casting<kIter, C>),
     {"__enter__", return_self, METH_NOARGS, nullptr},
     {"__exit__", dispose_on_exit, METH_VARARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
@@ -145,11 +125,9 @@ PyMethodDef iter_methods[] = {
 
 template <int C>
 PyMethodDef iterable_methods[] = {
-    VELMORA_GENERIC_CASTING_ENTRIES(kIterable, C),
+    VELMORA_GENERIC_CASTING_ENTRIES(Casting<kIterable, C>),
     {nullptr, nullptr, 0, nullptr},
 };
-
-#undef VELMORA_GENERIC_CASTING_ENTRIES
 
 // The collection kinds carry the members every wrapper shares; their own
 // protocols come with the list and read-only subsystems.

@@ -303,12 +303,6 @@ const TypeStatus& cnt_collection_table_status() {
     return status;
 }
 
-template <const TypeStatus& (*Status)()>
-bool status_check() {
-    const TypeStatus& status = Status();
-    return status.failed && check_type_status(status);
-}
-
 template <int C>
 bool list_check() {
     return status_check<list_status<C>>();

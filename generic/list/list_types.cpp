@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "generic/enumerable/collection_types.h"
 #include "generic/enumerable/generic_types.h"
 #include "generic/list/list_converters.h"
 #include "generic/list/list_ops.h"
@@ -12,8 +13,6 @@
 namespace velmora::generic {
 
 namespace {
-
-constexpr bool is_list_kind(std::uint16_t kind) { return kind == kList || kind == kIList || kind == kICol; }
 
 // The readiness check of a kind.
 template <std::uint16_t Kind, int C>
@@ -27,110 +26,72 @@ bool kind_check() {
     }
 }
 
-// The type operations: a list's from its List table (bare handles for
-// btp_CastAs and btp_IsAssignable), a list interface's from its CntList
-// table, a collection interface's from its CntCollection table (both
-// HandleArg operands).
+// The type operations: a list's from its List table (a class), a list
+// interface's from its CntList table, a collection interface's from its
+// CntCollection table (both interfaces).
 template <std::uint16_t Kind, int C>
 CastingDelegates list_casting_delegates() {
-    CastingDelegates delegates;
     if constexpr (Kind == kList) {
-        const auto& table = list_api<C>();
-        delegates.type_of = table.btp_TypeOf;
-        delegates.cast_to = table.btp_CastTo;
-        delegates.cast_as_handle = table.btp_CastAs;
-        delegates.is_assignable_handle32 = table.btp_IsAssignable;
-        delegates.reinterpret_obj = table.btp_ReInterpretObj;
+        return class_casting_delegates(list_api<C>());
     } else {
-        const auto& table = ListAccess<Kind, C>::items();
-        delegates.type_of = table.btp_TypeOf;
-        delegates.cast_to = table.btp_CastTo;
-        delegates.cast_as_arg = table.btp_CastAs;
-        delegates.is_assignable_arg32 = table.btp_IsAssignable;
+        return interface_casting_delegates(ListAccess<Kind, C>::items());
     }
-    return delegates;
 }
 
 template <std::uint16_t Kind, int C>
-const CastingType kListCasting = {
-    generic_type(Kind, C),
-    kind_check<Kind, C>,
-    list_casting_delegates<Kind, C>,
-    Kind == kList ? CastOperand::class_handle : CastOperand::handle_arg,
-    Kind == kList ? CastOperand::class_handle : CastOperand::handle_arg,
-    Kind == kList,
-};
-
-template <std::uint16_t Kind, int C>
-using Casting = CastingMethods<kListCasting<Kind, C>>;
+using Casting =
+    CastingMethods<kCollectionCasting<Kind, C, kind_check<Kind, C>, list_casting_delegates<Kind, C>, Kind == kList>>;
 template <std::uint16_t Kind, int C>
 using Slots = CollectionSlots<kListOps<Kind, C>>;
 
-#define VELMORA_LIST_METHOD(name, function, flags) \
-    {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function)), flags, nullptr}
-
-// _type_of, _cast_to, _cast_from, _reinterpret_obj, _cast_as, _is_assignable,
-// get_type, in this order.
-#define VELMORA_LIST_CASTING_ENTRIES(Kind, C)                                                         \
-    VELMORA_LIST_METHOD("_type_of", (Casting<Kind, C>::type_of), METH_NOARGS | METH_STATIC),          \
-        VELMORA_LIST_METHOD("_cast_to", (Casting<Kind, C>::cast_to), METH_O | METH_STATIC),           \
-        VELMORA_LIST_METHOD("_cast_from", cast_from_not_castable, METH_O),                            \
-        VELMORA_LIST_METHOD("_reinterpret_obj", (Casting<Kind, C>::reinterpret_obj), METH_O | METH_STATIC), \
-        VELMORA_LIST_METHOD("_cast_as", (Casting<Kind, C>::cast_as), METH_O | METH_STATIC),           \
-        VELMORA_LIST_METHOD("_is_assignable", (Casting<Kind, C>::is_assignable), METH_O | METH_STATIC), \
-        VELMORA_LIST_METHOD("get_type", class_get_type, METH_NOARGS)
-
 template <std::uint16_t Kind, int C>
 PyMethodDef list_methods[] = {
-    VELMORA_LIST_CASTING_ENTRIES(Kind, C),
-    VELMORA_LIST_METHOD("extend", (Slots<Kind, C>::extend), METH_O),
-    VELMORA_LIST_METHOD("append", (Slots<Kind, C>::append), METH_O),
-    VELMORA_LIST_METHOD("insert", (Slots<Kind, C>::insert), METH_VARARGS),
-    VELMORA_LIST_METHOD("remove", (Slots<Kind, C>::remove), METH_O),
-    VELMORA_LIST_METHOD("pop", (Slots<Kind, C>::pop), METH_VARARGS),
-    VELMORA_LIST_METHOD("clear", (Slots<Kind, C>::clear), METH_NOARGS),
-    VELMORA_LIST_METHOD("index", (Slots<Kind, C>::index), METH_VARARGS),
-    VELMORA_LIST_METHOD("count", (Slots<Kind, C>::count), METH_O),
-    VELMORA_LIST_METHOD("sort", (Slots<Kind, C>::sort), METH_VARARGS | METH_KEYWORDS),
-    VELMORA_LIST_METHOD("reverse", (Slots<Kind, C>::reverse), METH_NOARGS),
-    VELMORA_LIST_METHOD("copy", (Slots<Kind, C>::copy), METH_NOARGS),
-    VELMORA_LIST_METHOD("contains", (Slots<Kind, C>::contains_method), METH_O),
+    VELMORA_GENERIC_CASTING_ENTRIES(Casting<Kind, C>),
+    VELMORA_GENERIC_METHOD("extend", (Slots<Kind, C>::extend), METH_O),
+    VELMORA_GENERIC_METHOD("append", (Slots<Kind, C>::append), METH_O),
+    VELMORA_GENERIC_METHOD("insert", (Slots<Kind, C>::insert), METH_VARARGS),
+    VELMORA_GENERIC_METHOD("remove", (Slots<Kind, C>::remove), METH_O),
+    VELMORA_GENERIC_METHOD("pop", (Slots<Kind, C>::pop), METH_VARARGS),
+    VELMORA_GENERIC_METHOD("clear", (Slots<Kind, C>::clear), METH_NOARGS),
+    VELMORA_GENERIC_METHOD("index", (Slots<Kind, C>::index), METH_VARARGS),
+    VELMORA_GENERIC_METHOD("count", (Slots<Kind, C>::count), METH_O),
+    VELMORA_GENERIC_METHOD("sort", (Slots<Kind, C>::sort), METH_VARARGS | METH_KEYWORDS),
+    VELMORA_GENERIC_METHOD("reverse", (Slots<Kind, C>::reverse), METH_NOARGS),
+    VELMORA_GENERIC_METHOD("copy", (Slots<Kind, C>::copy), METH_NOARGS),
+    VELMORA_GENERIC_METHOD("contains", (Slots<Kind, C>::contains_method), METH_O),
     {nullptr, nullptr, 0, nullptr},
 };
 
 template <std::uint16_t Kind, int C>
 PyMethodDef ilist_methods[] = {
-    VELMORA_LIST_CASTING_ENTRIES(Kind, C),
-    VELMORA_LIST_METHOD("extend", (Slots<Kind, C>::extend), METH_O),
-    VELMORA_LIST_METHOD("insert", (Slots<Kind, C>::insert), METH_VARARGS),
-    VELMORA_LIST_METHOD("pop", (Slots<Kind, C>::pop), METH_VARARGS),
-    VELMORA_LIST_METHOD("index", (Slots<Kind, C>::index), METH_VARARGS),
-    VELMORA_LIST_METHOD("count", (Slots<Kind, C>::count), METH_O),
-    VELMORA_LIST_METHOD("sort", (Slots<Kind, C>::sort), METH_VARARGS | METH_KEYWORDS),
-    VELMORA_LIST_METHOD("reverse", (Slots<Kind, C>::reverse), METH_NOARGS),
-    VELMORA_LIST_METHOD("copy", (Slots<Kind, C>::copy), METH_NOARGS),
-    VELMORA_LIST_METHOD("append", (Slots<Kind, C>::append), METH_O),
-    VELMORA_LIST_METHOD("remove", (Slots<Kind, C>::remove), METH_O),
-    VELMORA_LIST_METHOD("clear", (Slots<Kind, C>::clear), METH_NOARGS),
-    VELMORA_LIST_METHOD("contains", (Slots<Kind, C>::contains_method), METH_O),
+    VELMORA_GENERIC_CASTING_ENTRIES(Casting<Kind, C>),
+    VELMORA_GENERIC_METHOD("extend", (Slots<Kind, C>::extend), METH_O),
+    VELMORA_GENERIC_METHOD("insert", (Slots<Kind, C>::insert), METH_VARARGS),
+    VELMORA_GENERIC_METHOD("pop", (Slots<Kind, C>::pop), METH_VARARGS),
+    VELMORA_GENERIC_METHOD("index", (Slots<Kind, C>::index), METH_VARARGS),
+    VELMORA_GENERIC_METHOD("count", (Slots<Kind, C>::count), METH_O),
+    VELMORA_GENERIC_METHOD("sort", (Slots<Kind, C>::sort), METH_VARARGS | METH_KEYWORDS),
+    VELMORA_GENERIC_METHOD("reverse", (Slots<Kind, C>::reverse), METH_NOARGS),
+    VELMORA_GENERIC_METHOD("copy", (Slots<Kind, C>::copy), METH_NOARGS),
+    VELMORA_GENERIC_METHOD("append", (Slots<Kind, C>::append), METH_O),
+    VELMORA_GENERIC_METHOD("remove", (Slots<Kind, C>::remove), METH_O),
+    VELMORA_GENERIC_METHOD("clear", (Slots<Kind, C>::clear), METH_NOARGS),
+    VELMORA_GENERIC_METHOD("contains", (Slots<Kind, C>::contains_method), METH_O),
     {nullptr, nullptr, 0, nullptr},
 };
 
 template <std::uint16_t Kind, int C>
 PyMethodDef icol_methods[] = {
-    VELMORA_LIST_CASTING_ENTRIES(Kind, C),
-    VELMORA_LIST_METHOD("append", (Slots<Kind, C>::append), METH_O),
-    VELMORA_LIST_METHOD("remove", (Slots<Kind, C>::remove), METH_O),
-    VELMORA_LIST_METHOD("clear", (Slots<Kind, C>::clear), METH_NOARGS),
-    VELMORA_LIST_METHOD("extend", (Slots<Kind, C>::extend), METH_O),
-    VELMORA_LIST_METHOD("contains", (Slots<Kind, C>::contains_method), METH_O),
-    VELMORA_LIST_METHOD("count", (Slots<Kind, C>::count), METH_O),
-    VELMORA_LIST_METHOD("copy", (Slots<Kind, C>::copy), METH_NOARGS),
+    VELMORA_GENERIC_CASTING_ENTRIES(Casting<Kind, C>),
+    VELMORA_GENERIC_METHOD("append", (Slots<Kind, C>::append), METH_O),
+    VELMORA_GENERIC_METHOD("remove", (Slots<Kind, C>::remove), METH_O),
+    VELMORA_GENERIC_METHOD("clear", (Slots<Kind, C>::clear), METH_NOARGS),
+    VELMORA_GENERIC_METHOD("extend", (Slots<Kind, C>::extend), METH_O),
+    VELMORA_GENERIC_METHOD("contains", (Slots<Kind, C>::contains_method), METH_O),
+    VELMORA_GENERIC_METHOD("count", (Slots<Kind, C>::count), METH_O),
+    VELMORA_GENERIC_METHOD("copy", (Slots<Kind, C>::copy), METH_NOARGS),
     {nullptr, nullptr, 0, nullptr},
 };
-
-#undef VELMORA_LIST_CASTING_ENTRIES
-#undef VELMORA_LIST_METHOD
 
 template <std::uint16_t Kind, int C>
 PyGetSetDef list_getset[] = {
@@ -162,7 +123,7 @@ PyMappingMethods list_mapping = {
 };
 
 template <std::uint16_t Kind, int C>
-void install() {
+void install_kind() {
     PyTypeObject* type = generic_type(Kind, C);
     type->tp_new = checked_wrapper_new<kind_check<Kind, C>>;  // ListWrapper_<H>_new and its kin
     type->tp_getset = list_getset<Kind, C>;
@@ -178,21 +139,18 @@ void install() {
     }
 }
 
-template <std::size_t I>
-void install_entry() {
-    constexpr TypeRef ref = kReadyingOrder[I];
-    if constexpr (is_list_kind(ref.kind)) install<ref.kind, ref.code>();
-}
-
-template <std::size_t... I>
-void install_all(std::index_sequence<I...>) {
-    (install_entry<I>(), ...);
-}
+struct ListInstaller {
+    static constexpr bool wanted(std::uint16_t kind) { return kind == kList || kind == kIList || kind == kICol; }
+    template <std::uint16_t Kind, int C>
+    static void install() {
+        install_kind<Kind, C>();
+    }
+};
 
 }  // namespace
 
 void install_list_types() {
-    install_all(std::make_index_sequence<sizeof(kReadyingOrder) / sizeof(kReadyingOrder[0])>{});
+    install_kinds<ListInstaller>();
     install_list_element_converters();
 }
 

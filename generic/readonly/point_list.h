@@ -68,17 +68,17 @@ struct PointListWriterPrimitives {
     // 0 done; 2 out of range; -1 with an error pending (a failed conversion
     // included).
     static int set_item(PyObject* self, std::int32_t index, PyObject* value) {
-        readonly_detail::Argument<C> point;
+        element_detail::Argument<C, readonly_in_t<C>> point;
         if (!point.convert(value)) return -1;
         const std::int32_t result = delegate<PointSetItemFn>(W.set_item)(wrapper_handle(self), index, point.in());
-        return readonly_detail::status(result, "btp_SqSetItem");
+        return element_detail::status(result, "btp_SqSetItem");
     }
 
     static int set_item_no_check(PyObject* self, std::int32_t index, PyObject* value) {
-        readonly_detail::Argument<C> point;
+        element_detail::Argument<C, readonly_in_t<C>> point;
         if (!point.convert(value)) return -1;
         delegate<PointSetItemNoCheckFn>(W.set_item_no_check)(wrapper_handle(self), index, point.in());
-        return readonly_detail::done();
+        return element_detail::done();
     }
 
     static int set_items(PyObject* self, const HandleArg* source, std::int32_t start, std::int32_t count,

@@ -83,7 +83,7 @@ int array_table_from_py(PyObject* object, void* out) {
     if (object == Py_None) return readonly_detail::store(out, 0, 0);
     ClrHandle handle = 0;
     if (read_class_handle(object, &handle)) {
-        if (readonly_status_check<array_table_status<C>>()) return 0;
+        if (status_check<array_table_status<C>>()) return 0;
         const HandleArg arg{0, static_cast<std::intptr_t>(handle)};
         return readonly_detail::accept_if_assignable(object, out, arg, array_api<C>().btp_IsAssignable(handle),
                                                      "Array");

@@ -237,23 +237,17 @@ const TypeStatus& array_table_status() {
 }
 
 // The checks: true with the TypeError pending when the record failed.
-template <const TypeStatus& (*Status)()>
-bool readonly_status_check() {
-    const TypeStatus& status = Status();
-    return status.failed && check_type_status(status);
-}
-
 template <int C>
 bool readonly_list_check() {
-    return readonly_status_check<readonly_list_status<C>>();
+    return status_check<readonly_list_status<C>>();
 }
 template <int C>
 bool readonly_collection_check() {
-    return readonly_status_check<readonly_collection_status<C>>();
+    return status_check<readonly_collection_status<C>>();
 }
 template <int C>
 bool array_check() {
-    return readonly_status_check<array_status<C>>();
+    return status_check<array_status<C>>();
 }
 
 // ---------------------------------------------------------------------------

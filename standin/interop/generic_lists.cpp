@@ -29,6 +29,7 @@
 #include "standin/interop/class_support.h"
 #include "standin/interop/delegates.h"
 #include "standin/interop/generic_elements.h"
+#include "standin/interop/generic_item_delegates.h"
 #include "standin/interop/generic_items.h"
 
 #include <algorithm>
@@ -196,7 +197,7 @@ void ensure_capacity(const ObjectRef& self, std::int32_t count) {
 enum class Table { list, cnt_list, cnt_collection };
 
 template <int C, Table T>
-struct Ops {
+struct Ops : TypeDelegates<Ops<C, T>> {
     static constexpr ElementInfo kInfo = kElements[C];
     static constexpr auto kListName = velmora::generic::join_code("Velmora.Plexor.Generic.SiApiList_", kInfo.code);
     static constexpr auto kCntListName =
@@ -220,70 +221,26 @@ struct Ops {
         else return types().icollection;
     }
     static const char* target_name() { return target()->name.c_str(); }
-
-    // The type operations.  The List table takes a bare class handle in
-    // btp_CastAs and btp_IsAssignable, the interface tables a HandleArg.
-    static std::int32_t btp_TypeOf(ClrHandle* out) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_TypeOf", [&] { return standin::interop::type_of(target_name(), out); }, out);
-    }
-    static std::int32_t btp_CastTo(const HandleArg* operand, ClrHandle* out) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_CastTo", [&] { return standin::interop::cast(target_name(), operand, out, true); },
-            operand, out);
-    }
-    static std::int32_t btp_ReInterpretObj(ClrHandle object, ClrHandle* out) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_ReInterpretObj", [&] { return standin::interop::reinterpret(target_name(), object, out); },
-            object, out);
-    }
-    static std::int32_t btp_CastAsHandle(ClrHandle object, ClrHandle* out) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_CastAs",
-            [&] {
-                const HandleArg operand{0, static_cast<std::intptr_t>(object)};
-                return standin::interop::cast(target_name(), &operand, out, false);
-            },
-            object, out);
-    }
-    static std::int32_t btp_IsAssignableHandle(ClrHandle object) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_IsAssignable",
-            [&] {
-                const HandleArg operand{0, static_cast<std::intptr_t>(object)};
-                return std::int32_t{standin::interop::assignable(target_name(), &operand)};
-            },
-            object);
-    }
-    static std::int32_t btp_CastAsArg(const HandleArg* operand, ClrHandle* out) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_CastAs", [&] { return standin::interop::cast(target_name(), operand, out, false); },
-            operand, out);
-    }
-    static std::int32_t btp_IsAssignableArg(const HandleArg* operand) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_IsAssignable",
-            [&] { return std::int32_t{standin::interop::assignable(target_name(), operand)}; }, operand);
-    }
 };
 
 // The element delegates of a code whose kind crosses as Form<kind>.
 template <int C, Table T>
-struct Items : Ops<C, T> {
+struct Items : Ops<C, T>,
+               ItemDelegates<Ops<C, T>, C, velmora::generic::element_in_t<C>, velmora::generic::element_out_t<C>> {
     using Base = Ops<C, T>;
     using Base::name;
     using Base::target;
     // How an element goes in and what a read writes (list_forms.h).
     using In = velmora::generic::element_in_t<C>;
     using Out = velmora::generic::element_out_t<C>;
+    using Delegates = ItemDelegates<Base, C, In, Out>;
+    using Delegates::unchecked_read;
     static constexpr bool kNested = kElements[C].kind == ElementKind::nested_list;
 
-    // The receiver and the converted element, or null after raising.
-    enum class Access { read, write, resize };
-    static ObjectRef with_element(ClrHandle self, In element, Value& value, Access access) {
-        ObjectRef object = access == Access::resize ? resizable_self(self, target())
-                         : access == Access::write  ? writable_self(self, target())
-                                                    : self_as(self, target());
+    // The receiver of a change of length and the converted element, or
+    // null after raising.
+    static ObjectRef resizable_element(ClrHandle self, In element, Value& value) {
+        ObjectRef object = resizable_self(self, target());
         if (!object || !element_in(C, element, value)) return nullptr;
         return object;
     }
@@ -302,7 +259,7 @@ struct Items : Ops<C, T> {
             name(), "Add",
             [&] {
                 Value value;
-                if (ObjectRef object = with_element(self, element, value, Access::resize)) add(object, std::move(value));
+                if (ObjectRef object = resizable_element(self, element, value)) add(object, std::move(value));
             },
             self, element);
     }
@@ -311,7 +268,7 @@ struct Items : Ops<C, T> {
             name(), "Remove",
             [&] {
                 Value value;
-                ObjectRef object = with_element(self, element, value, Access::resize);
+                ObjectRef object = resizable_element(self, element, value);
                 return object ? remove(object, value) : 0;
             },
             self, element);
@@ -324,56 +281,6 @@ struct Items : Ops<C, T> {
             },
             self);
     }
-    static std::int32_t SqContains(ClrHandle self, In element) {
-        return run_delegate<std::int32_t>(
-            name(), "SqContains",
-            [&] {
-                Value value;
-                ObjectRef object = with_element(self, element, value, Access::read);
-                return object ? count_of(object, value, true) : 0;
-            },
-            self, element);
-    }
-    static std::int32_t CountOf(ClrHandle self, In element) {
-        return run_delegate<std::int32_t>(
-            name(), "CountOf",
-            [&] {
-                Value value;
-                ObjectRef object = with_element(self, element, value, Access::read);
-                return object ? count_of(object, value, false) : 0;
-            },
-            self, element);
-    }
-    static std::int32_t SqGetItem(ClrHandle self, std::int32_t index, Out* out) {
-        return run_delegate<std::int32_t>(
-            name(), "SqGetItem",
-            [&]() -> std::int32_t {
-                ObjectRef object = self_as(self, target());
-                if (!object) return -1;
-                if (!out) return raise_null("item"), -1;
-                std::optional<Value> item = item_at(object, index);
-                if (!item) return 2;
-                return standin::interop::write_element(C, *item, out);
-            },
-            self, index, out);
-    }
-    // The element, or the zero value after raising.
-    static Out unchecked_read(ClrHandle self, std::int32_t index) {
-        Out element{};
-        ObjectRef object = self_as(self, target());
-        if (!object) return element;
-        std::optional<Value> item = item_at(object, index);
-        if (!item) {
-            standin::raise("System.ArgumentOutOfRangeException", kOutOfRange);
-            return element;
-        }
-        if (standin::interop::write_element(C, *item, &element) != 0) return Out{};
-        return element;
-    }
-    static Out SqGetItemNoCheck(ClrHandle self, std::int32_t index) {
-        return run_delegate<Out>(name(), "SqGetItemNoCheck", [&] { return unchecked_read(self, index); }, self,
-                                 index);
-    }
     static void SqGetItemNoCheckRecord(ClrHandle self, std::int32_t index, ResultRecord* out) {
         run_delegate<void>(
             name(), "SqGetItemNoCheck",
@@ -384,36 +291,12 @@ struct Items : Ops<C, T> {
             },
             self, index, out);
     }
-    static std::int32_t SqSetItem(ClrHandle self, std::int32_t index, In element) {
-        return run_delegate<std::int32_t>(
-            name(), "SqSetItem",
-            [&]() -> std::int32_t {
-                ObjectRef object = writable_self(self, target());
-                if (!object) return -1;
-                if (index < 0 || index >= size_of(object)) return 2;
-                Value value;
-                if (!element_in(C, element, value)) return -1;
-                return store_at(object, index, std::move(value)) ? 0 : 2;
-            },
-            self, index, element);
-    }
-    static void SqSetItemNoChek(ClrHandle self, std::int32_t index, In element) {
-        run_delegate<void>(
-            name(), "SqSetItemNoChek",
-            [&] {
-                Value value;
-                ObjectRef object = with_element(self, element, value, Access::write);
-                if (object && !store_at(object, index, std::move(value)))
-                    standin::raise("System.ArgumentOutOfRangeException", kOutOfRange);
-            },
-            self, index, element);
-    }
     static void Insert(ClrHandle self, std::int32_t index, In element) {
         run_delegate<void>(
             name(), "Insert",
             [&] {
                 Value value;
-                if (ObjectRef object = with_element(self, element, value, Access::resize))
+                if (ObjectRef object = resizable_element(self, element, value))
                     insert(object, index, std::move(value));
             },
             self, index, element);
@@ -469,16 +352,6 @@ struct Items : Ops<C, T> {
             },
             self, count);
     }
-    static std::int32_t MpSetItems(ClrHandle self, const HandleArg* source, std::int32_t start, std::int32_t count,
-                                   std::int32_t step) {
-        return run_delegate<std::int32_t>(
-            name(), "MpSetItems",
-            [&] {
-                ObjectRef object = writable_self(self, target());
-                return object ? mp_set_items(C, object, source, start, count, step) : -1;
-            },
-            self, source, start, count, step);
-    }
     static void MpRemoveItems(ClrHandle self, std::int32_t start, std::int32_t count, std::int32_t step) {
         run_delegate<void>(
             name(), "MpRemoveItems",
@@ -487,33 +360,6 @@ struct Items : Ops<C, T> {
                     mp_remove_items(object, start, count, step, T == Table::list);
             },
             self, start, count, step);
-    }
-    static void Reverse(ClrHandle self) {
-        run_delegate<void>(
-            name(), "Reverse",
-            [&] {
-                if (ObjectRef object = writable_self(self, target())) reverse(object);
-            },
-            self);
-    }
-    static void Sort(ClrHandle self, std::int32_t descending) {
-        run_delegate<void>(
-            name(), "Sort",
-            [&] {
-                if (ObjectRef object = writable_self(self, target())) sort(C, object, descending);
-            },
-            self, descending);
-    }
-    static std::int32_t IndexBy(ClrHandle self, std::int32_t has_start, std::int32_t start, std::int32_t has_stop,
-                                std::int32_t stop, In element) {
-        return run_delegate<std::int32_t>(
-            name(), "IndexBy",
-            [&] {
-                Value value;
-                ObjectRef object = with_element(self, element, value, Access::read);
-                return object ? index_by(object, has_start, start, has_stop, stop, value) : -1;
-            },
-            self, has_start, start, has_stop, stop, element);
     }
     static void EnsureCapacity(ClrHandle self, std::int32_t count) {
         run_delegate<void>(

@@ -37,6 +37,7 @@
 #include "standin/interop/class_support.h"
 #include "standin/interop/delegates.h"
 #include "standin/interop/generic_elements.h"
+#include "standin/interop/generic_item_delegates.h"
 #include "standin/interop/generic_items.h"
 #include "standin/interop/point_list.h"
 
@@ -73,7 +74,7 @@ std::int32_t reported_length(const ObjectRef& object) {
 enum class Table { readonly_collection, readonly_list, array };
 
 template <int C, Table T>
-struct Ops {
+struct Ops : TypeDelegates<Ops<C, T>> {
     static constexpr ElementInfo kInfo = kElements[C];
     static constexpr auto kCollectionName =
         velmora::generic::join_code("Velmora.Plexor.Generic.SiApiCntReadOnlyCollection_", kInfo.code);
@@ -97,69 +98,22 @@ struct Ops {
         else return types().array;
     }
     static const char* target_name() { return target()->name.c_str(); }
-
-    static std::int32_t btp_TypeOf(ClrHandle* out) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_TypeOf", [&] { return standin::interop::type_of(target_name(), out); }, out);
-    }
-    static std::int32_t btp_CastTo(const HandleArg* operand, ClrHandle* out) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_CastTo", [&] { return standin::interop::cast(target_name(), operand, out, true); },
-            operand, out);
-    }
-    static std::int32_t btp_CastAsArg(const HandleArg* operand, ClrHandle* out) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_CastAs", [&] { return standin::interop::cast(target_name(), operand, out, false); },
-            operand, out);
-    }
-    static std::int32_t btp_IsAssignableArg(const HandleArg* operand) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_IsAssignable",
-            [&] { return std::int32_t{standin::interop::assignable(target_name(), operand)}; }, operand);
-    }
-    // The array table's forms: bare handles of reference-type wrappers.
-    static std::int32_t btp_ReInterpretObj(ClrHandle object, ClrHandle* out) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_ReInterpretObj", [&] { return standin::interop::reinterpret(target_name(), object, out); },
-            object, out);
-    }
-    static std::int32_t btp_CastAsHandle(ClrHandle object, ClrHandle* out) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_CastAs",
-            [&] {
-                const HandleArg operand{0, static_cast<std::intptr_t>(object)};
-                return standin::interop::cast(target_name(), &operand, out, false);
-            },
-            object, out);
-    }
-    static std::int32_t btp_IsAssignableHandle(ClrHandle object) {
-        return run_delegate<std::int32_t>(
-            name(), "btp_IsAssignable",
-            [&] {
-                const HandleArg operand{0, static_cast<std::intptr_t>(object)};
-                return std::int32_t{standin::interop::assignable(target_name(), &operand)};
-            },
-            object);
-    }
 };
 
 template <int C, Table T>
-struct Items : Ops<C, T> {
+struct Items : Ops<C, T>,
+               ItemDelegates<Ops<C, T>, C, velmora::generic::readonly_in_t<C>, velmora::generic::readonly_out_t<C>> {
     using Base = Ops<C, T>;
     using Base::name;
     using Base::target;
     // How an element goes in and what a read yields (readonly_forms.h).
     using In = velmora::generic::readonly_in_t<C>;
     using Out = velmora::generic::readonly_out_t<C>;
+    using Delegates = ItemDelegates<Base, C, In, Out>;
+    using Delegates::unchecked_read;
     // Interfaces and nested lists come out through an address also from
     // the unchecked read.
     static constexpr bool kOutParam = std::is_same_v<Out, HandleTokenPair> || std::is_same_v<Out, ResultRecord>;
-
-    static ObjectRef with_element(ClrHandle self, In element, Value& value, bool writing) {
-        ObjectRef object = writing ? writable_self(self, target()) : self_as(self, target());
-        if (!object || !element_in(C, element, value)) return nullptr;
-        return object;
-    }
 
     static std::int32_t SqLength(ClrHandle self) {
         return run_delegate<std::int32_t>(
@@ -170,68 +124,6 @@ struct Items : Ops<C, T> {
             },
             self);
     }
-    static std::int32_t SqContains(ClrHandle self, In element) {
-        return run_delegate<std::int32_t>(
-            name(), "SqContains",
-            [&] {
-                Value value;
-                ObjectRef object = with_element(self, element, value, false);
-                return object ? count_of(object, value, true) : 0;
-            },
-            self, element);
-    }
-    static std::int32_t CountOf(ClrHandle self, In element) {
-        return run_delegate<std::int32_t>(
-            name(), "CountOf",
-            [&] {
-                Value value;
-                ObjectRef object = with_element(self, element, value, false);
-                return object ? count_of(object, value, false) : 0;
-            },
-            self, element);
-    }
-    static std::int32_t IndexBy(ClrHandle self, std::int32_t has_start, std::int32_t start, std::int32_t has_stop,
-                                std::int32_t stop, In element) {
-        return run_delegate<std::int32_t>(
-            name(), "IndexBy",
-            [&] {
-                Value value;
-                ObjectRef object = with_element(self, element, value, false);
-                return object ? index_by(object, has_start, start, has_stop, stop, value) : -1;
-            },
-            self, has_start, start, has_stop, stop, element);
-    }
-    static std::int32_t SqGetItem(ClrHandle self, std::int32_t index, Out* out) {
-        return run_delegate<std::int32_t>(
-            name(), "SqGetItem",
-            [&]() -> std::int32_t {
-                ObjectRef object = self_as(self, target());
-                if (!object) return -1;
-                if (!out) return raise_null("item"), -1;
-                std::optional<Value> item = item_at(object, index);
-                if (!item) return 2;
-                return standin::interop::write_element(C, *item, out);
-            },
-            self, index, out);
-    }
-    // The element, or the zero value after raising.  An object element
-    // that cannot be had is the null reference, with the error pending.
-    static Out unchecked_read(ClrHandle self, std::int32_t index) {
-        Out element{};
-        ObjectRef object = self_as(self, target());
-        if (!object) return element;
-        std::optional<Value> item = item_at(object, index);
-        if (!item) {
-            standin::raise("System.ArgumentOutOfRangeException", kOutOfRange);
-            return element;
-        }
-        if (standin::interop::write_element(C, *item, &element) != 0) return Out{};
-        return element;
-    }
-    static Out SqGetItemNoCheck(ClrHandle self, std::int32_t index) {
-        return run_delegate<Out>(name(), "SqGetItemNoCheck", [&] { return unchecked_read(self, index); }, self,
-                                 index);
-    }
     static void SqGetItemNoCheckOut(ClrHandle self, std::int32_t index, Out* out) {
         run_delegate<void>(
             name(), "SqGetItemNoCheck",
@@ -241,56 +133,6 @@ struct Items : Ops<C, T> {
                 *out = unchecked_read(self, index);
             },
             self, index, out);
-    }
-    static std::int32_t SqSetItem(ClrHandle self, std::int32_t index, In element) {
-        return run_delegate<std::int32_t>(
-            name(), "SqSetItem",
-            [&]() -> std::int32_t {
-                ObjectRef object = writable_self(self, target());
-                if (!object) return -1;
-                if (index < 0 || index >= size_of(object)) return 2;
-                Value value;
-                if (!element_in(C, element, value)) return -1;
-                return store_at(object, index, std::move(value)) ? 0 : 2;
-            },
-            self, index, element);
-    }
-    static void SqSetItemNoChek(ClrHandle self, std::int32_t index, In element) {
-        run_delegate<void>(
-            name(), "SqSetItemNoChek",
-            [&] {
-                Value value;
-                ObjectRef object = with_element(self, element, value, true);
-                if (object && !store_at(object, index, std::move(value)))
-                    standin::raise("System.ArgumentOutOfRangeException", kOutOfRange);
-            },
-            self, index, element);
-    }
-    static std::int32_t MpSetItems(ClrHandle self, const HandleArg* source, std::int32_t start, std::int32_t count,
-                                   std::int32_t step) {
-        return run_delegate<std::int32_t>(
-            name(), "MpSetItems",
-            [&] {
-                ObjectRef object = writable_self(self, target());
-                return object ? mp_set_items(C, object, source, start, count, step) : -1;
-            },
-            self, source, start, count, step);
-    }
-    static void Reverse(ClrHandle self) {
-        run_delegate<void>(
-            name(), "Reverse",
-            [&] {
-                if (ObjectRef object = writable_self(self, target())) reverse(object);
-            },
-            self);
-    }
-    static void Sort(ClrHandle self, std::int32_t descending) {
-        run_delegate<void>(
-            name(), "Sort",
-            [&] {
-                if (ObjectRef object = writable_self(self, target())) sort(C, object, descending);
-            },
-            self, descending);
     }
 };
 
