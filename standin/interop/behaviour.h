@@ -6,8 +6,8 @@
 #pragma once
 
 #include "standin/runtime/standin_runtime.h"
-#include "standin/interop/behaviour/root_root1.h"
-#include "standin/interop/behaviour/root_root3.h"
+#include "standin/interop/behaviour/root_drivers.h"
+#include "standin/interop/behaviour/root_datasets.h"
 
 #include <cstdint>
 
@@ -45,4 +45,4 @@ ClrHandle coordinate_max_value();
 
 }  // namespace standin::behaviour
 
-#include "standin/interop/behaviour/root_root2.h"
+#include "standin/interop/behaviour/root_features.h"

@@ -1,5 +1,5 @@
-// Hand-written .NET behaviour of the package root's drivers (root_root1.h).
-#include "standin/interop/behaviour/root_root1.h"
+// Hand-written .NET behaviour of the package root's drivers (root_drivers.h).
+#include "standin/interop/behaviour/root_drivers.h"
 
 #include <string>
 #include <utility>

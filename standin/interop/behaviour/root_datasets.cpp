@@ -1,6 +1,6 @@
 // Datasets, paths and node links of velmora.terrik on the .NET side
-// (root_root3.h).
-#include "standin/interop/behaviour/root_root3.h"
+// (root_datasets.h).
+#include "standin/interop/behaviour/root_datasets.h"
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"

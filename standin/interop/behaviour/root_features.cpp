@@ -1,6 +1,6 @@
 // Stand-in behaviour of layers, feature sequences, features and feature
-// attributes (root_root2.h).
-#include "standin/interop/behaviour/root_root2.h"
+// attributes (root_features.h).
+#include "standin/interop/behaviour/root_features.h"
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
