@@ -1,11 +1,12 @@
 // Hand-written .NET behaviour of class delegates (behaviour.h).
 #include "standin/interop/behaviour.h"
 
+#include "standin/interop/behaviour/geometries_objects.h"
+#include "standin/interop/behaviour/geometries_wkt.h"
 #include "standin/interop/class_support.h"
 
 #include <cfloat>
 #include <cmath>
-#include <sstream>
 
 namespace standin::behaviour {
 
@@ -40,13 +41,6 @@ bool pair_of(ClrHandle self, const HandleArg* other, ObjectRef& a, ObjectRef& b)
     return true;
 }
 
-std::string shortest(double value) {
-    std::ostringstream out;
-    out.precision(17);
-    out << value;
-    return out.str();
-}
-
 }  // namespace
 
 ClrHandle copy_receiver(ClrHandle self) {
@@ -79,24 +73,12 @@ void geometry_from_text(const StrView* text, InterfaceResult* out) {
         C::fill_interface(standin::new_object(type), out);
         return;
     }
-    std::istringstream in(utf8);
-    std::string word;
-    char open = 0;
-    in >> word >> open;
-    double values[4] = {};
-    int count = 0;
-    while (count < 4 && in >> values[count]) ++count;
-    in.clear();
-    char close = 0;
-    in >> close;
-    if (word != "POINT" || open != '(' || close != ')' || count < 2) {
+    std::optional<wkt::Shape> shape = wkt::read(utf8);
+    if (!shape) {
         standin::raise("System.FormatException", "'" + utf8 + "' is not a well-known text the stand-in reads.");
         return;
     }
-    ObjectRef point = standin::new_object(standin::find_type(kPoint));
-    const char* names[] = {"X", "Y", "Z", "M"};
-    for (int i = 0; i < count; ++i) standin::set_property(point, names[i], values[i]);
-    C::fill_interface(point, out);
+    C::fill_interface(geometries::build(*shape), out);
 }
 
 void geometry_from_text_srs(const StrView* text, ClrHandle srs, InterfaceResult* out) {
@@ -109,10 +91,16 @@ void geometry_from_text_srs(const StrView* text, ClrHandle srs, InterfaceResult*
 PyObjectRef geometry_as_text(ClrHandle self) {
     ObjectRef object = standin::receiver(self);
     if (!object) return nullptr;
+    bool raised = false;
+    if (std::optional<wkt::Shape> shape = geometries::shape_of(object, &raised)) {
+        return standin::build_py_str(standin::from_utf8(wkt::write(*shape)));
+    }
+    if (raised) return nullptr;
     if (!standin::get_property(object, "X") || !standin::get_property(object, "Y")) {
         return standin::build_py_str(u"GEOMETRYCOLLECTION EMPTY");
     }
-    const std::string text = "POINT (" + shortest(number(object, "X")) + " " + shortest(number(object, "Y")) + ")";
+    const std::string text =
+        "POINT (" + wkt::number_text(number(object, "X")) + " " + wkt::number_text(number(object, "Y")) + ")";
     return standin::build_py_str(standin::from_utf8(text));
 }
 

@@ -17,13 +17,15 @@ namespace standin::behaviour {
 // properties (Clone, ToEditable).
 ClrHandle copy_receiver(ClrHandle self);
 
-// Geometries.  A point is an object with the properties X, Y (Z, M).
-// "POINT (x y)" (optional Z and M numbers) gives a Point; "OBJECT <.NET
-// full name>" a new object of that type (defined as a plain class when
-// unknown); anything else raises System.FormatException.
+// Geometries (behaviour/geometries_objects.h for the objects).  A well-known
+// text (behaviour/geometries_wkt.h) gives the geometry of its runtime type;
+// "OBJECT <.NET full name>" a new object of that type (defined as a plain
+// class when unknown); anything else raises System.FormatException.
 void geometry_from_text(const StrView* text, InterfaceResult* out);
 void geometry_from_text_srs(const StrView* text, ClrHandle srs, InterfaceResult* out);
-// "POINT (x y)" for an object with X and Y, else "GEOMETRYCOLLECTION EMPTY".
+// The well-known text of a geometry of one of the text's types (a part that
+// is no geometry raises InvalidOperationException); for another object
+// "POINT (x y)" when it has X and Y, else "GEOMETRYCOLLECTION EMPTY".
 PyObjectRef geometry_as_text(ClrHandle self);
 // The planar distance between the X, Y of two objects.
 double geometry_distance_to(ClrHandle self, const HandleArg* other);

@@ -212,7 +212,7 @@ class FromTextTest(support.HandleBalance):
 
     def test_bad_text_is_the_net_format_error(self):
         with self.assertRaises(RuntimeError) as caught:
-            geometries.Geometry.from_text("LINESTRING (0 0, 1 1)")
+            geometries.Geometry.from_text("LINESTRING (0 0, 1 1")
         self.assertTrue(str(caught.exception).startswith("Proxy error(System.FormatException): "),
                         str(caught.exception))
 

@@ -1,0 +1,44 @@
+// Geometry objects of the stand-in runtime made from, and read back into,
+// the shapes of the well-known text (geometries_wkt.h).
+//
+// Every geometry object has the properties HasZ, HasM, IsEmpty (bool) and
+// GeometryType (the enumeration's value).  The parts are held as .NET
+// holds them, for the tables that read them:
+//   Point            X, Y (Z when HasZ, M when HasM); none when empty
+//   LineString, LinearRing, CircularString
+//                    its points as `items` (Point objects): the type is an
+//                    IReadOnlyList`1 of IPoint (code D47525FD), which the
+//                    read-only list, read-only collection and enumerable
+//                    tables of that code and the point-list writers read
+//   Polygon, CurvePolygon
+//                    ExteriorRing (the ring object), the interior rings as
+//                    `items`
+//   CompoundCurve    its curves as `items` (an IEnumerable`1 of ICurve,
+//                    code 673294FF)
+//   GeometryCollection and the multi-geometries
+//                    the members as `items` (an IEnumerable`1 of IGeometry,
+//                    code A2577A3F); the indexer reads `items`
+// The types are defined in the runtime's lattice when the assembly is
+// loaded, with these bases and interfaces, after the described classes
+// (bindings/geometries/geometries.bind), whose definitions win: a
+// description of a line-like class or collection must then give the same
+// generic interfaces, or its parsed objects are no longer read as lists.
+#pragma once
+
+#include "standin/interop/behaviour/geometries_wkt.h"
+#include "standin/runtime/standin_runtime.h"
+
+#include <optional>
+
+namespace standin::geometries {
+
+// A new object tree for the shape.
+ObjectRef build(const wkt::Shape& shape);
+// The shape of a geometry object of one of the kinds (found by its type
+// or a base of it), or nullopt for another object.  A part that is no
+// geometry of the position (null, another type) raises
+// System.InvalidOperationException and gives nullopt with *raised set;
+// nesting deeper than wkt::kMaxDepth throws NestingTooDeep.
+std::optional<wkt::Shape> shape_of(const ObjectRef& object, bool* raised);
+
+}  // namespace standin::geometries
