@@ -232,7 +232,7 @@ class ElementTest(support.HandleBalance):
         objects = Objects(self)
         cases = [
             ("8284A69D", "PlacedLabel", "System.Object"),
-            ("2BFA05AC", "ILineString", "System.Object"),
+            ("F9DFB34C", "Intersection", "System.Object"),
             ("D5792BD7", "Measurement", "Velmora.Test.Amount"),
         ]
         for code, name, element_type in cases:

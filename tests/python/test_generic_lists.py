@@ -8,8 +8,7 @@ assignment never resizes, an index beyond int32 overflows, an unknown
 source is a ValueError, pop(None) pops the last element, ...) a second table
 gives the wrappers' own answers.  Elements of every kind the list types
 have: int32, str, Coordinate (a value type), a list of Coordinate lists,
-and LineString, a class whose module is not bound yet (its elements can
-only be None here).  Also the list-interface type of strings and the
+and LineString (its elements are None here).  Also the list-interface type of strings and the
 collection-interface type of edges.
 """
 import unittest
@@ -365,13 +364,14 @@ class ListsOfEveryKind(Comparison):
                                      (expected.count(None), expected.index(None), True))
 
     def test_an_element_of_an_unbound_class_cannot_be_read(self):
-        runtime.standin_define_type(b"Velmora.Terrik.Geometries.LineString", None, None, 0)
-        line = runtime.standin_new_object(b"Velmora.Terrik.Geometries.LineString")
-        handle = runtime.standin_generic_new(LINESTRING.encode(), support.GENERIC_LIST)
+        # KmlGroundOverlayInfo: a class whose module is not bound yet.
+        runtime.standin_define_type(b"Velmora.Test.GroundOverlay", None, None, 0)
+        line = runtime.standin_new_object(b"Velmora.Test.GroundOverlay")
+        handle = runtime.standin_generic_new(b"3DC83356", support.GENERIC_LIST)
         self.assertEqual(runtime.standin_generic_add_object(handle, line), 0)
         self.assertEqual(runtime.standin_generic_add_object(handle, 0), 0)
         runtime.standin_free_handle(line)
-        wrapper = support.generic_wrapper(g._ListWrapper_D2951F4F, handle)
+        wrapper = support.generic_wrapper(g._ListWrapper_3DC83356, handle)
         for op in (lambda s: s[0], lambda s: s.copy(), lambda s: s[:], lambda s: list(s), lambda s: s * 2,
                    lambda s: s.pop(0)):
             with self.assertRaises(NotImplementedError):

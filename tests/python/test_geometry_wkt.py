@@ -55,12 +55,8 @@ class FromTextTest(support.HandleBalance):
                 geometry = geometries.Geometry.from_text(text)
                 self.assertEqual(net_type(geometry), NET + name)
                 self.assertEqual(geometry.as_text(), text)
-                # Until the class is described the result is wrapped as the
-                # interface; Point is registered already.
-                if name == "Point":
-                    self.assertIs(type(geometry), geometries.Point)
-                else:
-                    self.assertIsInstance(geometry, geometries.IGeometry)
+                # An IGeometry result is the wrapper of its runtime type.
+                self.assertIs(type(geometry), getattr(geometries, name))
                 again = geometries.Geometry.from_text(geometry.as_text())
                 self.assertEqual(again.as_text(), text)
                 del geometry, again

@@ -222,8 +222,8 @@ class ExtentMembersTest(support.HandleBalance):
             self.extent.equals(geometries.Point())
         self.assertEqual(str(caught.exception), "can't build Extent value from 'velmora.terrik.geometries.Point'")
 
-    def test_to_polygon_is_pending_but_passes_a_null_result(self):
-        self.assertIsNone(self.extent.to_polygon())
+    def test_to_polygon_gives_a_polygon(self):
+        self.assertIs(type(self.extent.to_polygon()), geometries.Polygon)
         self.assertEqual(calls_to(EXTENT), ["call_000_ToPolygon(%d)" % self.h])
 
 

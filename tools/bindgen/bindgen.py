@@ -628,6 +628,7 @@ def generate_standin_source(module, source_name, forms_include):
     """The module's enumerations and its types in the stand-in's lattice."""
     out = [HEADER_NOTE % source_name]
     out.append(STANDIN_PRELUDE % c_string(forms_include))
+    out.append("#include \"generic/generic_catalogue.h\"\n")
     for enum in module.enumerations:
         n = enum.cpp
         out.append("\n// %s: a value type deriving System.Enum in the type lattice.\n" % enum.dotnet)

@@ -1094,6 +1094,15 @@ def generate_standin_lattice(e, module, classes, dependencies):
     e("    static const bool defined = [] {")
     for dependency in dependencies:
         e("        %s();" % standin_ensure_name(dependency))
+    # The generic interfaces named below are defined with their own bases
+    # (IReadOnlyList`1 over IReadOnlyCollection`1 over IEnumerable`1) first.
+    codes = []
+    for cls in classes:
+        for code in (cls.iterates, cls.point_code if cls.points is not None else None):
+            if code is not None and code not in codes:
+                codes.append(code)
+    for code in codes:
+        e("        ::standin::generic_types(::velmora::generic::k%s);" % code)
     for cls in ordered_for_lattice(classes):
         dotnets = [dotnet for _, _, dotnet in cls.interfaces]
         if cls.iterates is not None:
@@ -1102,6 +1111,12 @@ def generate_standin_lattice(e, module, classes, dependencies):
             enumerable = generic_catalogue.standin_interface_name("Iterable", cls.iterates)
             if enumerable not in dotnets:
                 dotnets.append(enumerable)
+        if cls.points is not None:
+            # A read-only list of its points: the point code's read-only
+            # list, read-only collection and enumerable tables take it.
+            point_list = generic_catalogue.standin_interface_name("IReadOnlyList", cls.point_code)
+            if point_list not in dotnets:
+                dotnets.append(point_list)
         names = ", ".join(c_string(dotnet) for dotnet in dotnets)
         if cls.kind == "interface":
             e("        ::standin::define_interface(%s, {%s});" % (c_string(cls.dotnet), names))
