@@ -390,61 +390,14 @@ void add_checked(const char* type_name, const char* method, F function) {
 template <class A, class B>
 inline constexpr bool kSame = std::is_same_v<A, B>;
 
-template <int C>
-void register_list_table() {
-    using O = Ops<C, Table::list>;
-    using Forms = velmora::generic::list_forms<C>;
-    constexpr ElementInfo info = kElements[C];
-    if constexpr ((info.python_kinds & velmora::generic::kList) == 0) {
-        add(O::name(), "btp_IsAssignable", &O::btp_IsAssignableHandle);
-    } else {
-        using I = Items<C, Table::list>;
-        if constexpr (I::kNested)
-            static_assert(kSame<decltype(&I::SqGetItemNoCheckRecord), typename Forms::SqGetItemNoCheck>);
-        else
-            static_assert(kSame<decltype(&I::SqGetItemNoCheck), typename Forms::SqGetItemNoCheck>);
-        const char* n = O::name();
-        add_checked<typename Forms::SqLength>(n, "SqLength", &I::SqLength);
-        add_checked<typename Forms::Add>(n, "Add", &I::Add);
-        add_checked<typename Forms::Remove>(n, "Remove", &I::Remove);
-        add_checked<typename Forms::Clear>(n, "Clear", &I::Clear);
-        add_checked<typename Forms::SqContains>(n, "SqContains", &I::SqContains);
-        add_checked<typename Forms::SqGetItem>(n, "SqGetItem", &I::SqGetItem);
-        if constexpr (I::kNested)
-            add(n, "SqGetItemNoCheck", &I::SqGetItemNoCheckRecord);
-        else
-            add(n, "SqGetItemNoCheck", &I::SqGetItemNoCheck);
-        add_checked<typename Forms::SqSetItem>(n, "SqSetItem", &I::SqSetItem);
-        add_checked<typename Forms::SqSetItemNoChek>(n, "SqSetItemNoChek", &I::SqSetItemNoChek);
-        add_checked<typename Forms::Insert>(n, "Insert", &I::Insert);
-        add_checked<typename Forms::RemoveAt>(n, "RemoveAt", &I::RemoveAt);
-        add_checked<typename Forms::Pop>(n, "Pop", &I::Pop);
-        add_checked<typename Forms::SqInplaceConcat>(n, "SqInplaceConcat", &I::SqInplaceConcat);
-        add_checked<typename Forms::SqInplaceRepeat>(n, "SqInplaceRepeat", &I::SqInplaceRepeat);
-        add_checked<typename Forms::MpSetItems>(n, "MpSetItems", &I::MpSetItems);
-        add_checked<typename Forms::MpRemoveItems>(n, "MpRemoveItems", &I::MpRemoveItems);
-        add_checked<typename Forms::Reverse>(n, "Reverse", &I::Reverse);
-        add_checked<typename Forms::Sort>(n, "Sort", &I::Sort);
-        add_checked<typename Forms::IndexBy>(n, "IndexBy", &I::IndexBy);
-        add_checked<typename Forms::CountOf>(n, "CountOf", &I::CountOf);
-        add_checked<typename Forms::EnsureCapacity>(n, "EnsureCapacity", &I::EnsureCapacity);
-        add_checked<typename Forms::btp_TypeOf>(n, "btp_TypeOf", &O::btp_TypeOf);
-        add_checked<typename Forms::btp_CastTo>(n, "btp_CastTo", &O::btp_CastTo);
-        add_checked<typename Forms::btp_ReInterpretObj>(n, "btp_ReInterpretObj", &O::btp_ReInterpretObj);
-        add_checked<typename Forms::btp_CastAs>(n, "btp_CastAs", &O::btp_CastAsHandle);
-        add_checked<typename Forms::btp_IsAssignable>(n, "btp_IsAssignable", &O::btp_IsAssignableHandle);
-    }
-}
-
-template <int C>
-void register_cnt_list_table() {
-    using I = Items<C, Table::cnt_list>;
-    using Forms = velmora::generic::cnt_list_forms<C>;
+// The element operations that a list table and a list-interface table
+// share, from SqGetItem to CountOf.
+template <class I, class Forms>
+void add_item_operations(const char* n) {
     if constexpr (I::kNested)
         static_assert(kSame<decltype(&I::SqGetItemNoCheckRecord), typename Forms::SqGetItemNoCheck>);
     else
         static_assert(kSame<decltype(&I::SqGetItemNoCheck), typename Forms::SqGetItemNoCheck>);
-    const char* n = I::name();
     add_checked<typename Forms::SqGetItem>(n, "SqGetItem", &I::SqGetItem);
     if constexpr (I::kNested)
         add(n, "SqGetItemNoCheck", &I::SqGetItemNoCheckRecord);
@@ -463,6 +416,39 @@ void register_cnt_list_table() {
     add_checked<typename Forms::Sort>(n, "Sort", &I::Sort);
     add_checked<typename Forms::IndexBy>(n, "IndexBy", &I::IndexBy);
     add_checked<typename Forms::CountOf>(n, "CountOf", &I::CountOf);
+}
+
+template <int C>
+void register_list_table() {
+    using O = Ops<C, Table::list>;
+    using Forms = velmora::generic::list_forms<C>;
+    constexpr ElementInfo info = kElements[C];
+    if constexpr ((info.python_kinds & velmora::generic::kList) == 0) {
+        add(O::name(), "btp_IsAssignable", &O::btp_IsAssignableHandle);
+    } else {
+        using I = Items<C, Table::list>;
+        const char* n = O::name();
+        add_checked<typename Forms::SqLength>(n, "SqLength", &I::SqLength);
+        add_checked<typename Forms::Add>(n, "Add", &I::Add);
+        add_checked<typename Forms::Remove>(n, "Remove", &I::Remove);
+        add_checked<typename Forms::Clear>(n, "Clear", &I::Clear);
+        add_checked<typename Forms::SqContains>(n, "SqContains", &I::SqContains);
+        add_item_operations<I, Forms>(n);
+        add_checked<typename Forms::EnsureCapacity>(n, "EnsureCapacity", &I::EnsureCapacity);
+        add_checked<typename Forms::btp_TypeOf>(n, "btp_TypeOf", &O::btp_TypeOf);
+        add_checked<typename Forms::btp_CastTo>(n, "btp_CastTo", &O::btp_CastTo);
+        add_checked<typename Forms::btp_ReInterpretObj>(n, "btp_ReInterpretObj", &O::btp_ReInterpretObj);
+        add_checked<typename Forms::btp_CastAs>(n, "btp_CastAs", &O::btp_CastAsHandle);
+        add_checked<typename Forms::btp_IsAssignable>(n, "btp_IsAssignable", &O::btp_IsAssignableHandle);
+    }
+}
+
+template <int C>
+void register_cnt_list_table() {
+    using I = Items<C, Table::cnt_list>;
+    using Forms = velmora::generic::cnt_list_forms<C>;
+    const char* n = I::name();
+    add_item_operations<I, Forms>(n);
     add_checked<typename Forms::btp_TypeOf>(n, "btp_TypeOf", &I::btp_TypeOf);
     add_checked<typename Forms::btp_CastTo>(n, "btp_CastTo", &I::btp_CastTo);
     add_checked<typename Forms::btp_CastAs>(n, "btp_CastAs", &I::btp_CastAsArg);
