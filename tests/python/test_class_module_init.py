@@ -310,7 +310,10 @@ GEOMETRIES_STEPS = [
     # The iterable base wrapper is readied before the module's own types.
     (GEOMETRIES + ":-1015@velmora.terrik._plexor._interop._IterableWrapper",
      type_text(-1015, "velmora.terrik._plexor._interop._IterableWrapper")),
+    (GEOMETRIES + ":-1015@velmora.terrik._plexor._generic._IterableWrapper_A2577A3F",
+     type_text(-1015, "velmora.terrik._plexor._generic._IterableWrapper_A2577A3F")),
     (GEOMETRIES + ":-1015@" + G + "Geometry", type_text(-1015, G + "Geometry")),
+    (GEOMETRIES + ":-1015@" + G + "Surface", type_text(-1015, G + "Surface")),
     (GEOMETRIES + ":-1015@" + G + "IGeometry", type_text(-1015, G + "IGeometry")),
     (GEOMETRIES + ":-1015@" + G + "Point", type_text(-1015, G + "Point")),
     # Enumerations are added before any type.
@@ -318,7 +321,11 @@ GEOMETRIES_STEPS = [
     (GEOMETRIES + ":-1014@" + G + "WktVariant", type_text(-1014, GEOMETRIES, G + "WktVariant")),
     (GEOMETRIES + ":-1014@" + G + "Point", type_text(-1014, GEOMETRIES, G + "Point")),
     (GEOMETRIES + ":-1014@" + G + "IGeometry", type_text(-1014, GEOMETRIES, G + "IGeometry")),
+    # The types are registered and marked in their order, CircularString first.
+    (GEOMETRIES + ":-1017", type_text(-1017, G + "CircularString")),
+    (GEOMETRIES + ":-1016", type_text(-1016, G + "CircularString")),
     (GEOMETRIES + ":-1017@" + G + "Point", type_text(-1017, G + "Point")),
+    (GEOMETRIES + ":-1018@" + G + "MultiPolygon", type_text(-1018, G + "MultiPolygon")),
     (GEOMETRIES + ":-1017@" + G + "Geometry", type_text(-1017, G + "Geometry")),
     (GEOMETRIES + ":-1018@" + G + "IPoint", type_text(-1018, G + "IPoint")),
     (GEOMETRIES + ":-1016@" + G + "IGeometry", type_text(-1016, G + "IGeometry")),
