@@ -9,6 +9,7 @@ import support
 from support import calls_to, handle_of, journal
 from geometry_cases import GEOMETRY, IGEOMETRY, MODULE, NUMERIC, PREFIX, as_interface, overload_messages
 from test_class_module_init import MISSING_FORMAT, REFERENCED, MissingDelegateCase, host_log_delegates
+from test_geometry_surfaces import delegates_of
 
 CURVE = PREFIX + "PxrCs_Curve_16B7636B"
 ICURVE = PREFIX + "PxrCs_ICurve_673294FF"
@@ -28,15 +29,6 @@ def setUpModule():
 
 def shape(text):
     return g.Geometry.from_text(text)
-
-
-def delegates_of(*interop_names):
-    found = []
-    for entry in journal():
-        name, _, rest = entry.partition("::")
-        if name in interop_names:
-            found.append((name, rest.split("(", 1)[0]))
-    return found
 
 
 class CurveTypesTest(unittest.TestCase):

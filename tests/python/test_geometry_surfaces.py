@@ -228,6 +228,15 @@ class ConstructionTest(support.HandleBalance):
                 self.assertRegex(str(caught.exception), r"^can't build ILinearRing value from '\w+'$")
         self.assertEqual(len(calls_to(POLYGON)), 2)
 
+    def test_an_error_of_the_iterable_reaches_the_caller(self):
+        def rings():
+            yield self.holes[0]
+            raise ValueError("no more rings")
+        with self.assertRaises(ValueError) as caught:
+            g.Polygon(self.outer, rings())
+        self.assertEqual(str(caught.exception), "no more rings")
+        self.assertEqual(len(calls_to(POLYGON)), 1)
+
     def test_a_none_ring_among_the_interior_rings_is_a_net_error(self):
         with self.assertRaises(RuntimeError) as caught:
             g.Polygon(self.outer, [None])
