@@ -412,6 +412,34 @@ bool read_python_items(int code, std::int32_t kind, PyObjectRef object, std::vec
     return python_items(code, kind, object, out, 0);
 }
 
+bool read_python_iteration(int code, PyObjectRef object, std::vector<Value>& out) {
+    if (code < 0 || code >= velmora::generic::kCodeCount) {
+        raise("System.ArgumentException", "Unknown element code.");
+        return false;
+    }
+    if (!object) {
+        raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'source')");
+        return false;
+    }
+    auto get_iterator = entry_as<GetIteratorFn>(kStaticCollectionQueries, kGetIterator);
+    auto step = reader_for<IteratorStepEntryFn>(code, CallbackForm::iter);
+    if (!step || !need(get_iterator, "GetIterator")) return false;
+    Held iterator = Held::adopt(get_iterator(object));
+    if (!iterator.get()) return false;
+    for (;;) {
+        Converted converted = uncleared();
+        PyObjectRef item = nullptr;
+        std::int32_t status = step(iterator.get(), &item, &converted);
+        // The item stays alive while its form is read.
+        Held element = Held::adopt(status == 0 ? item : nullptr);
+        if (status == 1) return true;
+        if (status != 0) return false;
+        Value value;
+        if (!converted_value(code, converted, value, 0)) return false;
+        out.push_back(std::move(value));
+    }
+}
+
 }  // namespace standin
 
 using namespace standin;

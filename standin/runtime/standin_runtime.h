@@ -251,6 +251,12 @@ STANDIN_API ObjectRef new_generic_enumerator(int code, const ObjectRef& collecti
 // as a new List of the inner code.  False after raising (or with the
 // Python error of a callback pending).
 STANDIN_API bool read_python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<Value>& out);
+// The elements of any Python iterable handed over in place of an
+// IEnumerable of the code, read as .NET enumerates it: an iterator of the
+// static table's collection queries, then the iterator step of the code's
+// item callbacks, each converted form appended as read_python_items does.
+// False after raising (or with the Python error of a callback pending).
+STANDIN_API bool read_python_iteration(int code, PyObjectRef object, std::vector<Value>& out);
 
 // ---------------------------------------------------------------------------
 // Handles

@@ -223,8 +223,18 @@ class ExtentMembersTest(support.HandleBalance):
         self.assertEqual(str(caught.exception), "can't build Extent value from 'velmora.terrik.geometries.Point'")
 
     def test_to_polygon_gives_a_polygon(self):
-        self.assertIs(type(self.extent.to_polygon()), geometries.Polygon)
+        polygon = self.extent.to_polygon()
+        self.assertIs(type(polygon), geometries.Polygon)
         self.assertEqual(calls_to(EXTENT), ["call_000_ToPolygon(%d)" % self.h])
+        # Its exterior ring is a ring of the extent's corners, and it has no holes.
+        ring = polygon.exterior_ring
+        self.assertIs(type(ring), geometries.LinearRing)
+        self.assertEqual(ring.as_text(), "LINEARRING (0 0, 10 0, 10 5, 0 5, 0 0)")
+        self.assertEqual(polygon.interior_rings_count, 0)
+        self.assertEqual(polygon.as_text(), "POLYGON ((0 0, 10 0, 10 5, 0 5, 0 0))")
+        self.extent.x_min = -2.5
+        self.assertEqual(self.extent.to_polygon().exterior_ring.as_text(),
+                         "LINEARRING (-2.5 0, 10 0, 10 5, -2.5 5, -2.5 0)")
 
 
 class PrecisionModelTest(support.HandleBalance):

@@ -14,6 +14,24 @@ void ensure_types_init_geometries_module();
 
 namespace standin::geometries {
 
+// Shared with the other geometry behaviour (geometries_objects.h).
+void set_items(const ObjectRef& object, std::vector<Value> items) {
+    Lock lock(runtime_mutex());
+    object->items = std::move(items);
+    ++object->version;
+}
+
+std::vector<Value> items_of(const ObjectRef& object) {
+    Lock lock(runtime_mutex());
+    return object->items;
+}
+
+std::optional<wkt::Kind> kind_of_object(const ObjectRef& object) {
+    for (const TypeInfo* type = object ? object->type : nullptr; type != nullptr; type = type->base)
+        if (std::optional<wkt::Kind> kind = wkt::kind_of_type(type->name)) return kind;
+    return std::nullopt;
+}
+
 namespace {
 
 namespace C = ::standin::interop::classes;
@@ -113,12 +131,6 @@ ObjectRef new_point(const wkt::Coord& c, bool has_z, bool has_m) {
     return point;
 }
 
-void set_items(const ObjectRef& object, std::vector<Value> items) {
-    Lock lock(runtime_mutex());
-    object->items = std::move(items);
-    ++object->version;
-}
-
 ObjectRef build_at(const Shape& shape, bool has_z, bool has_m) {
     if (shape.kind == Kind::point && !shape.empty && !shape.points.empty())
         return new_point(shape.points.front(), has_z, has_m);
@@ -143,12 +155,6 @@ ObjectRef build_at(const Shape& shape, bool has_z, bool has_m) {
     return object;
 }
 
-std::optional<Kind> kind_of_object(const ObjectRef& object) {
-    for (const TypeInfo* type = object ? object->type : nullptr; type != nullptr; type = type->base)
-        if (std::optional<Kind> kind = wkt::kind_of_type(type->name)) return kind;
-    return std::nullopt;
-}
-
 double number(const ObjectRef& object, const char* property) {
     return C::double_value(get_property(object, property));
 }
@@ -161,11 +167,6 @@ std::optional<bool> flag(const ObjectRef& object, const char* property) {
 
 ObjectRef object_in(const Value& value) {
     return std::holds_alternative<ObjectRef>(value) ? std::get<ObjectRef>(value) : nullptr;
-}
-
-std::vector<Value> items_of(const ObjectRef& object) {
-    Lock lock(runtime_mutex());
-    return object->items;
 }
 
 wkt::Coord coord_of(const ObjectRef& point) {

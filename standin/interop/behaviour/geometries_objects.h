@@ -29,6 +29,7 @@
 #include "standin/runtime/standin_runtime.h"
 
 #include <optional>
+#include <vector>
 
 namespace standin::geometries {
 
@@ -40,5 +41,13 @@ ObjectRef build(const wkt::Shape& shape);
 // System.InvalidOperationException and gives nullopt with *raised set;
 // nesting deeper than wkt::kMaxDepth throws NestingTooDeep.
 std::optional<wkt::Shape> shape_of(const ObjectRef& object, bool* raised);
+
+// The parts an object holds as `items` (a copy), and setting them (the
+// collection's version moves on, as for every change of `items`).
+std::vector<Value> items_of(const ObjectRef& object);
+void set_items(const ObjectRef& object, std::vector<Value> items);
+// The geometry kind of an object's runtime type or of a base of it, or
+// nullopt for another object (or null).
+std::optional<wkt::Kind> kind_of_object(const ObjectRef& object);
 
 }  // namespace standin::geometries
