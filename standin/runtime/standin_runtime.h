@@ -251,6 +251,11 @@ STANDIN_API ObjectRef new_generic_enumerator(int code, const ObjectRef& collecti
 // as a new List of the inner code.  False after raising (or with the
 // Python error of a callback pending).
 STANDIN_API bool read_python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<Value>& out);
+// The elements of any Python iterable handed over in place of an
+// enumerable of the code, read through the iterator step of the code's
+// item callbacks (the codes whose only item callback is the iterator
+// form: IPoint, ICurve, ...) and appended to `out` as above.
+STANDIN_API bool read_python_iteration(int code, PyObjectRef iterable, std::vector<Value>& out);
 
 // ---------------------------------------------------------------------------
 // Handles
