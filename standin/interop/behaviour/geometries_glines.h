@@ -1,0 +1,72 @@
+// Stand-in behaviour of the line-like geometries and compound curves of
+// velmora.terrik.geometries: LineString, LinearRing, CircularString,
+// CompoundCurve and their interfaces.
+//
+// A line-like object holds its points as `items` (Point objects, as the
+// well-known text builds them), a compound curve its curves; the generic
+// tables of the point code (IPoint, D47525FD) and the curve code (ICurve,
+// 673294FF) read them there, and the class's indexer reads a compound
+// curve's curves there.  Every constructed object has HasZ, HasM false,
+// IsEmpty and GeometryType set; IsEmpty follows every change of the number
+// of items made here.
+//
+//   *_new          an empty object of the class
+//   *_from_points  the points of an enumerable of IPoint: a .NET enumerable
+//                  of the code (kind 0 or 1: its items), or a Python
+//                  iterable handed over (kind 2 to 4), read through the
+//                  IPoint item callbacks; a null argument raises
+//                  ArgumentNullException ('collection'), a .NET object that
+//                  is no such enumerable InvalidCastException.  The points
+//                  are held as given (the same objects).
+//   *_copy         a copy of another line (ILineString, ICircularString):
+//                  its flags and a copy of each of its points
+//   compound_curve_from_curves, compound_curve_copy
+//                  the same over curves (ICurve, 'curves'; ICompoundCurve)
+//   line_add_point the point itself appended (null: ArgumentNullException
+//                  'point'); line_add_xy.. a new Point of the coordinates
+//   compound_add_curve  the curve itself appended (null: 'curve')
+//   clear_items    SetEmpty: no items left
+//   copy_geometry  Clone, ToEditable: an object of the receiver's type with
+//                  its properties and a copy of each item, to any depth
+//   curve_start_point, curve_end_point
+//                  the first and last point (of a compound curve: of its
+//                  first and last curve); none for an empty curve
+//   curve_is_closed  start and end point have equal X, Y, Z and M (false
+//                  when empty)
+//   ring_is_clockwise  the ring's X, Y turn clockwise (the signed area of
+//                  the points taken in order is negative)
+#pragma once
+
+#include "standin/runtime/standin_runtime.h"
+
+#include <cstdint>
+
+namespace standin::behaviour {
+
+ClrHandle line_string_new();
+ClrHandle line_string_from_points(const HandleArg* collection);
+ClrHandle line_string_copy(const HandleArg* other);
+ClrHandle linear_ring_new();
+ClrHandle linear_ring_from_points(const HandleArg* collection);
+ClrHandle linear_ring_copy(const HandleArg* other);
+ClrHandle circular_string_new();
+ClrHandle circular_string_from_points(const HandleArg* collection);
+ClrHandle circular_string_copy(const HandleArg* other);
+ClrHandle compound_curve_new();
+ClrHandle compound_curve_from_curves(const HandleArg* curves);
+ClrHandle compound_curve_copy(const HandleArg* other);
+
+void line_add_point(ClrHandle self, const HandleArg* point);
+void line_add_xy(ClrHandle self, double x, double y);
+void line_add_xyz(ClrHandle self, double x, double y, double z);
+void line_add_xyzm(ClrHandle self, double x, double y, double z, double m);
+void compound_add_curve(ClrHandle self, const HandleArg* curve);
+void clear_items(ClrHandle self);
+ClrHandle copy_geometry(ClrHandle self);
+
+void curve_start_point(ClrHandle self, InterfaceResult* out);
+void curve_end_point(ClrHandle self, InterfaceResult* out);
+std::uint8_t curve_is_closed(ClrHandle self);
+std::uint8_t ring_is_clockwise(ClrHandle self);
+
+}  // namespace standin::behaviour
