@@ -398,7 +398,41 @@ bool python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<V
     return true;
 }
 
+// Any iterable through an iterator of the static table and the iterator
+// step of the code: each step hands the item's reference over, released
+// once its form is read.
+bool iterable_items(int code, PyObjectRef iterable, std::vector<Value>& out) {
+    auto get_iterator = entry_as<GetIteratorFn>(kStaticCollectionQueries, kGetIterator);
+    auto step = reader_for<IteratorStepEntryFn>(code, CallbackForm::iter);
+    if (!step || !need(get_iterator, "GetIterator")) return false;
+    Held iterator = Held::adopt(get_iterator(iterable));
+    if (!iterator.get()) return false;
+    for (;;) {
+        Converted converted = uncleared();
+        PyObjectRef item = nullptr;
+        std::int32_t status = step(iterator.get(), &item, &converted);
+        Held element = Held::adopt(status == 0 ? item : nullptr);
+        if (status == 1) return true;
+        if (status != 0) return false;
+        Value value;
+        if (!converted_value(code, converted, value, 0)) return false;
+        out.push_back(std::move(value));
+    }
+}
+
 }  // namespace
+
+bool read_python_iterable(int code, PyObjectRef object, std::vector<Value>& out) {
+    if (code < 0 || code >= velmora::generic::kCodeCount) {
+        raise("System.ArgumentException", "Unknown element code.");
+        return false;
+    }
+    if (!object) {
+        raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'source')");
+        return false;
+    }
+    return iterable_items(code, object, out);
+}
 
 bool read_python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<Value>& out) {
     if (code < 0 || code >= velmora::generic::kCodeCount) {

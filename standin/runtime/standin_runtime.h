@@ -251,6 +251,10 @@ STANDIN_API ObjectRef new_generic_enumerator(int code, const ObjectRef& collecti
 // as a new List of the inner code.  False after raising (or with the
 // Python error of a callback pending).
 STANDIN_API bool read_python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<Value>& out);
+// The elements of any Python iterable handed over in place of an enumerable
+// of the code, read through an iterator and the iterator step of the code,
+// appended to `out` as read_python_items does.  False after raising.
+STANDIN_API bool read_python_iterable(int code, PyObjectRef object, std::vector<Value>& out);
 
 // ---------------------------------------------------------------------------
 // Handles
