@@ -48,3 +48,4 @@ ClrHandle coordinate_max_value();
 }  // namespace standin::behaviour
 
 #include "standin/interop/behaviour/root_features.h"
+#include "standin/interop/behaviour/geometries_gcoll.h"
