@@ -50,3 +50,4 @@ ClrHandle coordinate_max_value();
 #include "standin/interop/behaviour/root_features.h"
 #include "standin/interop/behaviour/geometries_gsurf.h"
 #include "standin/interop/behaviour/geometries_glines.h"
+#include "standin/interop/behaviour/geometries_gcoll.h"

@@ -1236,6 +1236,76 @@ class Velmora.Terrik.Geometries.Bag 0000B0B0
                 status, output = GeneratedCodeCompilesTest.compile(self, path)
                 self.assertEqual(status, 0, output)
 
+    REPEATED_SEQUENCE = """\
+module velmora.terrik.geometries
+    init init_things_module
+
+interface Velmora.Terrik.Geometries.IGeometry A2577A3F
+    Dimension: int32 {get}
+
+interface Velmora.Terrik.Geometries.IBag 0000B0B1
+    interfaces IGeometry
+    repeats IGeometry
+    references table:SiApiEnumerable_A2577A3F
+    indexer IGeometry
+    iterates IGeometry
+    Size: int32 {get}
+
+interface Velmora.Terrik.Geometries.IPlain 0000B0B2
+    interfaces IBag, IGeometry
+    repeats IBag, IGeometry
+    references table:SiApiEnumerable_A2577A3F
+
+interface Velmora.Terrik.Geometries.INested 0000B0B3
+    interfaces IPlain, IBag, IGeometry
+    repeats IPlain, IBag, IGeometry
+    references table:SiApiEnumerable_A2577A3F
+"""
+
+    def test_an_interface_repeating_a_sequence_takes_its_slots(self):
+        code, _, err = self.run_generator(self.REPEATED_SEQUENCE)
+        self.assertEqual(code, 0, err)
+        bag = self.class_side("IBag")
+        self.assertIn("extern constexpr SequenceSpec IBag_sequence{&kRecord, &kIGeometry_result, nullptr, 1,", bag)
+        self.assertIn("&indexer_sequence_methods<IBag_sequence, false>", bag)
+        self.assertIn("extern const SequenceSpec IBag_sequence;",
+                      self.read("bindings", "things", "things_bindings.h"))
+        # The repeating interfaces bind no element delegate of their own and
+        # call IBag's through its spec; the nearest interface with an
+        # indexer of its own lends it (IPlain has none of its own).
+        for name in ("IPlain", "INested"):
+            with self.subTest(cls=name):
+                self.assertEqual(self.delegate_names(name),
+                                 ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"])
+                side = self.class_side(name)
+                self.assertIn("with_enumerable_iteration<::velmora::generic::kA2577A3F>", side)
+                self.assertIn("&indexer_sequence_methods<IBag_sequence, false>, "
+                              "&indexer_mapping_methods<IBag_sequence, false>", side)
+        lattice = self.read("standin", "interop", "things_things_delegates.cpp")
+        self.assertIn('define_interface("Velmora.Terrik.Geometries.IPlain", {"Velmora.Terrik.Geometries.IBag", '
+                      '"Velmora.Terrik.Geometries.IGeometry", "System.Collections.Generic.IEnumerable`1[A2577A3F]"})',
+                      lattice)
+
+    def test_a_lent_iteration_needs_its_table_in_the_status(self):
+        text = self.REPEATED_SEQUENCE.replace(
+            "    repeats IBag, IGeometry\n    references table:SiApiEnumerable_A2577A3F\n",
+            "    repeats IBag, IGeometry\n")
+        code, _, err = self.run_generator(text)
+        self.assertEqual(code, 1, err)
+        self.assertIn("IPlain", err)
+        self.assertIn("'references' must name table:SiApiEnumerable_A2577A3F", err)
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_the_lent_slots_compile(self):
+        code, _, err = self.run_generator(self.REPEATED_SEQUENCE)
+        self.assertEqual(code, 0, err)
+        for name in ("IBag", "IPlain", "INested"):
+            for path in (os.path.join(self.out, "bindings", "things", "things", name + ".cpp"),
+                         os.path.join(self.out, "standin", "interop", "things_things", name + ".cpp")):
+                with self.subTest(side=os.path.relpath(path, self.out)):
+                    status, output = GeneratedCodeCompilesTest.compile(self, path)
+                    self.assertEqual(status, 0, output[:4000])
+
     def test_mistakes_are_refused(self):
         cases = [
             ("iteration without its table in the status",

@@ -214,6 +214,10 @@ def class_declarations(cls):
     for function in sorted(set(cls.hand_written.values())):
         out.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs);  // bindings/\n"
                    % function)
+    if cls.kind == "interface" and cls.indexer is not None:
+        out.append("// Its indexer, whose slots the interfaces repeating it take too.\n")
+        out.append("struct SequenceSpec;\n")
+        out.append("extern const SequenceSpec %s;\n" % sequence_name(cls))
     members, props = extern_members(cls)
     for name in members:
         out.append("extern const MemberSpec %s;\n" % name)
@@ -260,6 +264,12 @@ def _wrapped(names, indent, width=100):
     return lines
 
 
+def sequence_name(cls):
+    """The name of the SequenceSpec of a class with an indexer: local, but
+    for an interface, whose spec the interfaces repeating it take too."""
+    return "%s_sequence" % cls.cpp if cls.kind == "interface" else "kSequence"
+
+
 def indexer_spec(cls, local):
     """The SequenceSpec of a class with an indexer (runtime/slots.h), or ""."""
     if cls.indexer is None:
@@ -271,6 +281,8 @@ def indexer_spec(cls, local):
         names += ["btp_SqSetItem", "btp_SqSetItemNoChek", "btp_MpSetItemsInfinite"]
     for name in names:
         fields += [str(slot_of(cls, name)), "invoke<forms::%s>" % form_alias(cls, name)]
+    if cls.kind == "interface":
+        return "extern constexpr SequenceSpec %s{%s};" % (sequence_name(cls), ", ".join(fields))
     return "constexpr SequenceSpec kSequence{%s};" % ", ".join(fields)
 
 
@@ -313,7 +325,7 @@ def class_source(cls, header_includes):
     e = []
     for include in header_includes:
         e.append("#include %s" % c_string(include))
-    if cls.indexer is not None:
+    if cls.indexer is not None or cls.indexer_from is not None:
         e.append("#include \"runtime/slots.h\"")
     if cls.points is not None:
         e.append("#include \"generic/readonly/point_list.h\"")
@@ -399,7 +411,7 @@ def class_source(cls, header_includes):
     e += ["namespace {", ""]
     e += local.lines
     e += specs
-    if sequence:
+    if sequence and cls.kind != "interface":
         e.append(sequence)
     e += point_list_records(cls)
     for name, text in members:
@@ -409,6 +421,8 @@ def class_source(cls, header_includes):
         if name not in extern_props:
             e.append(text)
     e += ["", "}  // namespace", ""]
+    if sequence and cls.kind == "interface":
+        e.append(sequence)
     for name, text in members:
         if name in externs:
             e.append(text)
@@ -541,6 +555,13 @@ def class_source(cls, header_includes):
     e.append("")
     made = "make_class_type(%s, %s, %s, kMethods, kGetSet, class_new<%s_check%s>, %s)" % (
         c_string(cls.full_name), wrapper_kind, base, n, ", true" if cls.stream else "", init)
+    # The indexer slots: its own, or those of the interface it repeats that
+    # lends them (their functions call that interface's delegates).
+    indexer = None
+    if cls.indexer is not None:
+        indexer = (sequence_name(cls), "true" if cls.writable_indexer else "false")
+    elif cls.indexer_from is not None:
+        indexer = (sequence_name(cls.indexer_from), "true" if cls.indexer_from.writable_indexer else "false")
     if cls.points is not None:
         # A point list: its sequence and mapping slots, and iteration through
         # the Enumerable table of its element.
@@ -549,19 +570,16 @@ def class_source(cls, header_includes):
         e.append("    %s);" % made)
     elif cls.iterates is not None:
         # An enumerable: iteration through the Enumerable table of its element.
-        if cls.indexer is not None:
-            writable = "true" if cls.writable_indexer else "false"
-            made = "with_indexer_slots(%s, &indexer_sequence_methods<kSequence, %s>, " \
-                   "&indexer_mapping_methods<kSequence, %s>)" % (made, writable, writable)
+        if indexer is not None:
+            made = "with_indexer_slots(%s, &indexer_sequence_methods<%s, %s>, " \
+                   "&indexer_mapping_methods<%s, %s>)" % ((made,) + indexer * 2)
         e.append("PyTypeObject %s_Type = ::velmora::generic::with_enumerable_iteration<::velmora::generic::k%s>(" %
                  (n, cls.iterates))
         e.append("    %s);" % made)
-    elif cls.indexer is not None:
-        writable = "true" if cls.writable_indexer else "false"
+    elif indexer is not None:
         e.append("PyTypeObject %s_Type = with_indexer_slots(" % n)
         e.append("    %s," % made)
-        e.append("    &indexer_sequence_methods<kSequence, %s>, &indexer_mapping_methods<kSequence, %s>);"
-                 % (writable, writable))
+        e.append("    &indexer_sequence_methods<%s, %s>, &indexer_mapping_methods<%s, %s>);" % (indexer * 2))
     else:
         e.append("PyTypeObject %s_Type = make_class_type(%s, %s, %s, kMethods, kGetSet," % (
             n, c_string(cls.full_name), wrapper_kind, base))

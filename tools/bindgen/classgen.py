@@ -720,9 +720,13 @@ class Class(object):
         # A class that is an enumerable of a catalogue element: its element
         # word, then the element's code (tp_iter through SiApiEnumerable_<code>).
         self.iterates_word = raw.get("iterates")
+        self.own_iterates_word = self.iterates_word  # as described, before one is lent
         if self.iterates_word is not None and not isinstance(self.iterates_word, str):
             raise DescriptionError("%s: 'iterates' names the element type" % where)
         self.iterates = None
+        # An interface with no element access of its own that repeats one
+        # with an indexer: that interface (its slots call its own table).
+        self.indexer_from = None
         # A point list: {"set": bool}, then the element's code.
         self.points = raw.get("points")
         if self.points is not None:
@@ -792,6 +796,7 @@ class Class(object):
                 raise DescriptionError("%s: %r in 'repeats' is not a described interface"
                                        % (where, name))
             self.repeats.append(entry)
+        self._lend_element_access()
         for overload in self.constructors:
             self._resolve_overload(overload, index, "constructor")
         for method in self.methods:
@@ -819,6 +824,21 @@ class Class(object):
             if name not in [d[0] for d in self.delegates]:
                 raise DescriptionError("%s: 'standin' names %r, which is not a delegate of the class"
                                        % (where, name))
+
+    def _lend_element_access(self):
+        """An interface with no indexer, iteration or point list of its own
+        is a sequence as the nearest interface of `repeats` that has an
+        indexer or iteration of its own: it takes that one's indexer slots,
+        which call the delegates of that interface's table, and iterates the
+        same element."""
+        if self.kind != "interface" or self.indexer is not None or self.iterates_word is not None \
+                or self.points is not None:
+            return
+        for other in self.repeats:
+            if other.indexer is not None or other.own_iterates_word is not None:
+                self.indexer_from = other if other.indexer is not None else None
+                self.iterates_word = other.own_iterates_word
+                return
 
     def _resolve_iteration(self, index, catalogue):
         at = "%s: iterates" % self.where
