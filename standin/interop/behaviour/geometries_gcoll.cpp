@@ -3,6 +3,7 @@
 #include "standin/interop/behaviour/geometries_gcoll.h"
 
 #include "generic/generic_catalogue.h"
+#include "standin/interop/behaviour/geometries_objects.h"
 #include "standin/interop/behaviour/geometries_wkt.h"
 #include "standin/interop/class_support.h"
 
@@ -43,25 +44,6 @@ ClrHandle new_collection_of(Kind kind, std::int64_t dimension) {
     standin::set_property(object, "GeometryType", static_cast<std::int64_t>(wkt::geometry_type(kind)));
     if (dimension != kNoDimension) standin::set_property(object, "Dimension", dimension);
     return standin::new_handle(object);
-}
-
-Value copy_value_of(const Value& value, int depth);
-
-// A geometry with a copy of every geometry it holds (members, rings);
-// anything else is the same object.
-ObjectRef copy_geometry(const ObjectRef& object, int depth) {
-    if (!is_geometry(object)) return object;
-    if (depth > standin::kMaxNesting) throw standin::NestingTooDeep();
-    ObjectRef copy = standin::new_object(object->type);
-    Lock lock(standin::runtime_mutex());
-    for (const auto& [name, value] : object->properties) copy->properties[name] = copy_value_of(value, depth + 1);
-    for (const Value& item : object->items) copy->items.push_back(copy_value_of(item, depth + 1));
-    return copy;
-}
-
-Value copy_value_of(const Value& value, int depth) {
-    if (const ObjectRef* object = std::get_if<ObjectRef>(&value)) return copy_geometry(*object, depth);
-    return value;
 }
 
 bool same_value(const Value& a, const Value& b, int depth);
@@ -119,7 +101,7 @@ void linear_copy(ClrHandle self, std::optional<Kind> kind, InterfaceResult* out)
         interop::raise_null("result");
         return;
     }
-    ObjectRef copy = copy_geometry(source, 0);
+    ObjectRef copy = geometries::copy_geometry(source);
     if (kind) {
         ObjectRef retyped = standin::new_object(standin::find_type(wkt::type_name(*kind)));
         Lock lock(standin::runtime_mutex());
@@ -209,12 +191,6 @@ void collection_set_empty(ClrHandle self) {
     Lock lock(standin::runtime_mutex());
     collection->items.clear();
     members_changed(collection);
-}
-
-ClrHandle collection_copy(ClrHandle self) {
-    ObjectRef collection = standin::receiver(self);
-    if (!collection) return 0;
-    return standin::new_handle(copy_geometry(collection, 0));
 }
 
 std::uint8_t collection_equals(ClrHandle self, const HandleArg* other) {

@@ -34,10 +34,7 @@ void collection_add_range(ClrHandle self, const HandleArg* geometries);
 // otherwise); SetEmpty drops every member.
 void collection_remove_at(ClrHandle self, std::int32_t index);
 void collection_set_empty(ClrHandle self);
-// Clone and ToEditable: a new collection of the receiver's type with its
-// properties and a copy of every member (geometries are copied with their
-// parts; other objects are shared).
-ClrHandle collection_copy(ClrHandle self);
+// (Clone and ToEditable: geometry_copy of geometries_gsurf.h.)
 // Equals: null is not equal; otherwise the same runtime type with equal
 // properties and members, member geometries compared the same way (a copy
 // equals its original), other objects by identity.

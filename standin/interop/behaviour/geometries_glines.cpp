@@ -1,6 +1,7 @@
 // Stand-in behaviour of the line-like geometries and compound curves
 // (geometries_glines.h).
 #include "standin/interop/behaviour/geometries_glines.h"
+#include "standin/interop/behaviour/geometries_objects.h"
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
@@ -58,26 +59,6 @@ ObjectRef object_in(const Value& value) {
     return std::holds_alternative<ObjectRef>(value) ? std::get<ObjectRef>(value) : nullptr;
 }
 
-// A copy of an object: its type and properties, each item copied in turn.
-ObjectRef deep_copy(const ObjectRef& object, int depth) {
-    if (depth > kMaxNesting) throw NestingTooDeep();
-    if (object->type->is_value_type) return copy_value(*object);
-    ObjectRef copy = new_object(object->type);
-    std::vector<Value> items;
-    {
-        Lock lock(runtime_mutex());
-        copy->properties = object->properties;
-        copy->text = object->text;
-        items = object->items;
-    }
-    for (Value& item : items) {
-        if (ObjectRef part = object_in(item)) item = deep_copy(part, depth + 1);
-    }
-    Lock lock(runtime_mutex());
-    copy->items = std::move(items);
-    return copy;
-}
-
 // The object of a HandleArg of kind 0 or 1; null for a null handle.  False
 // after raising for a handle that is not live.
 bool argument_object(const HandleArg* arg, ObjectRef& out) {
@@ -132,7 +113,7 @@ ClrHandle copy_of(const char* type, std::int64_t geometry_type, const HandleArg*
     }
     std::vector<Value> items = items_of(source);
     for (Value& item : items) {
-        if (ObjectRef part = object_in(item)) item = deep_copy(part, 1);
+        if (ObjectRef part = object_in(item)) item = geometries::copy_geometry(part, 1);
     }
     store_items(object, std::move(items));
     return new_handle(object);
@@ -221,12 +202,6 @@ void compound_add_curve(ClrHandle self, const HandleArg* curve) { append_argumen
 
 void clear_items(ClrHandle self) {
     if (ObjectRef object = receiver(self)) store_items(object, {});
-}
-
-ClrHandle copy_geometry(ClrHandle self) {
-    ObjectRef object = receiver(self);
-    if (!object) return 0;
-    return new_handle(deep_copy(object, 0));
 }
 
 void curve_start_point(ClrHandle self, InterfaceResult* out) {

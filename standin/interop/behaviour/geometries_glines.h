@@ -26,8 +26,7 @@
 //                  'point'); line_add_xy.. a new Point of the coordinates
 //   compound_add_curve  the curve itself appended (null: 'curve')
 //   clear_items    SetEmpty: no items left
-//   copy_geometry  Clone, ToEditable: an object of the receiver's type with
-//                  its properties and a copy of each item, to any depth
+//   (Clone and ToEditable: geometry_copy of geometries_gsurf.h)
 //   curve_start_point, curve_end_point
 //                  the first and last point (of a compound curve: of its
 //                  first and last curve); none for an empty curve
@@ -62,7 +61,6 @@ void line_add_xyz(ClrHandle self, double x, double y, double z);
 void line_add_xyzm(ClrHandle self, double x, double y, double z, double m);
 void compound_add_curve(ClrHandle self, const HandleArg* curve);
 void clear_items(ClrHandle self);
-ClrHandle copy_geometry(ClrHandle self);
 
 void curve_start_point(ClrHandle self, InterfaceResult* out);
 void curve_end_point(ClrHandle self, InterfaceResult* out);

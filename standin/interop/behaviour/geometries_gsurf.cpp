@@ -89,36 +89,6 @@ ClrHandle new_surface(Kind kind, const HandleArg* exterior, const HandleArg* int
     return standin::new_handle(surface);
 }
 
-ObjectRef copy_of(const ObjectRef& object, int depth);
-
-Value copied(const Value& value, int depth) {
-    ObjectRef object = object_in(value);
-    if (object && G::kind_of_object(object)) return copy_of(object, depth + 1);
-    return value;
-}
-
-// A copy of a geometry object, its geometry parts copied in turn; other
-// objects it holds (a spatial reference system) are shared.
-ObjectRef copy_of(const ObjectRef& object, int depth) {
-    if (depth > standin::kMaxNesting) throw standin::NestingTooDeep();
-    ObjectRef copy = standin::new_object(object->type);
-    std::map<std::string, Value, std::less<>> properties;
-    std::vector<Value> items;
-    {
-        standin::Lock lock(standin::runtime_mutex());
-        properties = object->properties;
-        items = object->items;
-    }
-    for (auto& [name, value] : properties) value = copied(value, depth);
-    for (Value& item : items) item = copied(item, depth);
-    {
-        standin::Lock lock(standin::runtime_mutex());
-        copy->properties = std::move(properties);
-    }
-    if (!items.empty()) G::set_items(copy, std::move(items));
-    return copy;
-}
-
 // The vertices of a curve shape in order (a compound curve's parts one
 // after the other).
 void collect_points(const wkt::Shape& shape, std::vector<wkt::Coord>& out) {
@@ -147,26 +117,13 @@ void linear_form(ClrHandle self, InterfaceResult* out, std::initializer_list<Kin
     std::optional<Kind> kind = G::kind_of_object(object);
     if (!kind) return;
     if (std::find(linear.begin(), linear.end(), *kind) != linear.end()) {
-        C::fill_interface(copy_of(object, 0), out);
+        C::fill_interface(G::copy_geometry(object), out);
         return;
     }
     bool raised = false;
     std::optional<wkt::Shape> shape = G::shape_of(object, &raised);
     if (!shape) return;
     C::fill_interface(G::build(make(*shape)), out);
-}
-
-// The first (last) point of a curve: an item that is a point, or the end
-// point of the first (last) part.
-ObjectRef end_point(const ObjectRef& curve, bool last, int depth) {
-    if (depth > standin::kMaxNesting) throw standin::NestingTooDeep();
-    std::vector<Value> items = G::items_of(curve);
-    if (items.empty()) return nullptr;
-    ObjectRef item = object_in(last ? items.back() : items.front());
-    if (!item) return nullptr;
-    std::optional<Kind> kind = G::kind_of_object(item);
-    if (kind && *kind != Kind::point) return end_point(item, last, depth + 1);
-    return item;
 }
 
 void reverse_curve(const ObjectRef& curve, int depth) {
@@ -248,7 +205,7 @@ std::uint8_t surface_is_empty(ClrHandle self) {
     return ring_is_empty(exterior_of(surface)) ? 1 : 0;
 }
 
-std::uint8_t surface_equals(ClrHandle self, const HandleArg* other) {
+std::uint8_t geometry_equals(ClrHandle self, const HandleArg* other) {
     ObjectRef a = standin::receiver(self);
     if (!a) return 0;
     ObjectRef b;
@@ -277,19 +234,7 @@ void surface_to_linear_tolerance(ClrHandle self, double, InterfaceResult* out) {
 ClrHandle geometry_copy(ClrHandle self) {
     ObjectRef object = standin::receiver(self);
     if (!object) return 0;
-    return standin::new_handle(copy_of(object, 0));
-}
-
-void curve_start_point(ClrHandle self, InterfaceResult* out) {
-    if (out) *out = {};
-    ObjectRef curve = standin::receiver(self);
-    if (curve) C::fill_interface(end_point(curve, false, 0), out);
-}
-
-void curve_end_point(ClrHandle self, InterfaceResult* out) {
-    if (out) *out = {};
-    ObjectRef curve = standin::receiver(self);
-    if (curve) C::fill_interface(end_point(curve, true, 0), out);
+    return standin::new_handle(G::copy_geometry(object));
 }
 
 void curve_reverse(ClrHandle self) {

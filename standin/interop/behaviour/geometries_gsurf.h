@@ -37,9 +37,9 @@ std::int32_t surface_interior_rings_count(ClrHandle self);
 void surface_set_empty(ClrHandle self);
 // True when there is no exterior ring or it holds no points or parts.
 std::uint8_t surface_is_empty(ClrHandle self);
-// The same runtime type, both geometries with equal rings (their
+// The same runtime type, both geometries with equal parts (their
 // well-known text); a null other is not equal.
-std::uint8_t surface_equals(ClrHandle self, const HandleArg* other);
+std::uint8_t geometry_equals(ClrHandle self, const HandleArg* other);
 // The linear form: a copy of a Polygon; for another surface a new Polygon
 // whose rings are LinearRings of copies of the rings' points (the points
 // of a compound curve's parts in order).
@@ -48,14 +48,10 @@ void surface_to_linear_tolerance(ClrHandle self, double tolerance, InterfaceResu
 
 // A copy of a geometry that keeps its parts: the same runtime type, the
 // properties and items copied, the geometries among them copied in turn
-// (Clone, ToEditable of the surfaces and curves).
+// (Clone, ToEditable of every geometry but the point).
 ClrHandle geometry_copy(ClrHandle self);
 
-// Curves: the first and last point of a line-like curve (its items), of a
-// compound curve those of its first and last part; null when empty.
-void curve_start_point(ClrHandle self, InterfaceResult* out);
-void curve_end_point(ClrHandle self, InterfaceResult* out);
-// Reverses the points in place (a compound curve: its parts and each of
+// Curves: reverses the points in place (a compound curve: its parts and each of
 // them).
 void curve_reverse(ClrHandle self);
 // The linear form: a copy of a LineString or LinearRing; for another curve

@@ -1,15 +1,13 @@
 // Geometry objects of the well-known text (geometries_objects.h).
 #include "standin/interop/behaviour/geometries_objects.h"
 
-#include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
 
-#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
-// The lattice of the described geometry types (generated), which this
-// file completes.
+// The lattice of the described geometry types (generated).
 void ensure_types_init_geometries_module();
 
 namespace standin::geometries {
@@ -38,70 +36,10 @@ namespace C = ::standin::interop::classes;
 using wkt::Kind;
 using wkt::Shape;
 
-constexpr const char* kPointCode = "D47525FD";  // IPoint
-constexpr const char* kCurveCode = "673294FF";  // ICurve
-constexpr const char* kGeometryCode = "A2577A3F";  // IGeometry
-
-const GenericTypes* generic_of(const char* code) {
-    for (int i = 0; i < velmora::generic::kCodeCount; ++i)
-        if (std::strcmp(velmora::generic::kElements[i].code, code) == 0) return standin::generic_types(i);
-    return nullptr;
-}
-
-std::string name(const char* simple) { return std::string("Velmora.Terrik.Geometries.") + simple; }
-
-// The geometry types with their bases and interfaces, once; the described
-// ones first, so that a description keeps its own definition.
-void ensure_lattice() {
-    static const bool defined = [] {
-        ::ensure_types_init_geometries_module();
-        const GenericTypes* points = generic_of(kPointCode);
-        const GenericTypes* curves = generic_of(kCurveCode);
-        const GenericTypes* members = generic_of(kGeometryCode);
-        const std::string point_list = points ? points->ireadonly_list->name : std::string();
-        const std::string curve_enumerable = curves ? curves->ienumerable->name : std::string();
-        const std::string member_enumerable = members ? members->ienumerable->name : std::string();
-        auto with = [](std::vector<std::string> names, const std::string& generic) {
-            if (!generic.empty()) names.push_back(generic);
-            return names;
-        };
-        const std::string geometry = name("IGeometry");
-        define_interface(geometry);
-        define_interface(name("ICurve"), {geometry});
-        define_interface(name("ILineString"), {name("ICurve")});
-        define_interface(name("ILinearRing"), {name("ILineString")});
-        define_interface(name("ICircularString"), {name("ICurve")});
-        define_interface(name("ICompoundCurve"), with({name("ICurve")}, curve_enumerable));
-        define_interface(name("ISurface"), {geometry});
-        define_interface(name("ICurvePolygon"), {name("ISurface")});
-        define_interface(name("IPolygon"), {name("ICurvePolygon")});
-        define_interface(name("IGeometryCollection"), with({geometry}, member_enumerable));
-        define_interface(name("IMultiPoint"), {name("IGeometryCollection")});
-        define_interface(name("IMultiCurve"), {name("IGeometryCollection")});
-        define_interface(name("IMultiLineString"), {name("IMultiCurve")});
-        define_interface(name("IMultiSurface"), {name("IGeometryCollection")});
-        define_interface(name("IMultiPolygon"), {name("IMultiSurface")});
-
-        define_type(name("Geometry"), "", {geometry}, false);
-        define_type(name("Point"), name("Geometry"), {geometry, name("IPoint")}, false);
-        define_type(name("Curve"), name("Geometry"), {name("ICurve")}, false);
-        define_type(name("LineString"), name("Curve"), with({name("ILineString")}, point_list), false);
-        define_type(name("LinearRing"), name("LineString"), {name("ILinearRing")}, false);
-        define_type(name("CircularString"), name("Curve"), with({name("ICircularString")}, point_list), false);
-        define_type(name("CompoundCurve"), name("Curve"), {name("ICompoundCurve")}, false);
-        define_type(name("Surface"), name("Geometry"), {name("ISurface")}, false);
-        define_type(name("CurvePolygon"), name("Surface"), {name("ICurvePolygon")}, false);
-        define_type(name("Polygon"), name("Surface"), {name("IPolygon")}, false);
-        define_type(name("GeometryCollection"), name("Geometry"), {name("IGeometryCollection")}, false);
-        define_type(name("MultiPoint"), name("GeometryCollection"), {name("IMultiPoint")}, false);
-        define_type(name("MultiCurve"), name("GeometryCollection"), {name("IMultiCurve")}, false);
-        define_type(name("MultiLineString"), name("MultiCurve"), {name("IMultiLineString")}, false);
-        define_type(name("MultiSurface"), name("GeometryCollection"), {name("IMultiSurface")}, false);
-        define_type(name("MultiPolygon"), name("MultiSurface"), {name("IMultiPolygon")}, false);
-        return true;
-    }();
-    (void)defined;
-}
+// The geometry types are the described ones (generated), with their bases,
+// interfaces and the generic interfaces that the point-list and enumerable
+// tables read.
+void ensure_lattice() { ::ensure_types_init_geometries_module(); }
 
 // Defined as soon as the assembly is loaded, as the described types are:
 // a test that defines one of these names as a plain class later keeps
@@ -232,6 +170,37 @@ std::optional<Shape> shape_of(const ObjectRef& object, bool* raised) {
     Shape shape;
     if (!shape_at(object, *kind, 0, shape, raised)) return std::nullopt;
     return shape;
+}
+
+namespace {
+
+Value copied(const Value& value, int depth) {
+    if (const ObjectRef* object = std::get_if<ObjectRef>(&value)) return copy_geometry(*object, depth + 1);
+    return value;
+}
+
+}  // namespace
+
+ObjectRef copy_geometry(const ObjectRef& object, int depth) {
+    if (!object || !kind_of_object(object)) return object;
+    if (depth > kMaxNesting) throw NestingTooDeep();
+    std::map<std::string, Value, std::less<>> properties;
+    std::vector<Value> items;
+    ObjectRef copy = new_object(object->type);
+    {
+        Lock lock(runtime_mutex());
+        properties = object->properties;
+        items = object->items;
+        copy->text = object->text;
+    }
+    for (auto& [name, value] : properties) value = copied(value, depth);
+    for (Value& item : items) item = copied(item, depth);
+    {
+        Lock lock(runtime_mutex());
+        copy->properties = std::move(properties);
+    }
+    if (!items.empty()) set_items(copy, std::move(items));
+    return copy;
 }
 
 }  // namespace standin::geometries

@@ -18,11 +18,9 @@
 //   GeometryCollection and the multi-geometries
 //                    the members as `items` (an IEnumerable`1 of IGeometry,
 //                    code A2577A3F); the indexer reads `items`
-// The types are defined in the runtime's lattice when the assembly is
-// loaded, with these bases and interfaces, after the described classes
-// (bindings/geometries/geometries.bind), whose definitions win: a
-// description of a line-like class or collection must then give the same
-// generic interfaces, or its parsed objects are no longer read as lists.
+// The types are the described classes of the lattice (generated from
+// bindings/geometries/geometries.bind), whose point-list and enumerable
+// types carry the generic interfaces these tables read.
 #pragma once
 
 #include "standin/interop/behaviour/geometries_wkt.h"
@@ -49,5 +47,11 @@ void set_items(const ObjectRef& object, std::vector<Value> items);
 // The geometry kind of an object's runtime type or of a base of it, or
 // nullopt for another object (or null).
 std::optional<wkt::Kind> kind_of_object(const ObjectRef& object);
+// A copy of a geometry object that keeps its parts: the same runtime type,
+// its properties and items, the geometries among them copied in turn;
+// other objects it holds (a spatial reference system) are shared.  An
+// object that is no geometry is returned itself.  Nesting deeper than the
+// runtime's limit throws NestingTooDeep.
+ObjectRef copy_geometry(const ObjectRef& object, int depth = 0);
 
 }  // namespace standin::geometries
