@@ -398,9 +398,8 @@ bool python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<V
     return true;
 }
 
-}  // namespace
-
-bool read_python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<Value>& out) {
+// A known element code and a source to read; false after raising.
+bool readable_source(int code, PyObjectRef object) {
     if (code < 0 || code >= velmora::generic::kCodeCount) {
         raise("System.ArgumentException", "Unknown element code.");
         return false;
@@ -409,18 +408,18 @@ bool read_python_items(int code, std::int32_t kind, PyObjectRef object, std::vec
         raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'source')");
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool read_python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<Value>& out) {
+    if (!readable_source(code, object)) return false;
     return python_items(code, kind, object, out, 0);
 }
 
 bool read_python_iteration(int code, PyObjectRef object, std::vector<Value>& out) {
-    if (code < 0 || code >= velmora::generic::kCodeCount) {
-        raise("System.ArgumentException", "Unknown element code.");
-        return false;
-    }
-    if (!object) {
-        raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'source')");
-        return false;
-    }
+    if (!readable_source(code, object)) return false;
     auto get_iterator = entry_as<GetIteratorFn>(kStaticCollectionQueries, kGetIterator);
     auto step = reader_for<IteratorStepEntryFn>(code, CallbackForm::iter);
     if (!step || !need(get_iterator, "GetIterator")) return false;

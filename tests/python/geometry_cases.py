@@ -26,6 +26,11 @@ def runtime():
     return support.class_journal().runtime
 
 
+def parse(text):
+    """The geometry of a well-known text, as its runtime type's class."""
+    return geometries().Geometry.from_text(text)
+
+
 def as_interface(wrapper, interface):
     """The wrapper cast to an interface type (a wrapper of that type)."""
     result = interface._cast_to(wrapper)

@@ -120,10 +120,7 @@ def overload_messages(test, caught):
     return messages
 
 
-def delegates_called(interop_name):
-    """The delegate names called on an interop type since the journal was
-    cleared, in order."""
-    return [entry.split("(", 1)[0] for entry in support.calls_to(interop_name)]
+delegates_called = support.delegates_called
 
 
 __all__ = ["handle_of"]

@@ -160,6 +160,12 @@ def calls_to(interop_name):
     return class_journal().calls_to(interop_name)
 
 
+def delegates_called(interop_name):
+    """The delegate names called on an interop type since the journal was
+    cleared, in order."""
+    return [entry.split("(", 1)[0] for entry in calls_to(interop_name)]
+
+
 def assignability_asked():
     return class_journal().assignability_asked()
 

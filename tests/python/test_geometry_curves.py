@@ -5,6 +5,7 @@ dispatch of to_linear_geometry, results of declared classes and of
 interfaces, and failed tables in a fresh interpreter."""
 import unittest
 
+import geometry_cases
 import support
 from support import calls_to, handle_of, journal
 from geometry_cases import GEOMETRY, IGEOMETRY, MODULE, NUMERIC, PREFIX, as_interface, overload_messages
@@ -27,8 +28,7 @@ def setUpModule():
     g = terrik.geometries
 
 
-def shape(text):
-    return g.Geometry.from_text(text)
+shape = geometry_cases.parse
 
 
 class CurveTypesTest(unittest.TestCase):

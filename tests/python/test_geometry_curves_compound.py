@@ -35,8 +35,7 @@ def points(*pairs):
     return [geometries.Point(float(x), float(y)) for x, y in pairs]
 
 
-def delegates(interop_name):
-    return [call.split("(")[0] for call in calls_to(interop_name)]
+delegates = support.delegates_called
 
 
 def texts(curves):

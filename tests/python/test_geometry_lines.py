@@ -62,8 +62,7 @@ def del_item(s, key):
     del s[key]
 
 
-def delegates(interop_name):
-    return [call.split("(")[0] for call in calls_to(interop_name)]
+delegates = support.delegates_called
 
 
 # A pool of six points; each case starts a line and a Python list with the

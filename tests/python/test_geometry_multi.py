@@ -64,8 +64,7 @@ def setUpModule():
     geometries = terrik.geometries
 
 
-def delegates(interop_name):
-    return [call.split("(")[0] for call in calls_to(interop_name)]
+delegates = support.delegates_called
 
 
 def g(name):

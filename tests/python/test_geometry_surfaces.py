@@ -7,6 +7,7 @@ classes and of interfaces, and tables that fail to bind (in a fresh
 interpreter)."""
 import unittest
 
+import geometry_cases
 import support
 from support import assignability_asked, calls_to, handle_of, journal
 from geometry_cases import GEOMETRY, IGEOMETRY, MODULE, NUMERIC, PREFIX, as_interface, overload_messages
@@ -39,8 +40,7 @@ def setUpModule():
     g = terrik.geometries
 
 
-def shape(text):
-    return g.Geometry.from_text(text)
+shape = geometry_cases.parse
 
 
 def text_of(geometry):
