@@ -19,11 +19,11 @@ next to the same on a tuple and a list of equal floats.  A type whose
 tables the stand-in does not offer is reported and skipped.
 """
 
-import argparse
 import ctypes
 import os
 import sys
-import time
+
+from timing import best_seconds, parse_arguments
 
 # Target printed beside the ratio (not enforced): the scalars within 3x of
 # the Python list.
@@ -34,19 +34,6 @@ COORDINATE = "62BB5C86"
 ENUMERABLE = 0  # the stand-in's collection shapes: a plain IEnumerable<T>,
 LIST = 1        # a List<T> (also an IReadOnlyList<T>)
 ARRAY = 2       # and a T[]
-
-
-def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--count", type=int, default=10 ** 6, help="elements per enumerable (default 10^6)")
-    parser.add_argument("--repeat", type=int, default=7, help="timed loops per case, best kept (default 7)")
-    parser.add_argument("--quick", action="store_true", help="10^5 elements, 3 loops: a rough look")
-    arguments = parser.parse_args()
-    if arguments.quick:
-        arguments.count, arguments.repeat = 10 ** 5, 3
-    if arguments.count < 1 or arguments.repeat < 1:
-        parser.error("--count and --repeat must be at least 1")
-    return arguments
 
 
 def load_runtime():
@@ -67,22 +54,13 @@ def load_runtime():
     return runtime
 
 
-def best_seconds(loop, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        loop()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
 def drain(iterable):
     for _ in iterable:
         pass
 
 
 def main():
-    arguments = parse_arguments()
+    arguments = parse_arguments(__doc__.splitlines()[0], 10 ** 6, 7, 10 ** 5, "elements per enumerable")
     import velmora.terrik  # starts the stand-in runtime and the interop assembly
     _generic = velmora.terrik._plexor._generic
     _interop = velmora.terrik._plexor._interop

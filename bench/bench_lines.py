@@ -11,34 +11,11 @@ list table (a new Point wrapper each), the loop "GetEnumerator" and
 tuples of the same values.
 """
 
-import argparse
-import time
-
-
-def parse_arguments():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--count", type=int, default=10 ** 5, help="points of the line (default 10^5)")
-    parser.add_argument("--repeat", type=int, default=5, help="timed loops per case, best kept (default 5)")
-    parser.add_argument("--quick", action="store_true", help="10^4 points, 3 loops: a rough look")
-    arguments = parser.parse_args()
-    if arguments.quick:
-        arguments.count, arguments.repeat = 10 ** 4, 3
-    if arguments.count < 1 or arguments.repeat < 1:
-        parser.error("--count and --repeat must be at least 1")
-    return arguments
-
-
-def best_seconds(loop, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        loop()
-        best = min(best, time.perf_counter() - start)
-    return best
+from timing import best_seconds, parse_arguments
 
 
 def main():
-    arguments = parse_arguments()
+    arguments = parse_arguments(__doc__.splitlines()[0], 10 ** 5, 5, 10 ** 4, "points of the line")
     from velmora.terrik import geometries
     count = arguments.count
     coordinates = [(float(i), float(i % 7)) for i in range(count)]
