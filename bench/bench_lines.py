@@ -11,12 +11,19 @@ list table (a new Point wrapper each), the loop "GetEnumerator" and
 tuples of the same values.
 """
 
+import ctypes
+import os
+
 from timing import best_seconds, parse_arguments
 
 
 def main():
     arguments = parse_arguments(__doc__.splitlines()[0], 10 ** 5, 5, 10 ** 4, "points of the line")
     from velmora.terrik import geometries
+    # The stand-in journals every delegate call unless told not to.
+    runtime = ctypes.PyDLL(os.environ["VELMORA_RUNTIME_LIBRARY"])
+    runtime.standin_journal_enable.argtypes = [ctypes.c_int32]
+    runtime.standin_journal_enable(0)
     count = arguments.count
     coordinates = [(float(i), float(i % 7)) for i in range(count)]
     text = "LINESTRING (%s)" % ", ".join("%r %r" % xy for xy in coordinates)
@@ -57,7 +64,8 @@ def main():
         print("%-12s %12.1f %12.1f %7.1fx  %s" % (label, wrapped, listed, wrapped / listed, unit))
     print()
     print("LineString: the point list of the parsed line (each x[i] and each step of the loop a new")
-    print("Point wrapper over a handle the stand-in hands out); list: a Python list of (x, y) tuples.")
+    print("Point wrapper over a handle the stand-in hands out, its journal off); list: a Python list of")
+    print("(x, y) tuples.")
 
 
 if __name__ == "__main__":
