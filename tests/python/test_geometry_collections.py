@@ -9,7 +9,7 @@ import unittest
 
 import support
 from support import calls_to, handle_of, journal, net_type, run_fresh
-from geometry_cases import MODULE, NUMERIC, PREFIX, as_interface, overload_messages
+from geometry_cases import IGEOMETRY, MODULE, NET, NUMERIC, PREFIX, as_interface, overload_messages
 
 geometries = None
 mirrant = None
@@ -17,9 +17,7 @@ runtime = None
 
 COLLECTION = PREFIX + "PxrCs_Geometry_95F77D7A"
 ICOLLECTION = PREFIX + "PxrCs_IGeometr_6CBB83B3"
-IGEOMETRY = PREFIX + "PxrCs_IGeometr_A2577A3F"
 ENUMERABLE = "Velmora.Plexor.Generic.SiApiEnumerable_A2577A3F"
-NET = "Velmora.Terrik.Geometries."
 THREE = "GEOMETRYCOLLECTION (POINT (1 2), LINESTRING (0 0, 1 1), POLYGON ((0 0, 1 0, 1 1, 0 0)))"
 
 

@@ -10,7 +10,7 @@ import unittest
 
 import support
 from support import calls_to, handle_of, journal, net_type
-from geometry_cases import MODULE, PREFIX, as_interface, overload_messages
+from geometry_cases import GEOMETRY, MODULE, NET, PREFIX, as_interface, overload_messages
 
 geometries = None
 interop = None
@@ -20,9 +20,7 @@ CIRCULAR = PREFIX + "PxrCs_Circular_8DAE4852"
 COMPOUND = PREFIX + "PxrCs_Compound_4F989AAF"
 ICIRCULAR = PREFIX + "PxrCs_ICircula_C4D9EA72"
 ICOMPOUND = PREFIX + "PxrCs_ICompoun_7E12E136"
-GEOMETRY = PREFIX + "PxrCs_Geometry_8BD2869A"
 CURVE_ENUMERABLE = "Velmora.Plexor.Generic.SiApiEnumerable_673294FF"
-NET = "Velmora.Terrik.Geometries."
 
 
 def setUpModule():

@@ -9,7 +9,7 @@ import unittest
 
 import support
 from support import calls_to, handle_of, journal, net_type
-from geometry_cases import MODULE, PREFIX, as_interface, overload_messages
+from geometry_cases import GEOMETRY, IGEOMETRY, MODULE, NET, PREFIX, as_interface, overload_messages
 
 geometries = None
 interop = None
@@ -20,12 +20,9 @@ LINE = PREFIX + "PxrCs_LineStri_D2951F4F"
 RING = PREFIX + "PxrCs_LinearRi_968F5E78"
 ILINE = PREFIX + "PxrCs_ILineStr_2BFA05AC"
 IRING = PREFIX + "PxrCs_ILinearR_0FAA222E"
-IGEOMETRY = PREFIX + "PxrCs_IGeometr_A2577A3F"
-GEOMETRY = PREFIX + "PxrCs_Geometry_8BD2869A"
 READ_LIST = "Velmora.Plexor.Generic.SiApiCntReadOnlyList_D47525FD"
 READ_COLLECTION = "Velmora.Plexor.Generic.SiApiCntReadOnlyCollection_D47525FD"
 ENUMERABLE = "Velmora.Plexor.Generic.SiApiEnumerable_D47525FD"
-NET = "Velmora.Terrik.Geometries."
 
 
 def setUpModule():

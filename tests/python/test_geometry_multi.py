@@ -9,13 +9,12 @@ import unittest
 
 import support
 from support import calls_to, handle_of, journal, net_type, run_fresh
-from geometry_cases import MODULE, NUMERIC, PREFIX, as_interface, overload_messages
+from geometry_cases import MODULE, NET, NUMERIC, PREFIX, as_interface, overload_messages
 
 geometries = None
 mirrant = None
 runtime = None
 
-NET = "Velmora.Terrik.Geometries."
 COLLECTION = PREFIX + "PxrCs_Geometry_95F77D7A"
 ICOLLECTION = PREFIX + "PxrCs_IGeometr_6CBB83B3"
 ENUMERABLE = "Velmora.Plexor.Generic.SiApiEnumerable_A2577A3F"
