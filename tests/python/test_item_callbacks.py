@@ -429,12 +429,15 @@ class FailureTest(unittest.TestCase):
             "(-1, \"TypeError: can't build Coordinate value from 'NoneType'\")",
         ])
 
-    def test_append_and_contains_of_a_handle_whose_class_is_not_bound(self):
+    def test_append_and_contains_wrap_the_handle_as_an_axis(self):
         lines = run_scenario(self, """
             live = rt.standin_live_handles()
             items = []
             handle = rt.standin_new_object(b"System.Object")
-            print(call(21, items, handle), items, rt.standin_live_handles() == live)
+            print(call(21, items, handle), [type(item).__name__ for item in items],
+                  rt.standin_live_handles() == live + 1)
+            del items[:]
+            print(rt.standin_live_handles() == live)
             handle = rt.standin_new_object(b"System.Object")
             print(call(47, [None], handle), rt.standin_live_handles() == live)
             # Not a list: the interpreter's internal-argument error.
@@ -442,8 +445,9 @@ class FailureTest(unittest.TestCase):
             print(result, text.split(":")[0], text.endswith("bad argument to internal function"))
         """)
         self.assertEqual(lines, [
-            "(-1, 'NotImplementedError: the Axis class is not available yet') [] True",
-            "(-1, 'NotImplementedError: the Axis class is not available yet') True",
+            "(0, '') ['Axis'] True",
+            "True",
+            "(0, '') True",
             "-1 SystemError True",
         ])
 
