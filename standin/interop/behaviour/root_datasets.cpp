@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kDataset = "Velmora.Terrik.Dataset";
 constexpr const char* kVectorLayer = "Velmora.Terrik.VectorLayer";
+constexpr const char* kExtent = "Velmora.Terrik.Extent";
 constexpr const char* kAbstractPath = "Velmora.Terrik.AbstractPath";
 constexpr std::int64_t kSlash = u'/';
 
@@ -500,6 +501,22 @@ ClrHandle node_find_node_by_name(ClrHandle self, const StrView* name) {
     std::vector<Value> found;
     collect_named(node, *text, found, 0);
     return found.empty() ? 0 : handle_to(object_item(found.front()));
+}
+
+ClrHandle extent_new_srs(ClrHandle srs) {
+    ObjectRef extent = new_of(kExtent);
+    if (srs != 0) standin::set_property(extent, "SpatialReferenceSystem", C::handle_value(srs));
+    return standin::new_handle(extent);
+}
+
+ClrHandle extent_new_bounds_srs(double x_min, double y_min, double x_max, double y_max, ClrHandle srs) {
+    ObjectRef extent = new_of(kExtent);
+    standin::set_property(extent, "XMin", x_min);
+    standin::set_property(extent, "YMin", y_min);
+    standin::set_property(extent, "XMax", x_max);
+    standin::set_property(extent, "YMax", y_max);
+    if (srs != 0) standin::set_property(extent, "SpatialReferenceSystem", C::handle_value(srs));
+    return standin::new_handle(extent);
 }
 
 }  // namespace standin::behaviour

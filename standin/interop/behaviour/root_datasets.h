@@ -82,4 +82,10 @@ void node_get_nodes_by_name(ClrHandle self, const HandleArg* names, ResultRecord
 void node_find_nodes_by_name(ClrHandle self, const StrView* name, ResultRecord* out);
 ClrHandle node_find_node_by_name(ClrHandle self, const StrView* name);
 
+// Extents.  The constructors that take a spatial reference system keep it
+// as SpatialReferenceSystem (the property that reads it back), the bounds
+// as XMin, YMin, XMax, YMax.
+ClrHandle extent_new_srs(ClrHandle srs);
+ClrHandle extent_new_bounds_srs(double x_min, double y_min, double x_max, double y_max, ClrHandle srs);
+
 }  // namespace standin::behaviour
