@@ -698,8 +698,6 @@ class CastingTest(PointCase):
         self.assertEqual(wrapper._cast_from(self.point).status, 0)
 
 
-@unittest.skipUnless(available("spatialreferencing.SpatialReferenceSystem"),
-                     "SpatialReferenceSystem is not wrapped yet")
 class SpatialReferenceSystemArgumentTest(PointCase):
 
     def test_from_text_second_overload(self):
