@@ -81,6 +81,8 @@ class ModuleTest(unittest.TestCase):
                 cls = getattr(srs, name)
                 self.assertTrue(issubclass(cls, enum.IntEnum))
                 self.assertEqual(cls.__name__, name)
+                # Built in the module, so that repr and pickling name it.
+                self.assertEqual(cls.__module__, MODULE)
                 self.assertIs(vars(cls)["_velmora_clr_castable_obj"], Ellipsis)
 
     def test_bases_and_markers(self):
