@@ -3,6 +3,8 @@ markers and TypeRegistry names, its Projection beside the spatialreferencing
 one, and, each in a fresh interpreter, every step of its initialisation
 failing and the tables of its types failing to bind."""
 import json
+import os
+import tempfile
 import textwrap
 import unittest
 
@@ -227,6 +229,52 @@ CHILD_PRELUDE = textwrap.dedent("""
     def assign(target, name, value):
         setattr(target, name, value)
     """)
+
+
+FAMILY = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
+PARAMETER_NAMES = ["EllipsoidProperties", "FalseEasting", "FalseNorthing", "LatitudeOfOrigin",
+                   "LongitudeOfOrigin", "ScaleFactor", "LatitudeOfFirstStandardParallel",
+                   "LatitudeOfSecondStandardParallel", "LatitudeOfPseudoStandardParallel", "Azimuth",
+                   "RectifiedGridAngle", "HeightOfOrigin"]
+# interop type -> its delegates in the order they are bound
+BOUND = {
+    PROJECTION: ["call_000_Create", "call_000_ToProjected", "call_000_ToGeographic"] + FAMILY,
+    PARAMETERS: ["ctor_000_ProjectionParameters"]
+                + [a + n for n in PARAMETER_NAMES for a in ("get_", "set_")] + FAMILY,
+    ELLIPSOID: ["ctor_000_EllipsoidProperties", "get_IsValid", "get_IsSphere", "get_SemiMajorAxis",
+                "get_SemiMinorAxis", "get_InverseFlattening", "get_FirstEccentricity",
+                "get_FirstEccentricitySquared"] + FAMILY,
+    EXCEPTION: ["ctor_000_ProjectionException", "ctor_001_ProjectionException"] + FAMILY,
+    METHOD_ID: ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
+                "btp_IsAssignable", "btp_GetType"],
+}
+
+
+class BindingOrderTest(unittest.TestCase):
+
+    def test_every_table_binds_its_delegates_in_order(self):
+        handle, path = tempfile.mkstemp(prefix="velmora-host-", suffix=".log")
+        os.close(handle)
+        self.addCleanup(os.remove, path)
+        code = CHILD_PRELUDE + textwrap.dedent("""
+            parameters = p.ProjectionParameters()
+            p.Projection.create(M.BONNE, parameters)
+            p.EllipsoidProperties(1.0, 2.0)
+            p.ProjectionException()
+            M.BONNE._as_uni_enum()
+            """)
+        result = support.run_fresh(code, env={"VELMORA_STANDIN_HOST_LOG": path})
+        self.assertEqual(result.returncode, 0, result)
+        for interop, delegates in BOUND.items():
+            with self.subTest(interop=interop):
+                bound = []
+                with open(path) as log:
+                    for line in log:
+                        parts = line.split()
+                        if parts[:1] == ["nimbrel_create_delegate"] and len(parts) >= 6 and parts[2] == interop:
+                            bound.append((parts[3], parts[5]))
+                self.assertEqual([name for name, _ in bound], delegates)
+                self.assertEqual({outcome for _, outcome in bound}, {"0"})
 
 
 class FailedTableTest(unittest.TestCase):
