@@ -125,6 +125,18 @@ CastingDelegates table_casting_delegates() {
     return casting_delegates_of(table, table_size(table), Kind);
 }
 
+// The casting entries of the other kinds, in the family's order: the
+// five static ones, with the instance's `_cast_from` after `_cast_to`.
+#define VELMORA_CLASS_CASTING_METHODS(descriptor)                                               \
+    {"_type_of", ::velmora::CastingMethods<descriptor>::type_of, METH_NOARGS | METH_STATIC, nullptr}, \
+        {"_cast_to", ::velmora::CastingMethods<descriptor>::cast_to, METH_O | METH_STATIC, nullptr}, \
+        {"_cast_from", ::velmora::cast_from_not_castable, METH_O, nullptr},                       \
+        {"_reinterpret_obj", ::velmora::CastingMethods<descriptor>::reinterpret_obj,               \
+         METH_O | METH_STATIC, nullptr},                                                          \
+        {"_cast_as", ::velmora::CastingMethods<descriptor>::cast_as, METH_O | METH_STATIC, nullptr}, \
+        {"_is_assignable", ::velmora::CastingMethods<descriptor>::is_assignable,                   \
+         METH_O | METH_STATIC, nullptr}
+
 // The casting entries of a static class: only _type_of asks .NET.
 #define VELMORA_STATIC_CLASS_CASTING_METHODS(descriptor)                                          \
     {"_type_of", ::velmora::CastingMethods<descriptor>::type_of, METH_NOARGS | METH_STATIC, nullptr}, \

@@ -51,4 +51,5 @@ ClrHandle coordinate_max_value();
 #include "standin/interop/behaviour/geometries_gsurf.h"
 #include "standin/interop/behaviour/geometries_glines.h"
 #include "standin/interop/behaviour/geometries_gcoll.h"
+#include "standin/interop/behaviour/epsg_sepsg.h"
 #include "standin/interop/behaviour/projections_sproj.h"

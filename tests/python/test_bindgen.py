@@ -975,6 +975,39 @@ class Velmora.Test.Holder 000000A3
         self.assertIn("third.bind:%d: Holder.Item: " % line_of(third_text, "Item"), err)
 
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_classes_without_converter_or_wrap_still_return_themselves(self):
+        code, _, err = self.run_generator(MODULE + """
+class Velmora.Test.Record 000000B1
+    no converter
+    no wrap
+    Record()
+    static Create(name: str) -> Record
+
+value type Velmora.Test.Entry 000000B2
+    no converter
+    no wrap
+    Entry(name: str)
+    Entry()
+    static Create(name: str) -> Entry
+""")
+        self.assertEqual(code, 0, err)
+        header = self.read("bindings", "things", "things_bindings.h")
+        for name in ("Record", "Entry"):
+            self.assertNotIn("%s_wrap(" % name, header)
+            self.assertNotIn("%s_from_py(" % name, header)
+            self.assertIn("k%s_result = class_result_spec(&%s_Type)" % (name, name), header)
+        # The casting members in the family's order, _cast_from fourth.
+        self.assertIn("VELMORA_CLASS_CASTING_METHODS(kCasting)", self.class_side("Record"))
+        self.assertNotIn('{"_cast_from"', self.class_side("Entry"))
+        for path in (os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
+                     os.path.join(self.out, "bindings", "things", "things", "Record.cpp"),
+                     os.path.join(self.out, "bindings", "things", "things", "Entry.cpp"),
+                     os.path.join(self.out, "standin", "interop", "things_things", "Entry.cpp")):
+            with self.subTest(side=os.path.relpath(path, self.out)):
+                code, text = self.compile(path)
+                self.assertEqual(code, 0, text[:4000])
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_every_kind_and_word_compiles_on_both_sides(self):
         code, _, err = self.run_generator(EVERY_KIND % {"enum": ENUM})
         self.assertEqual(code, 0, err)

@@ -199,10 +199,14 @@ def class_declarations(cls):
     if cls.wrap:
         if cls.kind == "interface":
             out.append("PyObject* %s_wrap(const InterfaceResult& result);\n" % n)
-            out.append("inline constexpr ResultSpec k%s_result = interface_result_spec(&%s_Type);\n" % (n, n))
         else:
             out.append("PyObject* %s_wrap(ClrHandle handle);\n" % n)
-            out.append("inline constexpr ResultSpec k%s_result = class_result_spec(&%s_Type);\n" % (n, n))
+    # The result record is the type's own, wrap function or not: a class
+    # without one still returns itself from its own members.
+    if cls.kind == "interface":
+        out.append("inline constexpr ResultSpec k%s_result = interface_result_spec(&%s_Type);\n" % (n, n))
+    elif cls.kind != "static":
+        out.append("inline constexpr ResultSpec k%s_result = class_result_spec(&%s_Type);\n" % (n, n))
     if cls.statics or any(m.mixed for m in cls.methods):
         count = len(cls.statics) + len([m for m in cls.methods if m.mixed and m.python not in cls.hand_written])
         out.append("extern const StaticAttribute %s_statics[%d];\n" % (n, count))
@@ -498,8 +502,7 @@ def class_source(cls, header_includes):
     if cls.kind == "static":
         e.append("    VELMORA_STATIC_CLASS_CASTING_METHODS(kCasting),")
     else:
-        e.append("    {\"_cast_from\", cast_from_not_castable, METH_O, nullptr},")
-        e.append("    VELMORA_CASTING_METHODS(kCasting),")
+        e.append("    VELMORA_CLASS_CASTING_METHODS(kCasting),")
     e.append("    {nullptr, nullptr, 0, nullptr},")
     e.append("};")
     e.append("")
