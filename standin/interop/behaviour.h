@@ -53,3 +53,4 @@ ClrHandle coordinate_max_value();
 #include "standin/interop/behaviour/geometries_gcoll.h"
 #include "standin/interop/behaviour/epsg_sepsg.h"
 #include "standin/interop/behaviour/projections_sproj.h"
+#include "standin/interop/behaviour/spatialreferencing_sparts.h"

@@ -525,6 +525,19 @@ class ClassGeneratorTest(GeneratorCase):
         self.assertEqual(self.delegate_names("Widget")[4:6],
                          ["call_000_FromName", "call_001_FromName"])
 
+    def test_mixed_parts_with_arguments_take_the_keyword_call(self):
+        # The mix descriptor's method objects call (self, args, kwargs); a
+        # vector-call entry there would read the tuple as an array.
+        text = widget().replace("    static FromName(name: str) -> IWidget\n",
+                                "    static FromName(name: str) -> IWidget\n    FromName(other: str) -> IWidget\n")
+        code, _, err = self.run_generator(text)
+        self.assertEqual(code, 0, err)
+        mixed = self.class_side("Widget").split("kMixed[] = {")[1].split("};")[0]
+        self.assertEqual(mixed.count("METH_VARARGS | METH_KEYWORDS"), 2, mixed)
+        self.assertIn("&method_entry<kWidget_m_from_name_static>)), METH_VARARGS | METH_KEYWORDS | METH_STATIC",
+                      mixed)
+        self.assertNotIn("kArgsFlags", mixed)
+
 
 class SiblingWordTest(GeneratorCase):
 
@@ -1241,6 +1254,37 @@ class Velmora.Test.Gadget 0000000D
         self.assertIn('pending_collection_result("array:Gadget")', widget)
         self.assertNotIn('pending_interface_word<"Array">', widget)
         self.assertNotIn('pending_interface_word<"IReadOnlyList">', widget)
+
+    def test_ilist_word_comes_back_as_the_ilist_type(self):
+        # An IList<T> result of a code with an IList type is wrapped by
+        # runtime type with that type declared; a code without one stays
+        # pending, and as a parameter the word is pending too.
+        catalogue = """\
+[elements]
+0000000B  class  velmora.test.things.Widget  Iter,Iterable,IList  Enumerator,Enumerable,CntList,CntCollection
+0000000D  class  velmora.test.things.Gadget  -                   CntList
+[order]
+_IterableWrapper_0000000B  _IterWrapper_0000000B  _IListWrapper_0000000B
+[item callbacks]
+0  iter_Widget_item_callback  0000000B
+[enumerable converters]
+0000000B  A
+"""
+        text = ENUMERABLE_WIDGET + """    Named() -> ilist:Widget
+    Gadgets(items: ilist:Gadget) -> ilist:Gadget
+    Names: ilist:Widget {get}
+
+class Velmora.Test.Gadget 0000000D
+    Size: int32 {get}
+"""
+        code, _, err = self.run_with_catalogue(text, catalogue)
+        self.assertEqual(code, 0, err)
+        widget = self.class_side("Widget")
+        self.assertEqual(widget.count("constexpr ResultSpec kGeneric_ilist_Widget_result = collection_result("
+                                      "true, &::velmora::generic::generic_type_of<"
+                                      "::velmora::generic::kIList, ::velmora::generic::k0000000B>);"), 1)
+        self.assertIn('pending_collection_result("ilist:Gadget")', widget)
+        self.assertIn('pending_interface_word<"IList">', widget)
 
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_the_connected_classes_compile(self):

@@ -524,8 +524,10 @@ def class_source(cls, header_includes):
                 spec = member_name(cls, part.python)
                 flags = " | METH_STATIC" if part.static else ""
                 if part.takes_arguments:
-                    e.append("    {%s, method_function<%s>(), kArgsFlags%s, nullptr},"
-                             % (c_string(method.python), spec, flags))
+                    # The package's method objects call a definition with
+                    # (self, args, kwargs): never the vector call.
+                    e.append("    {%s, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&method_entry<%s>)), "
+                             "METH_VARARGS | METH_KEYWORDS%s, nullptr}," % (c_string(method.python), spec, flags))
                 else:
                     e.append("    {%s, method_entry_noargs<%s>, METH_NOARGS%s, nullptr},"
                              % (c_string(method.python), spec, flags))

@@ -233,6 +233,7 @@ COLLECTIONS = {
     "enumerable": "IEnumerable",
     "readonly_list": "IReadOnlyList",
     "collection": "ICollection",
+    "ilist": "IList",
     "readonly_collection": "IReadOnlyCollection",
 }
 
@@ -302,6 +303,10 @@ def _collection_word(word, index, where):
     if entry is not None and collection == "readonly_list" and "IReadOnlyList" in entry.python_kinds:
         use.generic_converter = "&::velmora::generic::readonly_list_from_py<%s>" % code
         use.generic_result = ("kIReadOnlyList", entry.code, True)
+    if entry is not None and collection == "ilist" and "IList" in entry.python_kinds:
+        # Results only, as the .NET IList<T> they are: wrapped by runtime
+        # type with the IList type as the declared one.
+        use.generic_result = ("kIList", entry.code, True)
     if entry is not None and collection == "readonly_collection" and "IReadOnlyCol" in entry.python_kinds:
         # No parameter takes a read-only collection: results only.
         use.generic_result = ("kIReadOnlyCol", entry.code, True)

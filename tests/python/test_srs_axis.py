@@ -1,0 +1,243 @@
+"""Axis of velmora.terrik.spatialreferencing against the stand-in: its
+constructor, properties and converter, and Axis as the element of Python
+collections the .NET side reads and changes (the catalogue's collection of
+Axis and the item callbacks).  Failure scenarios run in a fresh interpreter."""
+import ctypes
+import os
+import textwrap
+import unittest
+
+import support
+from support import calls_to, handle_of, journal
+
+srs = None
+mirrant = None
+runtime = None
+
+MODULE = "velmora.terrik.spatialreferencing"
+AXIS = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_SpatialReferencing.PxrCs_Axis_5AAC0041"
+AXIS_NET = "Velmora.Terrik.SpatialReferencing.Axis"
+ITER_AXIS, APPEND_AXIS, CONTAINS_AXIS = 20, 21, 47
+ITER = 1
+
+ITEM_PROTOTYPES = (
+    ("standin_read_items", ctypes.c_int32,
+     [ctypes.c_int32, ctypes.py_object, ctypes.c_char_p, ctypes.c_int32, ctypes.c_char_p, ctypes.c_int32]),
+    ("standin_call_item", ctypes.c_int32,
+     [ctypes.c_int32, ctypes.py_object, ctypes.c_int64, ctypes.c_char_p, ctypes.c_int32]),
+    ("standin_item_result", ctypes.c_int32, []),
+    ("standin_set_property_str", None, [ctypes.c_int64, ctypes.c_char_p, ctypes.c_char_p]),
+)
+
+MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
+                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
+
+
+def setUpModule():
+    global srs, mirrant, runtime
+    terrik, _, mirrant, runtime = support.package_modules()
+    srs = terrik.spatialreferencing
+    support.declare(runtime, ITEM_PROTOTYPES)
+
+
+def call(entry, obj, argument=0):
+    buffer = ctypes.create_string_buffer(1 << 12)
+    try:
+        result = runtime.standin_call_item(entry, obj, argument, buffer, len(buffer))
+    except Exception as error:
+        return runtime.standin_item_result(), "%s: %s" % (type(error).__name__, error)
+    return result, buffer.value.decode()
+
+
+def read(obj):
+    buffer = ctypes.create_string_buffer(1 << 14)
+    try:
+        length = runtime.standin_read_items(2, obj, b"5AAC0041", ITER, buffer, len(buffer))
+    except Exception as error:
+        return "%s: %s" % (type(error).__name__, error)
+    return buffer.raw[:length].decode()
+
+
+class AxisTest(support.HandleBalance):
+
+    def setUp(self):
+        runtime.standin_journal_clear()
+
+    def test_constructor_and_properties(self):
+        D = srs.AxisDirection
+        for direction, tests in ((D.NORTH, (False, True, False, False)), (D.WEST, (True, False, False, False)),
+                                 (D.DOWN, (False, False, True, False)), (D.OTHER, (False, False, False, True))):
+            with self.subTest(direction=direction):
+                runtime.standin_journal_clear()
+                axis = srs.Axis("Lat", direction)
+                self.assertEqual(calls_to(AXIS), ['ctor_000_Axis("Lat", %d)' % direction])
+                h = handle_of(axis)
+                name, read = axis.name, axis.direction
+                self.assertEqual(name, "Lat")
+                self.assertIs(read, direction)
+                self.assertEqual((axis.is_east_west_axis, axis.is_north_south_axis, axis.is_up_down_axis,
+                                  axis.is_other_axis), tests)
+                self.assertEqual(calls_to(AXIS), [
+                    "%s(%d)" % (d, h) for d in ("get_Name", "get_Direction", "get_IsEastWestAxis",
+                                                "get_IsNorthSouthAxis", "get_IsUpDownAxis", "get_IsOtherAxis")])
+
+    def test_keywords_and_a_null_name(self):
+        axis = srs.Axis(direction=srs.AxisDirection.UP, name=None)
+        self.assertEqual(calls_to(AXIS), ["ctor_000_Axis(null, 5)"])
+        self.assertEqual(axis.name, "")  # what the stand-in builds for a null string
+
+    def test_argument_errors_of_the_single_overload(self):
+        for args, kwargs, text in ((("a", 1), {}, "can't build AxisDirection value from 'int'"),
+                                   ((1, srs.AxisDirection.UP), {}, "can't build String from 'int'"),
+                                   (("a",), {}, None), ((), {"name": "a", "direction": srs.AxisDirection.UP,
+                                                             "unit": None}, None)):
+            with self.subTest(args=args, kwargs=kwargs):
+                with self.assertRaises(TypeError) as caught:
+                    srs.Axis(*args, **kwargs)
+                self.assertIsInstance(caught.exception.args[0], str)
+                if text:
+                    self.assertEqual(str(caught.exception), text)
+        self.assertEqual(journal(), [])
+        axis = srs.Axis("a", srs.AxisDirection.UP)
+        for name in ("name", "direction", "is_up_down_axis"):
+            with self.assertRaises(AttributeError):
+                setattr(axis, name, None)
+
+    def test_constructor_raising(self):
+        runtime.standin_set_raise(AXIS.encode(), b"ctor_000_Axis", b"System.ArgumentException", b"no axis")
+        with self.assertRaises(RuntimeError) as caught:
+            srs.Axis("a", srs.AxisDirection.UP)
+        self.assertEqual(str(caught.exception), "Proxy error(System.ArgumentException): no axis")
+
+    def test_converter_through_a_record_setter(self):
+        record = srs.GeocentricSpatialReferenceSystemParameters()
+        axis = srs.Axis("X", srs.AxisDirection.OTHER)
+        record.x_axis = axis
+        back = record.x_axis
+        self.assertIs(type(back), srs.Axis)
+        self.assertIsNot(back, axis)
+        self.assertEqual(back.name, "X")
+        record.x_axis = None
+        self.assertIsNone(record.x_axis)
+        unit = srs.Unit.meter
+        runtime.standin_journal_clear()
+        for value, name in ((unit, MODULE + ".Unit"), ("X", "str"), (srs.AxisDirection.UP, "AxisDirection")):
+            with self.assertRaises(TypeError) as caught:
+                record.y_axis = value
+            self.assertEqual(str(caught.exception), "can't build Axis value from '%s'" % name)
+        self.assertEqual(calls_to(AXIS), ["btp_IsAssignable(%d)" % handle_of(unit)])
+
+
+class AxisItemsTest(support.HandleBalance):
+    """Python containers of Axis as the .NET side reads and changes them."""
+
+    def test_a_list_of_axes_is_read_by_the_axis_converter(self):
+        axes = [srs.Axis("E", srs.AxisDirection.EAST), None, srs.Axis("N", srs.AxisDirection.NORTH)]
+        self.assertEqual(read(axes), "iter[object:%s,null,object:%s]" % (AXIS_NET, AXIS_NET))
+        self.assertEqual(read([]), "iter[]")
+
+    def test_an_item_that_is_no_axis_ends_the_reading(self):
+        for item, name in ((srs.Unit.meter, MODULE + ".Unit"), (3, "int")):
+            with self.subTest(item=name):
+                self.assertEqual(read([srs.Axis("E", srs.AxisDirection.EAST), item]),
+                                 "TypeError: can't build Axis value from '%s'" % name)
+
+    def new_axis_handle(self, name, direction):
+        """A handle of a new .NET axis that nothing owns: the callbacks take
+        the handles they are given over."""
+        handle = runtime.standin_new_object(AXIS_NET.encode())
+        runtime.standin_set_property_str(handle, b"Name", name.encode())
+        runtime.standin_set_property_int(handle, b"Direction", direction)
+        return handle
+
+    def test_append_wraps_the_net_axis(self):
+        items = []
+        self.assertEqual(call(APPEND_AXIS, items, self.new_axis_handle("Up", 5)), (0, ""))
+        self.assertEqual(len(items), 1)
+        self.assertIs(type(items[0]), srs.Axis)
+        self.assertEqual((items[0].name, items[0].direction), ("Up", srs.AxisDirection.UP))
+        del items[:]
+
+    def test_contains_compares_the_items_with_the_wrapped_axis(self):
+        seen = []
+
+        class Probe(object):
+            def __init__(self, answer):
+                self.answer = answer
+
+            def __eq__(self, other):
+                seen.append((type(other).__name__, other.name))
+                return self.answer
+
+            __hash__ = object.__hash__
+
+        for items, found in (([Probe(False), Probe(True)], 1), (iter([Probe(False)]), 0), ([], 0)):
+            del seen[:]
+            self.assertEqual(call(CONTAINS_AXIS, items, self.new_axis_handle("E", 3)), (found, ""))
+            self.assertTrue(all(entry == ("Axis", "E") for entry in seen), seen)
+        # Two wrappers of different .NET axes are not equal, whatever their values.
+        self.assertEqual(call(CONTAINS_AXIS, [srs.Axis("E", srs.AxisDirection.EAST)],
+                              self.new_axis_handle("E", 3)), (0, ""))
+
+
+FRESH = r"""
+import ctypes
+import velmora.terrik
+import support
+s = velmora.terrik.spatialreferencing
+rt = support.declare(support.standin_runtime(), [
+    ("standin_read_items", ctypes.c_int32,
+     [ctypes.c_int32, ctypes.py_object, ctypes.c_char_p, ctypes.c_int32, ctypes.c_char_p, ctypes.c_int32]),
+    ("standin_call_item", ctypes.c_int32,
+     [ctypes.c_int32, ctypes.py_object, ctypes.c_int64, ctypes.c_char_p, ctypes.c_int32]),
+    ("standin_item_result", ctypes.c_int32, []),
+    ("standin_new_object", ctypes.c_int64, [ctypes.c_char_p]),
+])
+
+def call(entry, obj, argument=0):
+    buffer = ctypes.create_string_buffer(1 << 12)
+    try:
+        rt.standin_call_item(entry, obj, argument, buffer, len(buffer))
+    except Exception as error:
+        return "%d %s: %s" % (rt.standin_item_result(), type(error).__name__, error)
+    return "no error"
+
+def read(obj):
+    buffer = ctypes.create_string_buffer(1 << 12)
+    try:
+        rt.standin_read_items(2, obj, b"5AAC0041", 1, buffer, len(buffer))
+    except Exception as error:
+        return "%s: %s" % (type(error).__name__, error)
+    return "no error"
+"""
+
+
+class FreshInterpreterTest(unittest.TestCase):
+
+    def test_a_failed_axis_table_fails_the_class_and_the_callbacks(self):
+        result = support.run_fresh(FRESH + textwrap.dedent("""
+            for make in (lambda: s.Axis("a", s.AxisDirection.UP), lambda: s.Axis._type_of()):
+                try:
+                    make()
+                except TypeError as error:
+                    print("TypeError:", error)
+            live = rt.standin_live_handles()
+            items = []
+            print(call(21, items, rt.standin_new_object(b"Velmora.Terrik.SpatialReferencing.Axis")), items)
+            print(call(47, [None], rt.standin_new_object(b"Velmora.Terrik.SpatialReferencing.Axis")))
+            print(rt.standin_live_handles() == live)
+            # A foreign wrapper read from a list asks the failed status too.
+            print(read([s.Unit.meter]))
+            print(read([None]))
+            """), env={"VELMORA_STANDIN_MISSING": AXIS + "::get_IsOtherAxis"},
+            cwd=os.path.dirname(os.path.abspath(support.__file__)))
+        self.assertEqual(result.returncode, 0, result)
+        message = MISSING_FORMAT % (AXIS, "get_IsOtherAxis")
+        self.assertEqual(result.stdout.splitlines(), [
+            "TypeError: " + message, "TypeError: " + message,
+            "-1 TypeError: %s []" % message, "-1 TypeError: %s" % message, "True",
+            "TypeError: " + message, "no error"], result)
+
+
+if __name__ == "__main__":
+    unittest.main()
