@@ -51,3 +51,4 @@ ClrHandle coordinate_max_value();
 #include "standin/interop/behaviour/geometries_gsurf.h"
 #include "standin/interop/behaviour/geometries_glines.h"
 #include "standin/interop/behaviour/geometries_gcoll.h"
+#include "standin/interop/behaviour/spatialreferencing_srs.h"
