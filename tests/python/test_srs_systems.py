@@ -379,6 +379,43 @@ class PropertiesTest(support.HandleBalance):
         self.assertIn("System.NullReferenceException", str(caught.exception))
 
 
+def parts_bound():
+    """Whether the members of the parts' classes are bound (names, the
+    ellipsoid, units and axes)."""
+    import velmora.terrik
+    s = velmora.terrik.spatialreferencing
+    return all(hasattr(cls, name) for cls, name in [
+        (s.IdentifiableObject, "name"), (s.GeographicDatum, "ellipsoid"), (s.Ellipsoid, "semi_major_axis"),
+        (s.PrimeMeridian, "longitude"), (s.Unit, "factor"), (s.Axis, "direction")])
+
+
+@unittest.skipUnless(parts_bound(), "the members of the parts are not bound")
+class PartValuesTest(support.HandleBalance):
+    """The values of the parts of WGS 84 and UTM zone 33N, as the stand-in
+    keeps them."""
+
+    def test_wgs84(self):
+        system = epsg(4326)
+        self.assertEqual((system.name, system.epsg_code), ("WGS 84", 4326))
+        datum = system.geographic_datum
+        self.assertEqual(datum.name, "WGS_1984")
+        ellipsoid = datum.ellipsoid
+        self.assertEqual((ellipsoid.semi_major_axis, ellipsoid.inverse_flattening), (6378137.0, 298.257223563))
+        self.assertEqual(system.prime_meridian.longitude, 0.0)
+        self.assertEqual(system.get_unit(0).factor, 0.0174532925199433)
+        axes = [system.get_axis(0), system.get_axis(1)]
+        self.assertEqual([(a.name, a.direction) for a in axes],
+                         [("Latitude", sr.AxisDirection.NORTH), ("Longitude", sr.AxisDirection.EAST)])
+
+    def test_utm_33n(self):
+        projected = epsg(32633).as_projected
+        self.assertEqual(projected.name, "WGS 84 / UTM zone 33N")
+        self.assertEqual(projected.projection.name, "Transverse_Mercator")
+        self.assertEqual(projected.linear_unit.factor, 1.0)
+        self.assertEqual(projected.base.name, "WGS 84")
+        self.assertEqual(sr.SpatialReferenceSystem.web_mercator.epsg_code, 3857)
+
+
 class TransformationTest(support.HandleBalance):
 
     def setUp(self):
