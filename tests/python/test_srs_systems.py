@@ -126,6 +126,42 @@ class CreationTest(support.HandleBalance):
             sr.SpatialReferenceSystem.create_compound(None, None, tail, None)
         self.assertTrue(str(caught.exception).startswith("Proxy error(System.ArgumentException)"))
 
+    def test_the_factories_give_their_declared_kinds(self):
+        S = sr.SpatialReferenceSystem
+        cases = [
+            (lambda: S.create_geographic(None, None), "call_000_CreateGeographic(0, 0)",
+             sr.GeographicSpatialReferenceSystem),
+            (lambda: S.create_geocentric(parameters=None, identifier=None), "call_000_CreateGeocentric(0, 0)",
+             sr.GeocentricSpatialReferenceSystem),
+            (lambda: S.create_projected(None, None), "call_000_CreateProjected(0, 0)",
+             sr.ProjectedSpatialReferenceSystem),
+            (lambda: S.create_vertical(None, None, None, None, None), "call_000_CreateVertical(null, 0, 0, 0, 0)",
+             sr.VerticalSpatialReferenceSystem),
+            (lambda: S.create_local("n", None, None, None, None), 'call_000_CreateLocal("n", 0, 0, {0,0}, 0)',
+             sr.LocalSpatialReferenceSystem),
+        ]
+        for call, entry, cls in cases:
+            with self.subTest(cls=cls.__name__):
+                clear()
+                self.assertIs(type(call()), cls)
+                self.assertEqual(calls_to(SYSTEM), [entry])
+
+    def test_create_local_takes_a_python_list_of_axes(self):
+        clear()
+        self.assertIs(type(sr.SpatialReferenceSystem.create_local("n", None, None, [], None)),
+                      sr.LocalSpatialReferenceSystem)
+        self.assertTrue(calls_to(SYSTEM)[0].startswith('call_000_CreateLocal("n", 0, 0, {2,'), calls_to(SYSTEM))
+        for bad, name in ((5, "int"), (object(), "object")):
+            with self.subTest(bad=name):
+                clear()
+                with self.assertRaises(TypeError) as caught:
+                    sr.SpatialReferenceSystem.create_local("n", None, None, bad, None)
+                self.assertEqual(str(caught.exception), "can't build ICollection value from '%s'" % name)
+                self.assertEqual(calls_to(SYSTEM), [])
+        with self.assertRaises(TypeError) as caught:
+            sr.SpatialReferenceSystem.create_geographic(5, None)
+        self.assertEqual(str(caught.exception), "can't build GeographicSpatialReferenceSystemParameters value from 'int'")
+
     def test_no_public_constructor(self):
         for cls in (sr.SpatialReferenceSystem, sr.CompoundSpatialReferenceSystem,
                     sr.GeographicSpatialReferenceSystem, sr.GeocentricSpatialReferenceSystem,
