@@ -574,7 +574,10 @@ MARKER_NAME = re.compile(r"robust_pos(\d)")
 WORD = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 KEYWORD_NAME = re.compile(r"argument '([A-Za-z_][A-Za-z0-9_]*)'")
 
-BASE_GUESSES = [None, 0, 1.5, True, "x", b"x", [], ()]
+def base_guesses():
+    """Plain values to try at a position, made anew for each search: an out
+    list that a call fills must not outlive the search."""
+    return [None, 0, 1.5, True, "x", b"x", [], ()]
 
 
 class Attacker(object):
@@ -631,7 +634,7 @@ class Attacker(object):
         for instance in self.pool.sample_wrappers(count=6):
             if all(instance is not n for n in named):
                 others.append(instance)
-        return named + BASE_GUESSES + others
+        return named + base_guesses() + others
 
     def find_signatures(self, label, function, budget, keywords=None):
         """Argument lists of each arity that get through the argument

@@ -539,6 +539,101 @@ class ClassGeneratorTest(GeneratorCase):
         self.assertNotIn("kArgsFlags", mixed)
 
 
+# A base class whose Measure has static and instance overloads, and two
+# subclasses with an instance Measure of their own.
+MEASURES = MODULE + """
+abstract class Velmora.Test.Gauge 00000021
+    static Measure(first: Gauge, second: Gauge) -> bool
+    Measure(other: Gauge) -> bool
+    Level: int32 {get}
+
+abstract class Velmora.Test.Dial 00000022
+    base Gauge
+    no converter
+    no wrap
+%(dial)s
+    Measure(other: Gauge) -> bool
+    Level: int32 {get}
+
+class Velmora.Test.Plain 00000023
+    Measure(other: Gauge) -> bool
+    Reading: Dial {get}
+"""
+
+
+def measures(dial="    class_form Measure from Gauge"):
+    return MEASURES % {"dial": dial}
+
+
+class MixedMethodTest(GeneratorCase):
+
+    def test_the_descriptor_parts_take_positional_and_keyword_arguments(self):
+        code, _, err = self.run_generator(measures(dial=""))
+        self.assertEqual(code, 0, err)
+        gauge = self.class_side("Gauge")
+        mixed = gauge[gauge.index("PyMethodDef kMixed[] = {"):]
+        mixed = mixed[:mixed.index("};")]
+        # The descriptors call their definitions with a tuple and a dict,
+        # never through the vector call.
+        self.assertIn('{"measure", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>('
+                      'method_entry<kGauge_m_measure_static>)), METH_VARARGS | METH_KEYWORDS | METH_STATIC, '
+                      'nullptr},', mixed)
+        self.assertIn('{"measure", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>('
+                      'method_entry<kGauge_m_measure>)), METH_VARARGS | METH_KEYWORDS, nullptr},', mixed)
+        self.assertNotIn("method_function", mixed)
+        # Without a class form the subclass's Measure is an ordinary method.
+        dial = self.class_side("Dial")
+        self.assertNotIn("kMixed", dial)
+        self.assertIn('{"measure", method_function<kDial_m_measure>(), kArgsFlags, nullptr},', dial)
+
+    def test_a_class_form_is_taken_from_the_base(self):
+        code, _, err = self.run_generator(measures())
+        self.assertEqual(code, 0, err)
+        dial = self.class_side("Dial")
+        # Its own table binds the instance overload alone.
+        self.assertEqual(self.delegate_names("Dial")[:2], ["call_000_Measure", "get_Level"])
+        mixed = dial[dial.index("PyMethodDef kMixed[] = {"):]
+        mixed = mixed[:mixed.index("};")]
+        self.assertIn("method_entry<kGauge_m_measure_static>)), METH_VARARGS | METH_KEYWORDS | METH_STATIC", mixed)
+        self.assertIn("method_entry<kDial_m_measure>)), METH_VARARGS | METH_KEYWORDS, nullptr}", mixed)
+        self.assertIn('{"measure", nullptr, &kMixed[0], &kMixed[1]}', dial)
+        # Not in the method table: the descriptor is installed with the statics.
+        methods = dial[dial.index("PyMethodDef kMethods[] = {"):]
+        self.assertNotIn('{"measure"', methods[:methods.index("};")])
+        header = self.read("bindings", "things", "things_bindings.h")
+        self.assertIn("extern const StaticAttribute Dial_statics[1];", header)
+        # The base lends the record of its static part.
+        self.assertIn("extern const MemberSpec kGauge_m_measure_static;", header)
+        gauge = self.class_side("Gauge")
+        before = gauge[:gauge.index("const MemberSpec kGauge_m_measure_static{")]
+        self.assertGreater(before.rfind("}  // namespace"), before.rfind("namespace {"))
+        self.assertIn("Dial_statics", self.read("bindings", "things", "things_bindings.cpp"))
+
+    def test_no_wrap_keeps_the_result_record(self):
+        code, _, err = self.run_generator(measures())
+        self.assertEqual(code, 0, err)
+        header = self.read("bindings", "things", "things_bindings.h")
+        self.assertIn("inline constexpr ResultSpec kDial_result = class_result_spec(&Dial_Type);", header)
+        self.assertNotIn("Dial_wrap", header)
+        self.assertNotIn("Dial_from_py", header)
+        self.assertIn("&kDial_result", self.class_side("Plain"))
+
+    def test_faulty_class_forms_are_refused(self):
+        self.assert_refused([
+            ("not the form", measures("    class_form Measure of Gauge"), "class_form",
+             "class_form is '<Method> from <Class>'"),
+            ("twice", measures("    class_form Measure from Gauge\n    class_form Measure from Gauge"),
+             None, "class_form Measure given twice"),
+            ("not a base", measures("    class_form Measure from Plain"), "abstract class Velmora.Test.Dial",
+             "'Plain' is not a base class of Dial"),
+            ("no such method", measures("    class_form Level from Gauge"), "abstract class Velmora.Test.Dial",
+             "class_form Level: not a described method with instance overloads only"),
+            ("base not mixed", measures("    class_form Measure from Gauge").replace(
+                "    static Measure(first: Gauge, second: Gauge) -> bool\n", ""),
+             "abstract class Velmora.Test.Dial", "Gauge has no method of that name with static and instance"),
+        ])
+
+
 class SiblingWordTest(GeneratorCase):
 
     def test_file_access_is_the_fluvane_converter_into_an_int32(self):

@@ -175,9 +175,10 @@ def member_parts(cls):
 
 def extern_members(cls):
     """The records other types' tables may reach (the members an interface
-    type object repeats)."""
+    type object repeats; the static part of a mixed method a subclass takes
+    as its class form)."""
     if cls.kind != "interface":
-        return [], []
+        return [member_name(cls, python + "_static") for python in sorted(cls.lent_class_forms)], []
     return ([name for name, _, _, _ in member_parts(cls)],
             [property_name(cls, p.python) for p in cls.properties])
 
@@ -196,19 +197,18 @@ def class_declarations(cls):
         out.append("int %s_from_py(PyObject* object, void* out);\n" % n)
         maker = {"interface": "interface_word", "value": "value_type_word"}.get(cls.kind, "class_word")
         out.append("inline constexpr WordSpec k%s_word = %s(%s_from_py);\n" % (n, maker, n))
-    if cls.wrap:
-        if cls.kind == "interface":
-            out.append("PyObject* %s_wrap(const InterfaceResult& result);\n" % n)
-        else:
-            out.append("PyObject* %s_wrap(ClrHandle handle);\n" % n)
-    # The result record is the type's own, wrap function or not: a class
-    # without one still returns itself from its own members.
+    # The result record needs no wrap function: a class without one (`no
+    # wrap`) is still the declared result of other members.
     if cls.kind == "interface":
+        if cls.wrap:
+            out.append("PyObject* %s_wrap(const InterfaceResult& result);\n" % n)
         out.append("inline constexpr ResultSpec k%s_result = interface_result_spec(&%s_Type);\n" % (n, n))
     elif cls.kind != "static":
+        if cls.wrap:
+            out.append("PyObject* %s_wrap(ClrHandle handle);\n" % n)
         out.append("inline constexpr ResultSpec k%s_result = class_result_spec(&%s_Type);\n" % (n, n))
-    if cls.statics or any(m.mixed for m in cls.methods):
-        count = len(cls.statics) + len([m for m in cls.methods if m.mixed and m.python not in cls.hand_written])
+    if cls.has_statics:
+        count = len(cls.statics) + len(cls.mixed_methods())
         out.append("extern const StaticAttribute %s_statics[%d];\n" % (n, count))
     if cls.shares:
         out.append("// Its overload attempts (runtime/family.h: try_overload).\n")
@@ -470,7 +470,7 @@ def class_source(cls, header_includes):
         e.append("    VELMORA_POINT_LIST_METHODS(kPointList),")
     hand_written = dict(cls.hand_written)
     for method in methods:
-        if method.mixed:
+        if method.mixed or method.name in getattr(method.owner, "class_forms", {}):
             continue  # a _MixMethodDescrType, installed with the statics
         owner = method.owner
         replaced = owner.hand_written.get(method.python)
@@ -515,22 +515,34 @@ def class_source(cls, header_includes):
                  % (c_string(prop.python), setter, property_name(prop.owner, prop.python)))
     e.append("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
     e.append("};")
-    mixed = [m for m in cls.methods if m.mixed and m.python not in cls.hand_written]
+    mixed = cls.mixed_methods()
     if mixed:
+        # The descriptors call their definitions with a tuple and a dict
+        # (runtime/descriptors.h): positional and keyword arguments, never
+        # the vector call.
         e.append("")
         e.append("PyMethodDef kMixed[] = {")
+
+        def mixed_entry(python, spec, static, takes_arguments):
+            flags = " | METH_STATIC" if static else ""
+            if takes_arguments:
+                e.append("    {%s, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(method_entry<%s>)), "
+                         "METH_VARARGS | METH_KEYWORDS%s, nullptr}," % (c_string(python), spec, flags))
+            else:
+                e.append("    {%s, method_entry_noargs<%s>, METH_NOARGS%s, nullptr},"
+                         % (c_string(python), spec, flags))
+
         for method in mixed:
+            lender = cls.class_forms.get(method.name)
+            if lender is not None:
+                # The class form is the lender's static part (its table and
+                # check); the instance form this class's own overloads.
+                mixed_entry(method.python, member_name(lender, method.python + "_static"), True,
+                            [m for m in lender.methods if m.name == method.name][0].part(True).takes_arguments)
+                mixed_entry(method.python, member_name(cls, method.python), False, method.takes_arguments)
+                continue
             for part in (method.part(True), method.part(False)):
-                spec = member_name(cls, part.python)
-                flags = " | METH_STATIC" if part.static else ""
-                if part.takes_arguments:
-                    # The package's method objects call a definition with
-                    # (self, args, kwargs): never the vector call.
-                    e.append("    {%s, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&method_entry<%s>)), "
-                             "METH_VARARGS | METH_KEYWORDS%s, nullptr}," % (c_string(method.python), spec, flags))
-                else:
-                    e.append("    {%s, method_entry_noargs<%s>, METH_NOARGS%s, nullptr},"
-                             % (c_string(method.python), spec, flags))
+                mixed_entry(method.python, member_name(cls, part.python), part.static, part.takes_arguments)
         e.append("};")
     if cls.statics:
         e.append("")

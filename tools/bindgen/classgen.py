@@ -632,7 +632,7 @@ class Class(object):
                                "referenced", "disposable", "constructors", "methods",
                                "properties", "statics", "repeats", "standin", "converter",
                                "wrap", "hand_written", "indexer", "iterates", "points", "shares",
-                               "inherits", "where"), where)
+                               "inherits", "class_forms", "where"), where)
         self.module = module
         self.name, self.dotnet, self.interop, where = read_identity(raw, where)
         self.where = where
@@ -702,6 +702,17 @@ class Class(object):
             if method is None or method.mixed or method.python in self.hand_written:
                 raise DescriptionError("%s: inherits %s: not a described method with static or instance "
                                        "overloads only" % (where, method_name))
+        # Instance methods that are also class-or-instance attributes: method
+        # -> the name of the base class whose mixed method of that name gives
+        # the class form (its static overloads, its table and its check).
+        self.class_form_names = dict(raw.get("class_forms", {}))
+        for method_name in self.class_form_names:
+            method = by_name.get(method_name)
+            if method is None or method.static or method.mixed or method.python in self.hand_written:
+                raise DescriptionError("%s: class_form %s: not a described method with instance "
+                                       "overloads only" % (where, method_name))
+        self.class_forms = {}   # method name -> the Class lending its static part
+        self.lent_class_forms = set()  # python names of mixed methods whose static part is lent
         for member in self.methods:
             member.owner = self
         for member in self.properties + self.statics:
@@ -802,6 +813,21 @@ class Class(object):
                                        % (where, name))
             self.repeats.append(entry)
         self._lend_element_access()
+        for method_name, lender_name in sorted(self.class_form_names.items()):
+            lender = index.get(lender_name, where)
+            ancestor = self.base
+            while ancestor is not None and ancestor is not lender:
+                ancestor = ancestor.base
+            if lender is None or ancestor is None:
+                raise DescriptionError("%s: class_form %s: %r is not a base class of %s"
+                                       % (where, method_name, lender_name, self.name))
+            lent = [m for m in lender.methods if m.name == method_name and m.mixed
+                    and m.python not in lender.hand_written]
+            if not lent or lent[0].python != [m for m in self.methods if m.name == method_name][0].python:
+                raise DescriptionError("%s: class_form %s: %s has no method of that name with static "
+                                       "and instance overloads" % (where, method_name, lender.name))
+            self.class_forms[method_name] = lender
+            lender.lent_class_forms.add(lent[0].python)
         for overload in self.constructors:
             self._resolve_overload(overload, index, "constructor")
         for method in self.methods:
@@ -989,6 +1015,16 @@ class Class(object):
         return (use.c_result, params)
 
     # -- derived facts
+    def mixed_methods(self):
+        """The class-or-instance attributes (installed with the statics): the
+        mixed methods, then the instance methods with a lent class form."""
+        return [m for m in self.methods if (m.mixed or m.name in self.class_form_names)
+                and m.python not in self.hand_written]
+
+    @property
+    def has_statics(self):
+        return bool(self.statics or self.mixed_methods())
+
     @property
     def is_reference(self):
         return self.kind != "value"
@@ -1065,7 +1101,7 @@ def generate_type_entries(e, classes, table_name):
     e("const TypeEntry %s[] = {" % table_name)
     for cls in classes:
         sets = ", ".join(expr for expr, _, _ in cls.interfaces)
-        statics = "%s_statics" % cls.cpp if (cls.statics or any(m.mixed for m in cls.methods)) else "{}"
+        statics = "%s_statics" % cls.cpp if cls.has_statics else "{}"
         marker = "Marker::ellipsis" if cls.kind == "value" else "Marker::none"
         e("    {&%s_Type, %s, u%s, {%s}, {%s}, %s, Marker::none, %s}," % (
             cls.cpp, c_string(cls.name), c_string(cls.dotnet), sets, sets, marker, statics))

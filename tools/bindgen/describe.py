@@ -319,8 +319,8 @@ class Member(object):
 
 class ClassReader(TypeHeader):
     OPTIONS = ("base", "interfaces", "repeats", "references", "disposable", "no", "hand_written", "indexer",
-               "iterates", "points", "shares", "inherits")
-    REPEATABLE = ("hand_written", "shares", "inherits")
+               "iterates", "points", "shares", "inherits", "class_form")
+    REPEATABLE = ("hand_written", "shares", "inherits", "class_form")
 
     def __init__(self, reader, line, kind, dotnet, code):
         TypeHeader.__init__(self, reader, line, kind, dotnet, code)
@@ -335,6 +335,7 @@ class ClassReader(TypeHeader):
         self.hand_written = {}
         self.shares = []         # [(method, overload index, attempt function)]
         self.inherits = {}       # method -> [attempt functions], tried after its own overloads
+        self.class_forms = {}    # method -> the class whose static overloads it takes through the class
         self.indexer = None      # (element word, settable)
         self.iterates = None     # the element word of a class that is an enumerable
         self.points = None       # a point list: True with item and slice assignment, False read-only
@@ -414,6 +415,13 @@ class ClassReader(TypeHeader):
             if match.group(1) in self.inherits:
                 self.fail(line, "inherits %s given twice" % match.group(1))
             self.inherits[match.group(1)] = functions
+        elif word == "class_form":
+            match = re.match(r"^(%s)\s+from\s+(%s)$" % (MEMBER, WORD), rest)
+            if not match or ":" in match.group(2):
+                self.fail(line, "class_form is '<Method> from <Class>', not %r" % rest)
+            if match.group(1) in self.class_forms:
+                self.fail(line, "class_form %s given twice" % match.group(1))
+            self.class_forms[match.group(1)] = match.group(2)
         elif word == "hand_written":
             match = re.match(r"^(\S+)\s*=\s*(\S+)$", rest)
             if not match or not SNAKE.match(match.group(1)) or not IDENTIFIER.match(match.group(2)):
@@ -582,6 +590,7 @@ class ClassReader(TypeHeader):
             "hand_written": dict(self.hand_written),
             "shares": list(self.shares),
             "inherits": dict(self.inherits),
+            "class_forms": dict(self.class_forms),
             "constructors": [],
             "methods": [],
             "properties": [],

@@ -77,6 +77,70 @@ const std::vector<Fixed>& fixed_systems() {
     return systems;
 }
 
+// The systems of the static fields (field_system), made from the texts of
+// a geographic system and of a projected one over it.
+std::string geographic_text(const char* name, const char* datum, const char* spheroid, const char* axes,
+                            int spheroid_code, int datum_code, int code) {
+    return std::string("GEOGCS[\"") + name + "\",DATUM[\"" + datum + "\",SPHEROID[\"" + spheroid + axes +
+           ",AUTHORITY[\"EPSG\",\"" + std::to_string(spheroid_code) + "\"]],AUTHORITY[\"EPSG\",\"" +
+           std::to_string(datum_code) +
+           "\"]],PRIMEM[\"Greenwich\",0,AUTHORITY[\"EPSG\",\"8901\"]],"
+           "UNIT[\"degree\",0.0174532925199433,AUTHORITY[\"EPSG\",\"9122\"]],AXIS[\"Latitude\",NORTH],"
+           "AXIS[\"Longitude\",EAST],AUTHORITY[\"EPSG\",\"" + std::to_string(code) + "\"]]";
+}
+
+std::string projected_text(const char* name, const std::string& base, const char* projection,
+                           const char* parameters, int code) {
+    return std::string("PROJCS[\"") + name + "\"," + base + ",PROJECTION[\"" + projection + "\"]," + parameters +
+           ",UNIT[\"metre\",1,AUTHORITY[\"EPSG\",\"9001\"]],AXIS[\"Easting\",EAST],AXIS[\"Northing\",NORTH],"
+           "AUTHORITY[\"EPSG\",\"" + std::to_string(code) + "\"]]";
+}
+
+struct Field {
+    const char* name;
+    std::string text;
+};
+
+const std::vector<Field>& field_systems() {
+    static const std::vector<Field> fields = [] {
+        const std::string etrs89 = geographic_text("ETRS89", "European_Terrestrial_Reference_System_1989",
+                                                   "GRS 1980", "\",6378137,298.257222101", 7019, 6258, 4258);
+        const std::string osgb36 =
+            geographic_text("OSGB 1936", "OSGB_1936", "Airy 1830", "\",6377563.396,299.3249646", 7001, 6277, 4277);
+        return std::vector<Field>{
+            {"Wgs84", kWgs84},
+            {"WebMercator",
+             projected_text("WGS 84 / Pseudo-Mercator", kWgs84, "Mercator_1SP",
+                            "PARAMETER[\"central_meridian\",0],PARAMETER[\"scale_factor\",1],"
+                            "PARAMETER[\"false_easting\",0],PARAMETER[\"false_northing\",0]",
+                            3857)},
+            {"Wgs72", geographic_text("WGS 72", "WGS_1972", "WGS 72", "\",6378135,298.26", 7043, 6322, 4322)},
+            {"Nad83", geographic_text("NAD83", "North_American_Datum_1983", "GRS 1980", "\",6378137,298.257222101",
+                                      7019, 6269, 4269)},
+            {"Etrs89", etrs89},
+            {"Etrs89LambertConformalConic",
+             projected_text("ETRS89 / LCC Europe", etrs89, "Lambert_Conformal_Conic_2SP",
+                            "PARAMETER[\"standard_parallel_1\",35],PARAMETER[\"standard_parallel_2\",65],"
+                            "PARAMETER[\"latitude_of_origin\",52],PARAMETER[\"central_meridian\",10],"
+                            "PARAMETER[\"false_easting\",4000000],PARAMETER[\"false_northing\",2800000]",
+                            3034)},
+            {"Etrs89LambertAzimuthalEqualArea",
+             projected_text("ETRS89 / LAEA Europe", etrs89, "Lambert_Azimuthal_Equal_Area",
+                            "PARAMETER[\"latitude_of_center\",52],PARAMETER[\"longitude_of_center\",10],"
+                            "PARAMETER[\"false_easting\",4321000],PARAMETER[\"false_northing\",3210000]",
+                            3035)},
+            {"Osgb36", osgb36},
+            {"Osgb36BritishNationalGrid",
+             projected_text("OSGB 1936 / British National Grid", osgb36, "Transverse_Mercator",
+                            "PARAMETER[\"latitude_of_origin\",49],PARAMETER[\"central_meridian\",-2],"
+                            "PARAMETER[\"scale_factor\",0.9996012717],PARAMETER[\"false_easting\",400000],"
+                            "PARAMETER[\"false_northing\",-100000]",
+                            27700)},
+        };
+    }();
+    return fields;
+}
+
 // ---------------------------------------------------------------------------
 // Reading the property bag
 
@@ -426,6 +490,12 @@ std::optional<System> by_epsg(int epsg_code) {
 
 void raise_unknown_epsg(int epsg_code) {
     standin::raise("System.ArgumentException", "The EPSG code " + std::to_string(epsg_code) + " is not known.");
+}
+
+std::optional<System> field_system(std::string_view field) {
+    for (const Field& f : field_systems())
+        if (f.name == field) return read(f.text);
+    return std::nullopt;
 }
 
 const char* type_name(Kind kind) {

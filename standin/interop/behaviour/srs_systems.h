@@ -65,6 +65,14 @@ std::optional<System> by_epsg(int epsg_code);
 // Raises the refusal of an unknown code.
 void raise_unknown_epsg(int epsg_code);
 
+// The systems of the static fields of SpatialReferenceSystem, by the .NET
+// field name ("Wgs84", "WebMercator", "Wgs72", "Nad83", "Etrs89",
+// "Etrs89LambertConformalConic", "Etrs89LambertAzimuthalEqualArea",
+// "Osgb36", "Osgb36BritishNationalGrid"), or nullopt.  Wgs84 is 4326; the
+// others are geographic or projected systems of their own (with their
+// EPSG authorities) that by_epsg does not know.
+std::optional<System> field_system(std::string_view field);
+
 // The .NET full name of a kind's runtime type.
 const char* type_name(Kind kind);
 // The kind of an object's runtime type or of a base of it, or nullopt for
