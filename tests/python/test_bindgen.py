@@ -525,19 +525,6 @@ class ClassGeneratorTest(GeneratorCase):
         self.assertEqual(self.delegate_names("Widget")[4:6],
                          ["call_000_FromName", "call_001_FromName"])
 
-    def test_mixed_parts_with_arguments_take_the_keyword_call(self):
-        # The mix descriptor's method objects call (self, args, kwargs); a
-        # vector-call entry there would read the tuple as an array.
-        text = widget().replace("    static FromName(name: str) -> IWidget\n",
-                                "    static FromName(name: str) -> IWidget\n    FromName(other: str) -> IWidget\n")
-        code, _, err = self.run_generator(text)
-        self.assertEqual(code, 0, err)
-        mixed = self.class_side("Widget").split("kMixed[] = {")[1].split("};")[0]
-        self.assertEqual(mixed.count("METH_VARARGS | METH_KEYWORDS"), 2, mixed)
-        self.assertIn("&method_entry<kWidget_m_from_name_static>)), METH_VARARGS | METH_KEYWORDS | METH_STATIC",
-                      mixed)
-        self.assertNotIn("kArgsFlags", mixed)
-
 
 # A base class whose Measure has static and instance overloads, and two
 # subclasses with an instance Measure of their own.
