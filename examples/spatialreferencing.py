@@ -70,14 +70,14 @@ def main():
 
     # A compound system: a horizontal head and a vertical tail.
     compound = sr.SpatialReferenceSystem.create_from_epsg(9707).as_compound
-    print("compound %s: %s + %s, %d dimensions" % (compound.name, compound.head.name, compound.tail.name,
-                                                  compound.dimensions_count))
+    print("compound %r: head %r, tail %r, %d dimensions" % (compound.name, compound.head.name,
+                                                           compound.tail.name, compound.dimensions_count))
     print("its vertical datum:", compound.tail.as_vertical.vertical_datum.name)
 
     try:
         sr.SpatialReferenceSystem.create_from_epsg(1)
     except RuntimeError as error:
-        print("an unknown code raises", type(error).__name__)
+        print("an unknown code:", error)
 
     # Compare: names and authorities aside, the parsed text is WGS 84.
     print("the parsed text is EPSG 4326:", wgs84.is_equivalent(sr.SpatialReferenceSystem.create_from_epsg(4326)))
