@@ -58,6 +58,46 @@ def run_fresh(code, env=None, unset=(), timeout=300, cwd=None):
     return result
 
 
+# Module initialisation steps made to fail (VELMORA_TEST_FAIL_MODULE_STEP
+# "<module>:<code>[@<subject>][:noexc]"): the start-up error that every such
+# failure ends in, and the texts of the reports.
+ROOT_FAILURE = "One or more errors occurred while loading the module 'velmora.terrik' (-1006)"
+
+
+def type_init_text(code, *names):
+    return "Type initialization internal error (%d) <%s>" % (code, ",".join(names))
+
+
+def module_init_text(code, *names):
+    return "Module initialization internal error (%d) <%s>" % (code, ",".join(names))
+
+
+# Prints the start-up error, its cause's type, the cause, whether the cause
+# chains the pending error (as cause and context) and that error's type; or,
+# when the import succeeds, the arguments of print given as `imported`.
+FAILING_STEP_CHILD = """
+try:
+    import velmora.terrik
+except ImportError as error:
+    cause = error.__cause__
+    print(error)
+    print(type(cause).__name__)
+    print(cause)
+    print(cause.__context__ is cause.__cause__)
+    print(type(cause.__cause__).__name__)
+else:
+    print(%s)
+"""
+
+
+def import_with_failing_step(step, imported='"imported"'):
+    """The lines that an import in a fresh interpreter prints with one step
+    of a module initialisation made to fail."""
+    result = run_fresh(FAILING_STEP_CHILD % imported, env={"VELMORA_TEST_FAIL_MODULE_STEP": step})
+    if result.returncode != 0:
+        raise AssertionError("the import child failed: %r" % (result,))
+    return result.stdout.splitlines()
+
 def standin_runtime():
     """The stand-in runtime's test API, with the interpreter lock held
     during calls (its functions may call back into Python).  The handle

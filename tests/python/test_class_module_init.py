@@ -11,6 +11,7 @@ import textwrap
 import unittest
 
 import support
+from support import ROOT_FAILURE, module_init_text, type_init_text
 from geometry_cases import GEOMETRY, IGEOMETRY, IPOINT, POINT
 
 GEOMETRIES = "velmora.terrik.geometries"
@@ -21,7 +22,6 @@ ASSEMBLY = "PxrInterop.Velmora.Terrik"
 MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
                   "type, an error occurred - Method '%s' not found (error=-2136932349)")
 REFERENCED = "one or more refereced type is not initialized"
-ROOT_FAILURE = "One or more errors occurred while loading the module 'velmora.terrik' (-1006)"
 
 # The child's side: runs named calls and prints one JSON object of their
 # outcomes: ["ok", result type name] or [error type, text, cause or None,
@@ -275,86 +275,63 @@ class ReferencedTableFailureTest(MissingDelegateCase):
         self.assertEqual(out["ipoint"], ["ok", "Type"])
 
 
-# Import-time child: prints the -1006 error, its cause and the cause's cause.
-IMPORT_CHILD = """
-    try:
-        import velmora.terrik
-    except ImportError as error:
-        cause = error.__cause__
-        print(error)
-        print(type(cause).__name__)
-        print(cause)
-        print(cause.__context__ is cause.__cause__)
-        print(type(cause.__cause__).__name__)
-    else:
-        g = velmora.terrik.geometries
-        print("imported", sorted(n for n in ("Point", "IPoint", "Geometry", "IGeometry")
-                                 if hasattr(g, n)))
-    """
-
-
-def type_text(code, *names):
-    return "Type initialization internal error (%d) <%s>" % (code, ",".join(names))
-
-
-def module_text(code, *names):
-    return "Module initialization internal error (%d) <%s>" % (code, ",".join(names))
-
-
 G = GEOMETRIES + "."
 C = COMMON + "."
 
 # VELMORA_TEST_FAIL_MODULE_STEP -> the report of the failing step
 GEOMETRIES_STEPS = [
-    (GEOMETRIES + ":-1003", module_text(-1003, GEOMETRIES)),
+    (GEOMETRIES + ":-1003", module_init_text(-1003, GEOMETRIES)),
     # The iterable base wrapper is readied before the module's own types.
     (GEOMETRIES + ":-1015@velmora.terrik._plexor._interop._IterableWrapper",
-     type_text(-1015, "velmora.terrik._plexor._interop._IterableWrapper")),
+     type_init_text(-1015, "velmora.terrik._plexor._interop._IterableWrapper")),
     (GEOMETRIES + ":-1015@velmora.terrik._plexor._generic._IterableWrapper_A2577A3F",
-     type_text(-1015, "velmora.terrik._plexor._generic._IterableWrapper_A2577A3F")),
-    (GEOMETRIES + ":-1015@" + G + "Geometry", type_text(-1015, G + "Geometry")),
-    (GEOMETRIES + ":-1015@" + G + "Surface", type_text(-1015, G + "Surface")),
-    (GEOMETRIES + ":-1015@" + G + "IGeometry", type_text(-1015, G + "IGeometry")),
-    (GEOMETRIES + ":-1015@" + G + "Point", type_text(-1015, G + "Point")),
+     type_init_text(-1015, "velmora.terrik._plexor._generic._IterableWrapper_A2577A3F")),
+    (GEOMETRIES + ":-1015@" + G + "Geometry", type_init_text(-1015, G + "Geometry")),
+    (GEOMETRIES + ":-1015@" + G + "Surface", type_init_text(-1015, G + "Surface")),
+    (GEOMETRIES + ":-1015@" + G + "IGeometry", type_init_text(-1015, G + "IGeometry")),
+    (GEOMETRIES + ":-1015@" + G + "Point", type_init_text(-1015, G + "Point")),
     # Enumerations are added before any type.
-    (GEOMETRIES + ":-1014", type_text(-1014, GEOMETRIES, G + "GeometryDimension")),
-    (GEOMETRIES + ":-1014@" + G + "WktVariant", type_text(-1014, GEOMETRIES, G + "WktVariant")),
-    (GEOMETRIES + ":-1014@" + G + "Point", type_text(-1014, GEOMETRIES, G + "Point")),
-    (GEOMETRIES + ":-1014@" + G + "IGeometry", type_text(-1014, GEOMETRIES, G + "IGeometry")),
+    (GEOMETRIES + ":-1014", type_init_text(-1014, GEOMETRIES, G + "GeometryDimension")),
+    (GEOMETRIES + ":-1014@" + G + "WktVariant", type_init_text(-1014, GEOMETRIES, G + "WktVariant")),
+    (GEOMETRIES + ":-1014@" + G + "Point", type_init_text(-1014, GEOMETRIES, G + "Point")),
+    (GEOMETRIES + ":-1014@" + G + "IGeometry", type_init_text(-1014, GEOMETRIES, G + "IGeometry")),
     # The types are registered and marked in their order, CircularString first.
-    (GEOMETRIES + ":-1017", type_text(-1017, G + "CircularString")),
-    (GEOMETRIES + ":-1016", type_text(-1016, G + "CircularString")),
-    (GEOMETRIES + ":-1017@" + G + "Point", type_text(-1017, G + "Point")),
-    (GEOMETRIES + ":-1018@" + G + "MultiPolygon", type_text(-1018, G + "MultiPolygon")),
-    (GEOMETRIES + ":-1017@" + G + "Geometry", type_text(-1017, G + "Geometry")),
-    (GEOMETRIES + ":-1018@" + G + "IPoint", type_text(-1018, G + "IPoint")),
-    (GEOMETRIES + ":-1016@" + G + "IGeometry", type_text(-1016, G + "IGeometry")),
-    (GEOMETRIES + ":-1016@" + G + "Point", type_text(-1016, G + "Point")),
-    (GEOMETRIES + ":-1021@" + G + "Geometry", type_text(-1021, G + "Geometry")),
-    (GEOMETRIES + ":-1021@" + G + "IPoint", type_text(-1021, G + "IPoint")),
-    (GEOMETRIES + ":-1020@null", type_text(-1020, G + "Geometry", "null")),
-    (GEOMETRIES + ":-1022@__package__", module_text(-1022, GEOMETRIES)),
+    (GEOMETRIES + ":-1017", type_init_text(-1017, G + "CircularString")),
+    (GEOMETRIES + ":-1016", type_init_text(-1016, G + "CircularString")),
+    (GEOMETRIES + ":-1017@" + G + "Point", type_init_text(-1017, G + "Point")),
+    (GEOMETRIES + ":-1018@" + G + "MultiPolygon", type_init_text(-1018, G + "MultiPolygon")),
+    (GEOMETRIES + ":-1017@" + G + "Geometry", type_init_text(-1017, G + "Geometry")),
+    (GEOMETRIES + ":-1018@" + G + "IPoint", type_init_text(-1018, G + "IPoint")),
+    (GEOMETRIES + ":-1016@" + G + "IGeometry", type_init_text(-1016, G + "IGeometry")),
+    (GEOMETRIES + ":-1016@" + G + "Point", type_init_text(-1016, G + "Point")),
+    (GEOMETRIES + ":-1021@" + G + "Geometry", type_init_text(-1021, G + "Geometry")),
+    (GEOMETRIES + ":-1021@" + G + "IPoint", type_init_text(-1021, G + "IPoint")),
+    (GEOMETRIES + ":-1020@null", type_init_text(-1020, G + "Geometry", "null")),
+    (GEOMETRIES + ":-1022@__package__", module_init_text(-1022, GEOMETRIES)),
 ]
 
 COMMON_STEPS = [
-    (COMMON + ":-1003", module_text(-1003, COMMON)),
-    (COMMON + ":-1015@" + C + "Coordinate", type_text(-1015, C + "Coordinate")),
-    (COMMON + ":-1014@" + C + "Coordinate", type_text(-1014, COMMON, C + "Coordinate")),
-    (COMMON + ":-1016@" + C + "Coordinate", type_text(-1016, C + "Coordinate")),
-    (COMMON + ":-1021@" + C + "Coordinate", type_text(-1021, C + "Coordinate")),
-    (COMMON + ":-1020@min_value", type_text(-1020, C + "Coordinate", "min_value")),
-    (COMMON + ":-1020@max_value", type_text(-1020, C + "Coordinate", "max_value")),
-    (COMMON + ":-1022@__package__", module_text(-1022, COMMON)),
-    (COMMON + ":-1022@__path__", module_text(-1022, COMMON)),
+    (COMMON + ":-1003", module_init_text(-1003, COMMON)),
+    (COMMON + ":-1015@" + C + "Coordinate", type_init_text(-1015, C + "Coordinate")),
+    (COMMON + ":-1014@" + C + "Coordinate", type_init_text(-1014, COMMON, C + "Coordinate")),
+    (COMMON + ":-1016@" + C + "Coordinate", type_init_text(-1016, C + "Coordinate")),
+    (COMMON + ":-1021@" + C + "Coordinate", type_init_text(-1021, C + "Coordinate")),
+    (COMMON + ":-1020@min_value", type_init_text(-1020, C + "Coordinate", "min_value")),
+    (COMMON + ":-1020@max_value", type_init_text(-1020, C + "Coordinate", "max_value")),
+    (COMMON + ":-1022@__package__", module_init_text(-1022, COMMON)),
+    (COMMON + ":-1022@__path__", module_init_text(-1022, COMMON)),
 ]
+
+
+# What a successful import prints: the geometry types that are there.
+IMPORTED = ('"imported", sorted(n for n in ("Point", "IPoint", "Geometry", "IGeometry")'
+            ' if hasattr(velmora.terrik.geometries, n))')
 
 
 class ModuleStepFailureTest(unittest.TestCase):
 
     def run_import(self, step):
-        result = support.run_fresh(IMPORT_CHILD, env={"VELMORA_TEST_FAIL_MODULE_STEP": step})
-        self.assertEqual(result.returncode, 0, result)
-        return result.stdout.splitlines()
+        return support.import_with_failing_step(step, IMPORTED)
 
     def check_steps(self, steps):
         for step, report in steps:
@@ -371,15 +348,15 @@ class ModuleStepFailureTest(unittest.TestCase):
 
     def test_adding_each_module_to_the_package_root(self):
         self.check_steps([
-            ("velmora.terrik:-1002@" + COMMON, module_text(-1002, "velmora.terrik", COMMON)),
+            ("velmora.terrik:-1002@" + COMMON, module_init_text(-1002, "velmora.terrik", COMMON)),
             ("velmora.terrik:-1002@" + GEOMETRIES,
-             module_text(-1002, "velmora.terrik", GEOMETRIES))])
+             module_init_text(-1002, "velmora.terrik", GEOMETRIES))])
 
     def test_a_step_failing_without_an_error_is_reported_alone(self):
         for step, report in ((GEOMETRIES + ":-1014@" + G + "Point:noexc",
-                              type_text(-1014, GEOMETRIES, G + "Point")),
+                              type_init_text(-1014, GEOMETRIES, G + "Point")),
                              (COMMON + ":-1020@max_value:noexc",
-                              type_text(-1020, C + "Coordinate", "max_value"))):
+                              type_init_text(-1020, C + "Coordinate", "max_value"))):
             with self.subTest(step=step):
                 self.assertEqual(self.run_import(step),
                                  [ROOT_FAILURE, "ImportError", report, "True", "NoneType"])

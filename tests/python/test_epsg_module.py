@@ -8,6 +8,7 @@ import unittest
 
 import epsg_cases
 import support
+from support import ROOT_FAILURE, module_init_text, type_init_text
 from epsg_cases import CASTING_ORDER, MISSING_FORMAT
 from support import journal
 
@@ -19,7 +20,6 @@ runtime = None
 
 MODULE = "velmora.terrik.epsg"
 DATABASE = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Epsg.PxrCs_EpsgData_5878793B"
-ROOT_FAILURE = "One or more errors occurred while loading the module 'velmora.terrik' (-1006)"
 
 # short name, .NET full name, value type
 TYPES = (
@@ -55,7 +55,6 @@ SAMPLES = {
     "VerticalCrsEntry": lambda e: e.VerticalCrsEntry.create("v", 9001, 5100, True),
     "VerticalDatumEntry": lambda e: e.VerticalDatumEntry.create("Mean Sea Level"),
 }
-
 
 
 def setUpModule():
@@ -217,55 +216,35 @@ class EpsgDatabaseFailedTableTest(unittest.TestCase):
         self.assertEqual(out["entry"], ["ok", "UnitEntry"])
 
 
-IMPORT_CHILD = """
-    try:
-        import velmora.terrik
-    except ImportError as error:
-        cause = error.__cause__
-        print(error)
-        print(type(cause).__name__)
-        print(cause)
-        print(cause.__context__ is cause.__cause__)
-        print(type(cause.__cause__).__name__)
-    else:
-        print("imported", [n for n in vars(velmora.terrik.epsg) if not n.startswith("__")][-1])
-    """
-
 E = MODULE + "."
-
-
-def type_text(code, *names):
-    return "Type initialization internal error (%d) <%s>" % (code, ",".join(names))
-
-
-def module_text(code, *names):
-    return "Module initialization internal error (%d) <%s>" % (code, ",".join(names))
 
 
 # VELMORA_TEST_FAIL_MODULE_STEP -> the report of the failing step
 EPSG_STEPS = [
-    (MODULE + ":-1003", module_text(-1003, MODULE)),
-    (MODULE + ":-1015", type_text(-1015, E + "CompoundCrsEntry")),
-    (MODULE + ":-1015@" + E + "EpsgDatabase", type_text(-1015, E + "EpsgDatabase")),
-    (MODULE + ":-1015@" + E + "VerticalDatumEntry", type_text(-1015, E + "VerticalDatumEntry")),
+    (MODULE + ":-1003", module_init_text(-1003, MODULE)),
+    (MODULE + ":-1015", type_init_text(-1015, E + "CompoundCrsEntry")),
+    (MODULE + ":-1015@" + E + "EpsgDatabase", type_init_text(-1015, E + "EpsgDatabase")),
+    (MODULE + ":-1015@" + E + "VerticalDatumEntry", type_init_text(-1015, E + "VerticalDatumEntry")),
     # The types are marked and added in their order, CompoundCrsEntry first.
-    (MODULE + ":-1016", type_text(-1016, E + "CompoundCrsEntry")),
-    (MODULE + ":-1016@" + E + "EllipsoidEntry", type_text(-1016, E + "EllipsoidEntry")),
-    (MODULE + ":-1021", type_text(-1021, E + "CompoundCrsEntry")),
-    (MODULE + ":-1021@" + E + "UnitEntry", type_text(-1021, E + "UnitEntry")),
-    (MODULE + ":-1014", type_text(-1014, MODULE, E + "CompoundCrsEntry")),
-    (MODULE + ":-1014@" + E + "EpsgDatabase", type_text(-1014, MODULE, E + "EpsgDatabase")),
-    (MODULE + ":-1014@" + E + "VerticalDatumEntry", type_text(-1014, MODULE, E + "VerticalDatumEntry")),
-    (MODULE + ":-1022@__package__", module_text(-1022, MODULE)),
+    (MODULE + ":-1016", type_init_text(-1016, E + "CompoundCrsEntry")),
+    (MODULE + ":-1016@" + E + "EllipsoidEntry", type_init_text(-1016, E + "EllipsoidEntry")),
+    (MODULE + ":-1021", type_init_text(-1021, E + "CompoundCrsEntry")),
+    (MODULE + ":-1021@" + E + "UnitEntry", type_init_text(-1021, E + "UnitEntry")),
+    (MODULE + ":-1014", type_init_text(-1014, MODULE, E + "CompoundCrsEntry")),
+    (MODULE + ":-1014@" + E + "EpsgDatabase", type_init_text(-1014, MODULE, E + "EpsgDatabase")),
+    (MODULE + ":-1014@" + E + "VerticalDatumEntry", type_init_text(-1014, MODULE, E + "VerticalDatumEntry")),
+    (MODULE + ":-1022@__package__", module_init_text(-1022, MODULE)),
 ]
+
+
+# What a successful import prints: the module's last public name.
+IMPORTED = '"imported", [n for n in vars(velmora.terrik.epsg) if not n.startswith("__")][-1]'
 
 
 class ModuleStepFailureTest(unittest.TestCase):
 
     def run_import(self, step):
-        result = support.run_fresh(IMPORT_CHILD, env={"VELMORA_TEST_FAIL_MODULE_STEP": step})
-        self.assertEqual(result.returncode, 0, result)
-        return result.stdout.splitlines()
+        return support.import_with_failing_step(step, IMPORTED)
 
     def test_each_step_fails_with_its_code_chained_to_the_error(self):
         for step, report in EPSG_STEPS:
@@ -275,7 +254,7 @@ class ModuleStepFailureTest(unittest.TestCase):
 
     def test_a_step_failing_without_an_error_is_reported_alone(self):
         self.assertEqual(self.run_import(MODULE + ":-1014@" + E + "UnitEntry:noexc"),
-                         [ROOT_FAILURE, "ImportError", type_text(-1014, MODULE, E + "UnitEntry"),
+                         [ROOT_FAILURE, "ImportError", type_init_text(-1014, MODULE, E + "UnitEntry"),
                           "True", "NoneType"])
 
     def test_steps_the_module_does_not_have(self):

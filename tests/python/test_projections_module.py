@@ -9,6 +9,7 @@ import textwrap
 import unittest
 
 import support
+from support import ROOT_FAILURE, module_init_text, type_init_text
 
 terrik = None
 projections = None
@@ -28,7 +29,6 @@ METHOD_ID = PREFIX + "PxrCs_Projecti_BA1572A3"
 MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
                   "type, an error occurred - Method '%s' not found (error=-2136932349)")
 REFERENCED = "one or more refereced type is not initialized"
-ROOT_FAILURE = "One or more errors occurred while loading the module 'velmora.terrik' (-1006)"
 STANDARD = {"__name__", "__doc__", "__package__", "__loader__", "__spec__"}
 
 
@@ -133,56 +133,34 @@ class TwoProjectionsTest(support.HandleBalance):
             projections.Projection.to_projected(self.theirs, 1.0, 2.0, [], [])
 
 
-# Import-time child: prints the -1006 error, its cause, whether the cause
-# chains the pending error, and the type of that error; or what imported.
-IMPORT_CHILD = """
-    try:
-        import velmora.terrik
-    except ImportError as error:
-        cause = error.__cause__
-        print(error)
-        print(type(cause).__name__)
-        print(cause)
-        print(cause.__context__ is cause.__cause__)
-        print(type(cause.__cause__).__name__)
-    else:
-        print("imported", sorted(n for n in vars(velmora.terrik.projections) if not n.startswith("__")))
-    """
-
-
-def type_text(code, *names):
-    return "Type initialization internal error (%d) <%s>" % (code, ",".join(names))
-
-
-def module_text(code, *names):
-    return "Module initialization internal error (%d) <%s>" % (code, ",".join(names))
-
-
 STEPS = [
-    (MODULE + ":-1003", module_text(-1003, MODULE)),
+    (MODULE + ":-1003", module_init_text(-1003, MODULE)),
     # Readied in their order, before the enumeration is built.
-    (MODULE + ":-1015", type_text(-1015, M + "EllipsoidProperties")),
-    (MODULE + ":-1015@" + M + "Projection", type_text(-1015, M + "Projection")),
-    (MODULE + ":-1015@" + M + "ProjectionParameters", type_text(-1015, M + "ProjectionParameters")),
-    (MODULE + ":-1013", type_text(-1013, M + ENUM)),
+    (MODULE + ":-1015", type_init_text(-1015, M + "EllipsoidProperties")),
+    (MODULE + ":-1015@" + M + "Projection", type_init_text(-1015, M + "Projection")),
+    (MODULE + ":-1015@" + M + "ProjectionParameters", type_init_text(-1015, M + "ProjectionParameters")),
+    (MODULE + ":-1013", type_init_text(-1013, M + ENUM)),
     # The enumeration is the first object added.
-    (MODULE + ":-1014", type_text(-1014, MODULE, M + ENUM)),
-    (MODULE + ":-1014@" + M + "ProjectionException", type_text(-1014, MODULE, M + "ProjectionException")),
-    (MODULE + ":-1016", type_text(-1016, M + "EllipsoidProperties")),
-    (MODULE + ":-1016@" + M + "ProjectionParameters", type_text(-1016, M + "ProjectionParameters")),
-    (MODULE + ":-1021@" + M + "EllipsoidProperties", type_text(-1021, M + "EllipsoidProperties")),
-    (MODULE + ":-1021@" + M + "Projection", type_text(-1021, M + "Projection")),
-    (MODULE + ":-1022@__package__", module_text(-1022, MODULE)),
-    ("velmora.terrik:-1002@" + MODULE, module_text(-1002, "velmora.terrik", MODULE)),
+    (MODULE + ":-1014", type_init_text(-1014, MODULE, M + ENUM)),
+    (MODULE + ":-1014@" + M + "ProjectionException", type_init_text(-1014, MODULE, M + "ProjectionException")),
+    (MODULE + ":-1016", type_init_text(-1016, M + "EllipsoidProperties")),
+    (MODULE + ":-1016@" + M + "ProjectionParameters", type_init_text(-1016, M + "ProjectionParameters")),
+    (MODULE + ":-1021@" + M + "EllipsoidProperties", type_init_text(-1021, M + "EllipsoidProperties")),
+    (MODULE + ":-1021@" + M + "Projection", type_init_text(-1021, M + "Projection")),
+    (MODULE + ":-1022@__package__", module_init_text(-1022, MODULE)),
+    ("velmora.terrik:-1002@" + MODULE, module_init_text(-1002, "velmora.terrik", MODULE)),
 ]
+
+
+# What a successful import prints: the module's public names.
+IMPORTED = ('"imported", sorted(n for n in vars(velmora.terrik.projections)'
+            ' if not n.startswith("__"))')
 
 
 class ModuleStepFailureTest(unittest.TestCase):
 
     def run_import(self, step):
-        result = support.run_fresh(IMPORT_CHILD, env={"VELMORA_TEST_FAIL_MODULE_STEP": step})
-        self.assertEqual(result.returncode, 0, result)
-        return result.stdout.splitlines()
+        return support.import_with_failing_step(step, IMPORTED)
 
     def test_each_step_reports_its_code(self):
         for step, report in STEPS:
@@ -193,11 +171,11 @@ class ModuleStepFailureTest(unittest.TestCase):
     def test_a_step_failing_without_an_error_is_reported_alone(self):
         step = MODULE + ":-1014@" + M + "Projection:noexc"
         self.assertEqual(self.run_import(step), [ROOT_FAILURE, "ImportError",
-                                                 type_text(-1014, MODULE, M + "Projection"), "True", "NoneType"])
+                                                 type_init_text(-1014, MODULE, M + "Projection"), "True", "NoneType"])
 
     def test_a_failure_inside_the_enumeration_is_its_build_failing(self):
         lines = self.run_import(MODULE + ":-1021@" + ENUM)
-        self.assertEqual(lines[:3], [ROOT_FAILURE, "ImportError", type_text(-1013, M + ENUM)])
+        self.assertEqual(lines[:3], [ROOT_FAILURE, "ImportError", type_init_text(-1013, M + ENUM)])
 
     def test_steps_this_module_does_not_have(self):
         # No interface sets, no __path__.

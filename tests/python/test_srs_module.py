@@ -7,6 +7,7 @@ import ctypes
 import unittest
 
 import support
+from support import ROOT_FAILURE, module_init_text, type_init_text
 
 terrik = None
 srs = None
@@ -126,52 +127,28 @@ class ModuleTest(unittest.TestCase):
                 self.assertEqual(support.net_type(item), NET + name)
 
 
-def type_text(code, *names):
-    return "Type initialization internal error (%d) <%s>" % (code, ",".join(names))
-
-
-def module_text(code, *names):
-    return "Module initialization internal error (%d) <%s>" % (code, ",".join(names))
-
-
-ROOT_FAILURE = "One or more errors occurred while loading the module 'velmora.terrik' (-1006)"
-IMPORT_CHILD = """
-try:
-    import velmora.terrik
-    print("imported")
-except ImportError as error:
-    print(error)
-    cause = error.__cause__
-    print(type(cause).__name__)
-    print(cause)
-    print(cause.__context__ is cause.__cause__)
-    print(type(cause.__cause__).__name__)
-"""
-
 # VELMORA_TEST_FAIL_MODULE_STEP -> the report of the failing step
 STEPS = [
-    (MODULE + ":-1003", module_text(-1003, MODULE)),
-    (MODULE + ":-1015@" + M + "Axis", type_text(-1015, M + "Axis")),
+    (MODULE + ":-1003", module_init_text(-1003, MODULE)),
+    (MODULE + ":-1015@" + M + "Axis", type_init_text(-1015, M + "Axis")),
     (MODULE + ":-1015@" + M + "VerticalSpatialReferenceSystem",
-     type_text(-1015, M + "VerticalSpatialReferenceSystem")),
-    (MODULE + ":-1014", type_text(-1014, MODULE, M + "AxisDirection")),
+     type_init_text(-1015, M + "VerticalSpatialReferenceSystem")),
+    (MODULE + ":-1014", type_init_text(-1014, MODULE, M + "AxisDirection")),
     (MODULE + ":-1014@" + M + "SpatialReferenceSystemType",
-     type_text(-1014, MODULE, M + "SpatialReferenceSystemType")),
-    (MODULE + ":-1014@" + M + "Axis", type_text(-1014, MODULE, M + "Axis")),
-    (MODULE + ":-1014@" + M + "Projection", type_text(-1014, MODULE, M + "Projection")),
-    (MODULE + ":-1016", type_text(-1016, M + "Axis")),
-    (MODULE + ":-1016@" + M + "Unit", type_text(-1016, M + "Unit")),
-    (MODULE + ":-1021@" + M + "IdentifiableObject", type_text(-1021, M + "IdentifiableObject")),
-    (MODULE + ":-1022@__package__", module_text(-1022, MODULE)),
+     type_init_text(-1014, MODULE, M + "SpatialReferenceSystemType")),
+    (MODULE + ":-1014@" + M + "Axis", type_init_text(-1014, MODULE, M + "Axis")),
+    (MODULE + ":-1014@" + M + "Projection", type_init_text(-1014, MODULE, M + "Projection")),
+    (MODULE + ":-1016", type_init_text(-1016, M + "Axis")),
+    (MODULE + ":-1016@" + M + "Unit", type_init_text(-1016, M + "Unit")),
+    (MODULE + ":-1021@" + M + "IdentifiableObject", type_init_text(-1021, M + "IdentifiableObject")),
+    (MODULE + ":-1022@__package__", module_init_text(-1022, MODULE)),
 ]
 
 
 class ModuleStepFailureTest(unittest.TestCase):
 
     def run_import(self, step):
-        result = support.run_fresh(IMPORT_CHILD, env={"VELMORA_TEST_FAIL_MODULE_STEP": step})
-        self.assertEqual(result.returncode, 0, result)
-        return result.stdout.splitlines()
+        return support.import_with_failing_step(step)
 
     def test_each_step(self):
         for step, report in STEPS:
@@ -184,7 +161,7 @@ class ModuleStepFailureTest(unittest.TestCase):
             with self.subTest(name=name):
                 step = MODULE + ":-1013@" + M + name
                 self.assertEqual(self.run_import(step),
-                                 [ROOT_FAILURE, "ImportError", type_text(-1013, M + name), "True",
+                                 [ROOT_FAILURE, "ImportError", type_init_text(-1013, M + name), "True",
                                   "RuntimeError"])
 
 
