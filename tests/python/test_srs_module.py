@@ -141,6 +141,12 @@ STEPS = [
     (MODULE + ":-1016", type_init_text(-1016, M + "Axis")),
     (MODULE + ":-1016@" + M + "Unit", type_init_text(-1016, M + "Unit")),
     (MODULE + ":-1021@" + M + "IdentifiableObject", type_init_text(-1021, M + "IdentifiableObject")),
+    # The fillers run right after their type is added: the first
+    # class-or-instance method is the compound system's.
+    (MODULE + ":-1020@web_mercator", type_init_text(-1020, M + "SpatialReferenceSystem", "web_mercator")),
+    (MODULE + ":-1020@osgb_36_british_national_grid",
+     type_init_text(-1020, M + "SpatialReferenceSystem", "osgb_36_british_national_grid")),
+    (MODULE + ":-1020@is_equivalent", type_init_text(-1020, M + "CompoundSpatialReferenceSystem", "is_equivalent")),
     (MODULE + ":-1022@__package__", module_init_text(-1022, MODULE)),
 ]
 
