@@ -420,9 +420,21 @@ std::string write(const Shape& shape) {
 }
 
 std::string number_text(double value) {
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     if (ec != std::errc()) return "0";
+    // The decimal exponent decides the form, as for the shortest texts of
+    // most languages: plain digits from 1e-5 up to 1e16, else an exponent.
+    const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+    const std::size_t e = scientific.find('e');
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1), scientific.data() + scientific.size(),
+                    exponent);
+    if (exponent >= -5 && exponent < 16) {
+        const std::to_chars_result plain = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+        if (plain.ec != std::errc()) return "0";
+        end = plain.ptr;
+    }
     return std::string(buffer, end);
 }
 

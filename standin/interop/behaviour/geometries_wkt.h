@@ -82,7 +82,10 @@ struct Shape {
 std::optional<Shape> read(std::string_view text, std::string* error = nullptr);
 // The text of a shape.  Its members take the has_z / has_m of the top.
 std::string write(const Shape& shape);
-// The shortest text of a double that reads back to it.
+// The shortest text of a double that reads back to it: plain digits for
+// magnitudes from 1e-5 to below 1e16 (500000, 0.0001), else with an
+// exponent (1e+20, 1e-07).  The texts of spatial reference systems write
+// their numbers so too.
 std::string number_text(double value);
 
 }  // namespace standin::wkt

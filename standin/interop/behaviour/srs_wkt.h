@@ -29,6 +29,8 @@
 // number_text does.
 #pragma once
 
+#include "standin/interop/behaviour/geometries_wkt.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -137,9 +139,7 @@ std::optional<Direction> direction_of(std::string_view name);
 std::optional<System> read(std::string_view text, std::string* error = nullptr);
 // The text of a system.
 std::string write(const System& system);
-// The shortest text of a double that reads back to it: plain digits for
-// magnitudes from 1e-5 to below 1e16 (500000, 0.0001), else with an
-// exponent (1e+20, 1e-07).
-std::string number_text(double value);
+// The numbers are written as those of geometries.
+using ::standin::wkt::number_text;
 
 }  // namespace standin::srs
