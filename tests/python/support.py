@@ -126,6 +126,30 @@ CLASS_TEST_PROTOTYPES = (
 )
 
 
+# The stand-in's drivers of the item callbacks (standin/CONTROL.md):
+# standin_call_item runs one entry of the item callback table over a Python
+# object as .NET would, standin_read_items reads a Python list, iterator or
+# sequence through them.
+ITEM_PROTOTYPES = (
+    ("standin_read_items", ctypes.c_int32,
+     [ctypes.c_int32, ctypes.py_object, ctypes.c_char_p, ctypes.c_int32, ctypes.c_char_p, ctypes.c_int32]),
+    ("standin_call_item", ctypes.c_int32,
+     [ctypes.c_int32, ctypes.py_object, ctypes.c_int64, ctypes.c_char_p, ctypes.c_int32]),
+    ("standin_item_result", ctypes.c_int32, []),
+    ("standin_new_object", ctypes.c_int64, [ctypes.c_char_p]),
+)
+
+
+def call_item(runtime, entry, obj, argument=0):
+    """Runs one item callback entry: (its result, the text of the converted
+    form, or of the error it raised)."""
+    buffer = ctypes.create_string_buffer(1 << 12)
+    try:
+        result = runtime.standin_call_item(entry, obj, argument, buffer, len(buffer))
+    except Exception as error:
+        return runtime.standin_item_result(), "%s: %s" % (type(error).__name__, error)
+    return result, buffer.value.decode()
+
 def declare(runtime, prototypes=CLASS_TEST_PROTOTYPES):
     """Declares result and argument types of stand-in API functions."""
     for name, restype, argtypes in prototypes:

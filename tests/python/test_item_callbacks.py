@@ -37,13 +37,7 @@ LIST, ITER, SEQ = 0, 1, 2
 
 LISTS = 6  # the ListOps sub-table of the static callbacks
 
-PROTOTYPES = (
-    ("standin_read_items", ctypes.c_int32,
-     [ctypes.c_int32, ctypes.py_object, ctypes.c_char_p, ctypes.c_int32, ctypes.c_char_p, ctypes.c_int32]),
-    ("standin_call_item", ctypes.c_int32,
-     [ctypes.c_int32, ctypes.py_object, ctypes.c_int64, ctypes.c_char_p, ctypes.c_int32]),
-    ("standin_item_result", ctypes.c_int32, []),
-    ("standin_new_object", ctypes.c_int64, [ctypes.c_char_p]),
+PROTOTYPES = support.ITEM_PROTOTYPES + (
     ("standin_static_table", ctypes.c_void_p, []),
     ("standin_item_table", ctypes.c_void_p, []),
 )
@@ -53,25 +47,13 @@ FRESH_PRELUDE = r"""
 import ctypes, gc, io, sys, weakref
 import velmora.terrik
 import support
-rt = support.declare(support.standin_runtime(), [
-    ("standin_read_items", ctypes.c_int32,
-     [ctypes.c_int32, ctypes.py_object, ctypes.c_char_p, ctypes.c_int32, ctypes.c_char_p, ctypes.c_int32]),
-    ("standin_call_item", ctypes.c_int32,
-     [ctypes.c_int32, ctypes.py_object, ctypes.c_int64, ctypes.c_char_p, ctypes.c_int32]),
-    ("standin_item_result", ctypes.c_int32, []),
-    ("standin_new_object", ctypes.c_int64, [ctypes.c_char_p]),
-])
+rt = support.declare(support.standin_runtime(), support.ITEM_PROTOTYPES)
 
 def error_text(error):
     return "%s: %s" % (type(error).__name__, error)
 
 def call(entry, obj, argument=0):
-    buffer = ctypes.create_string_buffer(1 << 12)
-    try:
-        result = rt.standin_call_item(entry, obj, argument, buffer, len(buffer))
-    except Exception as error:
-        return rt.standin_item_result(), error_text(error)
-    return result, buffer.value.decode()
+    return support.call_item(rt, entry, obj, argument)
 
 def read(kind, obj, code, form):
     buffer = ctypes.create_string_buffer(1 << 16)
@@ -91,12 +73,7 @@ def setUpModule():
 
 def call(entry, obj, argument=0):
     """Calls one entry: (result, text of the converted form, or of the error)."""
-    buffer = ctypes.create_string_buffer(1 << 12)
-    try:
-        result = rt.standin_call_item(entry, obj, argument, buffer, len(buffer))
-    except Exception as error:
-        return rt.standin_item_result(), "%s: %s" % (type(error).__name__, error)
-    return result, buffer.value.decode()
+    return support.call_item(rt, entry, obj, argument)
 
 
 def read(kind, obj, code, form):

@@ -20,12 +20,7 @@ AXIS_NET = "Velmora.Terrik.SpatialReferencing.Axis"
 ITER_AXIS, APPEND_AXIS, CONTAINS_AXIS = 20, 21, 47
 ITER = 1
 
-ITEM_PROTOTYPES = (
-    ("standin_read_items", ctypes.c_int32,
-     [ctypes.c_int32, ctypes.py_object, ctypes.c_char_p, ctypes.c_int32, ctypes.c_char_p, ctypes.c_int32]),
-    ("standin_call_item", ctypes.c_int32,
-     [ctypes.c_int32, ctypes.py_object, ctypes.c_int64, ctypes.c_char_p, ctypes.c_int32]),
-    ("standin_item_result", ctypes.c_int32, []),
+ITEM_PROTOTYPES = support.ITEM_PROTOTYPES + (
     ("standin_set_property_str", None, [ctypes.c_int64, ctypes.c_char_p, ctypes.c_char_p]),
 )
 
@@ -41,12 +36,7 @@ def setUpModule():
 
 
 def call(entry, obj, argument=0):
-    buffer = ctypes.create_string_buffer(1 << 12)
-    try:
-        result = runtime.standin_call_item(entry, obj, argument, buffer, len(buffer))
-    except Exception as error:
-        return runtime.standin_item_result(), "%s: %s" % (type(error).__name__, error)
-    return result, buffer.value.decode()
+    return support.call_item(runtime, entry, obj, argument)
 
 
 def read(obj):
@@ -185,14 +175,7 @@ import ctypes
 import velmora.terrik
 import support
 s = velmora.terrik.spatialreferencing
-rt = support.declare(support.standin_runtime(), [
-    ("standin_read_items", ctypes.c_int32,
-     [ctypes.c_int32, ctypes.py_object, ctypes.c_char_p, ctypes.c_int32, ctypes.c_char_p, ctypes.c_int32]),
-    ("standin_call_item", ctypes.c_int32,
-     [ctypes.c_int32, ctypes.py_object, ctypes.c_int64, ctypes.c_char_p, ctypes.c_int32]),
-    ("standin_item_result", ctypes.c_int32, []),
-    ("standin_new_object", ctypes.c_int64, [ctypes.c_char_p]),
-])
+rt = support.declare(support.standin_runtime(), support.ITEM_PROTOTYPES)
 
 def call(entry, obj, argument=0):
     buffer = ctypes.create_string_buffer(1 << 12)
