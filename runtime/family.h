@@ -222,14 +222,16 @@ constexpr WordSpec nullable_word(ValueConverterFn nullable_convert, const WordSp
 }
 
 // ref/out T: T's in-value, a pointer to the out value and, when `release`
-// names a wrapper type, a pointer to the release slot.
-constexpr WordSpec out_word(ValueConverterFn out_convert, const WordSpec& element,
-                            const ResultSpec& element_result, PyTypeObject* release) {
+// names a wrapper type, a pointer to the release slot.  Whether there is a
+// release slot is told by the overload, not by testing the type's address,
+// which is no constant expression under every build.
+constexpr WordSpec out_word_spec(ValueConverterFn out_convert, const WordSpec& element,
+                                 const ResultSpec& element_result, PyTypeObject* release, bool releases) {
     WordSpec w{out_convert};
     w.shape = WordShape::out;
     const auto value_at = static_cast<std::uint16_t>(kOutHeader + element.size);
     w.size = static_cast<std::uint16_t>(value_at + kOutValueBytes + 8);
-    w.argument_count = release != nullptr ? 3 : 2;
+    w.argument_count = releases ? 3 : 2;
     w.argument_offsets[0] = static_cast<std::uint16_t>(kOutHeader + element.argument_offsets[0]);
     w.argument_offsets[1] = value_at;
     w.argument_offsets[2] = static_cast<std::uint16_t>(value_at + kOutValueBytes);
@@ -237,6 +239,18 @@ constexpr WordSpec out_word(ValueConverterFn out_convert, const WordSpec& elemen
     w.element_result = &element_result;
     w.release_type = release;
     return w;
+}
+
+// A value, string or interface out value: no release slot.
+constexpr WordSpec out_word(ValueConverterFn out_convert, const WordSpec& element,
+                            const ResultSpec& element_result, std::nullptr_t) {
+    return out_word_spec(out_convert, element, element_result, nullptr, false);
+}
+
+// A class's out value, released through the slot when the call fails.
+constexpr WordSpec out_word(ValueConverterFn out_convert, const WordSpec& element,
+                            const ResultSpec& element_result, PyTypeObject* release) {
+    return out_word_spec(out_convert, element, element_result, release, true);
 }
 
 // ---------------------------------------------------------------------------
