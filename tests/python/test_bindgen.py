@@ -2,6 +2,7 @@
 (so that a mistake stops the build with a message naming the file and line
 instead of generating wrong bindings), what it derives from the family's
 rules, and where it writes."""
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -12,6 +13,44 @@ import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 GENERATOR = os.path.join(ROOT, "tools", "bindgen", "bindgen.py")
+
+# The classes run the generator in directories of their own and load no
+# module: the sharded run may run them apart (shard.py).
+shard_by_class = True
+
+
+def compile_source(out, path):
+    """Checks one generated source with the compiler: (status, its output)."""
+    compiler = os.environ.get("CXX", "c++")
+    command = [compiler, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror",
+               "-Wno-missing-field-initializers", "-Wno-cast-function-type",
+               "-I", ROOT, "-I", os.path.join(ROOT, "interface"), "-I", out,
+               "-I", sysconfig.get_paths()["include"], path]
+    # The compiler runs without the sanitizer runtime a sanitizer test run
+    # preloads into the interpreter.
+    env = dict(os.environ)
+    for name in ("LD_PRELOAD", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+        env.pop(name, None)
+    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+    out, err = proc.communicate()
+    return proc.returncode, (out + err).decode("utf-8", "replace")
+
+
+def both_sides(case, names):
+    """The generated sources of these classes, the module's and the stand-in's."""
+    return [os.path.join(case.out, *side, name + ".cpp") for name in names
+            for side in (("bindings", "things", "things"), ("standin", "interop", "things_things"))]
+
+
+def assert_each_compiles(case, paths):
+    """Every one of the generated sources compiles, each its own subtest; the
+    compilers run side by side."""
+    paths = list(paths)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=min(4, len(paths) or 1)) as pool:
+        results = list(pool.map(lambda path: compile_source(case.out, path), paths))
+    for path, (status, text) in zip(paths, results):
+        with case.subTest(side=os.path.relpath(path, case.out)):
+            case.assertEqual(status, 0, text[:4000])
 
 MODULE = """\
 module velmora.test.things
@@ -986,30 +1025,10 @@ class IndexerGeneratorTest(GeneratorCase):
     def test_every_indexer_compiles_on_both_sides(self):
         code, _, err = self.run_generator(INDEXERS % {"enum": ENUM})
         self.assertEqual(code, 0, err)
-        for name in INDEXER_CLASSES:
-            for path in (os.path.join(self.out, "bindings", "things", "things", name + ".cpp"),
-                         os.path.join(self.out, "standin", "interop", "things_things", name + ".cpp")):
-                with self.subTest(side=os.path.relpath(path, self.out)):
-                    code, text = GeneratedCodeCompilesTest.compile(self, path)
-                    self.assertEqual(code, 0, text[:4000])
+        assert_each_compiles(self, both_sides(self, INDEXER_CLASSES))
 
 
 class GeneratedCodeCompilesTest(GeneratorCase):
-
-    def compile(self, path, defines=()):
-        compiler = os.environ.get("CXX", "c++")
-        command = [compiler, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror",
-                   "-Wno-missing-field-initializers", "-Wno-cast-function-type",
-                   "-I", ROOT, "-I", os.path.join(ROOT, "interface"), "-I", self.out,
-                   "-I", sysconfig.get_paths()["include"]] + list(defines) + [path]
-        # The compiler runs without the sanitizer runtime a sanitizer test
-        # run preloads into the interpreter.
-        env = dict(os.environ)
-        for name in ("LD_PRELOAD", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
-            env.pop(name, None)
-        proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-        out, err = proc.communicate()
-        return proc.returncode, (out + err).decode("utf-8", "replace")
 
     def write_module(self, area, text):
         directory = os.path.join(self.directory, "bindings", area)
@@ -1038,15 +1057,12 @@ class Velmora.Test.Other.Widget 000000A1
         # one of velmora.test.things, named in full.
         self.assertIn("kthings_Widget_word", others)
         self.assertIn("&other_Widget_Type", others)
-        for path in (os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
-                     os.path.join(self.out, "bindings", "things", "things", "Widget.cpp"),
-                     os.path.join(self.out, "bindings", "other", "other_bindings.cpp"),
-                     os.path.join(self.out, "bindings", "other", "other", "Widget.cpp"),
-                     os.path.join(self.out, "standin", "interop", "other_other_delegates.cpp"),
-                     os.path.join(self.out, "standin", "interop", "other_other", "Widget.cpp")):
-            with self.subTest(side=os.path.basename(path)):
-                code, text = self.compile(path)
-                self.assertEqual(code, 0, text[:4000])
+        assert_each_compiles(self, (os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
+                                    os.path.join(self.out, "bindings", "things", "things", "Widget.cpp"),
+                                    os.path.join(self.out, "bindings", "other", "other_bindings.cpp"),
+                                    os.path.join(self.out, "bindings", "other", "other", "Widget.cpp"),
+                                    os.path.join(self.out, "standin", "interop", "other_other_delegates.cpp"),
+                                    os.path.join(self.out, "standin", "interop", "other_other", "Widget.cpp")))
         # A bare name used outside both modules would be ambiguous.
         self.write_module("other", """\
 module velmora.test.other
@@ -1094,13 +1110,10 @@ value type Velmora.Test.Entry 000000B2
         # The casting members in the family's order, _cast_from fourth.
         self.assertIn("VELMORA_CLASS_CASTING_METHODS(kCasting)", self.class_side("Record"))
         self.assertNotIn('{"_cast_from"', self.class_side("Entry"))
-        for path in (os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
-                     os.path.join(self.out, "bindings", "things", "things", "Record.cpp"),
-                     os.path.join(self.out, "bindings", "things", "things", "Entry.cpp"),
-                     os.path.join(self.out, "standin", "interop", "things_things", "Entry.cpp")):
-            with self.subTest(side=os.path.relpath(path, self.out)):
-                code, text = self.compile(path)
-                self.assertEqual(code, 0, text[:4000])
+        assert_each_compiles(self, (os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
+                                    os.path.join(self.out, "bindings", "things", "things", "Record.cpp"),
+                                    os.path.join(self.out, "bindings", "things", "things", "Entry.cpp"),
+                                    os.path.join(self.out, "standin", "interop", "things_things", "Entry.cpp")))
 
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_every_kind_and_word_compiles_on_both_sides(self):
@@ -1173,10 +1186,7 @@ value type Velmora.Test.Entry 000000B2
         for name in classes:
             paths += [os.path.join(self.out, "bindings", "things", "things", name + ".cpp"),
                       os.path.join(self.out, "standin", "interop", "things_things", name + ".cpp")]
-        for path in paths:
-            with self.subTest(side=os.path.relpath(path, self.out)):
-                code, text = self.compile(path)
-                self.assertEqual(code, 0, text[:4000])
+        assert_each_compiles(self, paths)
 
 
 if __name__ == "__main__":
@@ -1388,12 +1398,9 @@ class Velmora.Terrik.Geometries.Bag 0000B0B0
 """
         code, _, err = self.run_generator(text)
         self.assertEqual(code, 0, err)
-        for path in (os.path.join(self.out, "bindings", "things", "things", "Bag.cpp"),
-                     os.path.join(self.out, "bindings", "things", "things", "IGeometry.cpp"),
-                     os.path.join(self.out, "bindings", "things", "things_bindings.cpp")):
-            with self.subTest(source=os.path.basename(path)):
-                status, output = GeneratedCodeCompilesTest.compile(self, path)
-                self.assertEqual(status, 0, output)
+        assert_each_compiles(self, (os.path.join(self.out, "bindings", "things", "things", "Bag.cpp"),
+                                    os.path.join(self.out, "bindings", "things", "things", "IGeometry.cpp"),
+                                    os.path.join(self.out, "bindings", "things", "things_bindings.cpp")))
 
     REPEATED_SEQUENCE = """\
 module velmora.terrik.geometries
@@ -1458,12 +1465,7 @@ interface Velmora.Terrik.Geometries.INested 0000B0B3
     def test_the_lent_slots_compile(self):
         code, _, err = self.run_generator(self.REPEATED_SEQUENCE)
         self.assertEqual(code, 0, err)
-        for name in ("IBag", "IPlain", "INested"):
-            for path in (os.path.join(self.out, "bindings", "things", "things", name + ".cpp"),
-                         os.path.join(self.out, "standin", "interop", "things_things", name + ".cpp")):
-                with self.subTest(side=os.path.relpath(path, self.out)):
-                    status, output = GeneratedCodeCompilesTest.compile(self, path)
-                    self.assertEqual(status, 0, output[:4000])
+        assert_each_compiles(self, both_sides(self, ("IBag", "IPlain", "INested")))
 
     def test_mistakes_are_refused(self):
         cases = [
@@ -1628,12 +1630,7 @@ class PointListGeneratorTest(GeneratorCase):
     def test_every_point_list_compiles_on_both_sides(self):
         code, _, err = self.run_generator(POINT_LISTS)
         self.assertEqual(code, 0, err)
-        for name in ("ITrack", "Track", "Loop"):
-            for path in (os.path.join(self.out, "bindings", "things", "things", name + ".cpp"),
-                         os.path.join(self.out, "standin", "interop", "things_things", name + ".cpp")):
-                with self.subTest(side=os.path.relpath(path, self.out)):
-                    status, text = GeneratedCodeCompilesTest.compile(self, path)
-                    self.assertEqual(status, 0, text[:4000])
+        assert_each_compiles(self, both_sides(self, ("ITrack", "Track", "Loop")))
 
 
 class PackageGeneratorTest(GeneratorCase):
