@@ -56,3 +56,4 @@ ClrHandle coordinate_max_value();
 #include "standin/interop/behaviour/spatialreferencing_sparts.h"
 #include "standin/interop/behaviour/spatialreferencing_srs.h"
 #include "standin/interop/behaviour/common_shapes.h"
+#include "standin/interop/behaviour/common_paths.h"

@@ -145,12 +145,7 @@ ClrHandle layer_at(ClrHandle self, std::int32_t index) {
 // ---------------------------------------------------------------------------
 // Paths
 
-ObjectRef new_path(std::u16string location) {
-    ObjectRef path = new_of(kAbstractPath);
-    standin::set_property(path, "Location", std::move(location));
-    standin::set_property(path, "Separator", kSlash);
-    return path;
-}
+ObjectRef new_path(std::u16string location) { return new_path_of(kAbstractPath, std::move(location)); }
 
 // The position of the extension's dot in the file name part, or npos.
 std::size_t extension_dot(const std::u16string& location) {
@@ -317,7 +312,16 @@ ClrHandle abstract_path_from_local_path(const StrView* path) {
     return text ? standin::new_handle(new_path(*text)) : 0;
 }
 
-ClrHandle abstract_path_from_stream(const HandleArg* stream) {
+ClrHandle abstract_path_from_stream(const HandleArg* stream) { return stream_path_of(kAbstractPath, stream); }
+
+ObjectRef new_path_of(const char* type_name, std::u16string location) {
+    ObjectRef path = new_of(type_name);
+    standin::set_property(path, "Location", std::move(location));
+    standin::set_property(path, "Separator", kSlash);
+    return path;
+}
+
+ClrHandle stream_path_of(const char* type_name, const HandleArg* stream) {
     if (stream == nullptr || ((stream->kind == 0 || stream->kind == 1) && stream->value == 0)) {
         interop::raise_null("stream");
         return 0;
@@ -335,7 +339,7 @@ ClrHandle abstract_path_from_stream(const HandleArg* stream) {
         }
         kept = object;
     }
-    ObjectRef path = new_path(u"");
+    ObjectRef path = new_path_of(type_name, u"");
     standin::set_property(path, "Stream", std::move(kept));
     return standin::new_handle(path);
 }
@@ -358,23 +362,36 @@ void abstract_path_open(ClrHandle self, std::int32_t access, ResultRecord* out) 
 }
 
 ClrHandle abstract_path_combine(ClrHandle self, const StrView* location) {
+    return path_combine_of(kAbstractPath, self, location, "location");
+}
+
+ClrHandle path_combine_of(const char* type_name, ClrHandle self, const StrView* name, const char* parameter) {
     ObjectRef path = standin::receiver(self);
     if (!path) return 0;
-    std::optional<std::u16string> text = required_text(location, "location");
+    std::optional<std::u16string> text = required_text(name, parameter);
     if (!text) return 0;
-    ObjectRef combined = new_path(text_property(path, "Location") + u"/" + *text);
+    ObjectRef combined = new_path_of(type_name ? type_name : path->type->name.c_str(),
+                                     text_property(path, "Location") + u"/" + *text);
     append_item(path, combined);
     return standin::new_handle(combined);
 }
 
 void abstract_path_list_directory(ClrHandle self, ResultRecord* out) {
+    path_list_directory_of(velmora::generic::kEED2800E, self, out);
+}
+
+void path_list_directory_of(int code, ClrHandle self, ResultRecord* out) {
     if (out) *out = {};
     ObjectRef path = standin::receiver(self);
     if (!path || !out) return;
-    fill_collection(standin::generic_types(velmora::generic::kEED2800E)->enumerable, items_of(path), out);
+    fill_collection(standin::generic_types(code)->enumerable, items_of(path), out);
 }
 
 ClrHandle abstract_path_with_extension(ClrHandle self, const StrView* new_extension) {
+    return path_with_extension_of(kAbstractPath, self, new_extension);
+}
+
+ClrHandle path_with_extension_of(const char* type_name, ClrHandle self, const StrView* new_extension) {
     ObjectRef path = standin::receiver(self);
     if (!path) return 0;
     std::u16string location = text_property(path, "Location");
@@ -382,7 +399,7 @@ ClrHandle abstract_path_with_extension(ClrHandle self, const StrView* new_extens
     if (dot != std::u16string::npos) location.erase(dot);
     std::u16string extension = text_of_view(new_extension).value_or(u"");
     if (!extension.empty() && extension[0] != u'.') extension.insert(extension.begin(), u'.');
-    return standin::new_handle(new_path(location + extension));
+    return standin::new_handle(new_path_of(type_name ? type_name : path->type->name.c_str(), location + extension));
 }
 
 PyObjectRef abstract_path_get_file_name(ClrHandle self) { return location_part(self, file_name); }

@@ -7,6 +7,7 @@
 #include "standin/runtime/standin_runtime.h"
 
 #include <cstdint>
+#include <string>
 
 namespace standin::behaviour {
 
@@ -68,6 +69,19 @@ PyObjectRef abstract_path_get_extension(ClrHandle self);
 // are read as stream elements and kept in an array (Streams).
 ClrHandle multi_stream_path_new(const StrView* entry_file_name, const HandleArg* file_names,
                                 const HandleArg* streams);
+
+// The cores of the path behaviour above over any path type (the common
+// module's paths use them too).  A type_name of null stands for the
+// receiver's own type.  new_path_of: a new object of the type with
+// Location and Separator '/'.  stream_path_of: a new one keeping the stream
+// as FromStream does.  path_combine_of: Combine, the null text reported
+// under `parameter`.  path_list_directory_of: ListDirectory as an
+// Enumerable of the element code.  path_with_extension_of: WithExtension.
+ObjectRef new_path_of(const char* type_name, std::u16string location);
+ClrHandle stream_path_of(const char* type_name, const HandleArg* stream);
+ClrHandle path_combine_of(const char* type_name, ClrHandle self, const StrView* name, const char* parameter);
+void path_list_directory_of(int code, ClrHandle self, ResultRecord* out);
+ClrHandle path_with_extension_of(const char* type_name, ClrHandle self, const StrView* new_extension);
 
 // Node links.  A node's children are its items; AddChild appends one (a
 // null child raises System.ArgumentNullException).  Children answers a new
