@@ -57,3 +57,4 @@ ClrHandle coordinate_max_value();
 #include "standin/interop/behaviour/spatialreferencing_srs.h"
 #include "standin/interop/behaviour/common_shapes.h"
 #include "standin/interop/behaviour/common_paths.h"
+#include "standin/interop/behaviour/common_helpers.h"
