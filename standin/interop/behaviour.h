@@ -55,3 +55,4 @@ ClrHandle coordinate_max_value();
 #include "standin/interop/behaviour/projections_sproj.h"
 #include "standin/interop/behaviour/spatialreferencing_sparts.h"
 #include "standin/interop/behaviour/spatialreferencing_srs.h"
+#include "standin/interop/behaviour/common_curves.h"
