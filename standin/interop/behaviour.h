@@ -58,3 +58,4 @@ ClrHandle coordinate_max_value();
 #include "standin/interop/behaviour/common_shapes.h"
 #include "standin/interop/behaviour/common_paths.h"
 #include "standin/interop/behaviour/common_helpers.h"
+#include "standin/interop/behaviour/common_curves.h"

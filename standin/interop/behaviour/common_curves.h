@@ -1,0 +1,56 @@
+// Matrix transformations and curves of velmora.terrik.common: the little
+// .NET behaviour the tests need to see values pass through (declarations;
+// included by standin/interop/behaviour.h).
+//
+// MatrixTransformation
+//   constructor      the identity (M11 = M22 = 1, the rest 0), editable
+//   Translate        adds to Dx and Dy
+//   Transform        a new Coordinate (M11 x + M21 y + Dx, M12 x + M22 y + Dy)
+//   Scale            multiplies M11 and M12 by zoom_x, M21 and M22 by zoom_y
+//   LockFromEditing  IsEditable false
+//   Equals           the six elements equal; null is unequal
+//   Clone            a copy (copy_receiver); Rotate and the rest: the bag
+// CircularArc
+//   (x0, ..., y2)    Start, Mid and End from the six numbers
+//   Linearize        appends Start (with endpoints), Mid and End (with
+//                    endpoints) to `result`; the second overload gives the
+//                    position of Mid in the list as index_of_mid
+//   Equal, Equals    Start, Mid and End equal (X and Y)
+//   GetNormalizedAngles  each out value is its in value plus 1
+// Ellipse.GetArc     a new EllipticArc of the receiver, the two coordinates
+//                    and the direction
+// BezierCurve.Linearize  appends C0, C1, C2 and C3
+//
+// The list of a linearisation: a .NET list gets the coordinates as items,
+// a Python list through the list callbacks (append), a sized sequence is
+// read as a copy and keeps its items; null raises ArgumentNullException.
+#pragma once
+
+#include "standin/runtime/standin_runtime.h"
+
+#include <cstdint>
+
+namespace standin::behaviour {
+
+ClrHandle matrix_new();
+void matrix_translate_coordinate(ClrHandle self, const HandleArg* c);
+void matrix_translate(ClrHandle self, double x, double y);
+ClrHandle matrix_transform_coordinate(ClrHandle self, const HandleArg* coordinate);
+ClrHandle matrix_transform(ClrHandle self, double x, double y);
+void matrix_scale(ClrHandle self, double zoom_x, double zoom_y);
+void matrix_lock_from_editing(ClrHandle self);
+std::uint8_t matrix_equals(ClrHandle self, ClrHandle other);
+
+ClrHandle circular_arc_from_numbers(double x0, double y0, double x1, double y1, double x2, double y2);
+void circular_arc_linearize(ClrHandle self, const HandleArg* result, double tolerance, std::uint8_t add_endpoints);
+void circular_arc_linearize_index(ClrHandle self, const HandleArg* result, double tolerance,
+                                  std::uint8_t add_endpoints, std::int32_t index_in, std::int32_t* index_out);
+std::uint8_t circular_arc_equals(ClrHandle self, const HandleArg* other);
+void circular_arc_normalized_angles(ClrHandle self, double start_in, double* start_out, double mid_in,
+                                    double* mid_out, double end_in, double* end_out);
+
+ClrHandle ellipse_get_arc(ClrHandle self, const HandleArg* start, const HandleArg* end, std::uint8_t clockwise);
+
+void bezier_linearize(ClrHandle self, const HandleArg* coordinates, double step);
+
+}  // namespace standin::behaviour
