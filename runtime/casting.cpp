@@ -1,6 +1,9 @@
 // The casting members, shared by every wrapper type.
 #include "runtime/casting.h"
 
+#include <cstdint>
+#include <type_traits>
+
 #include "host/siblings.h"
 #include "runtime/type_marks.h"
 #include "runtime/type_registry.h"
@@ -95,17 +98,6 @@ bool read_reinterpret_operand(PyObject* object, ClrHandle* handle) {
 }
 
 // An int32 value of an enumeration member (or any int); false with an error.
-bool member_value(PyObject* member, std::int32_t* value) {
-    const long long number = PyLong_AsLongLong(member);
-    if (number == -1 && PyErr_Occurred()) return false;
-    if (number < INT32_MIN || number > INT32_MAX) {
-        PyErr_SetString(PyExc_OverflowError, "enumeration value out of the range of Int32");
-        return false;
-    }
-    *value = static_cast<std::int32_t>(number);
-    return true;
-}
-
 }  // namespace
 
 PyObject* not_castable_result() { return cast_result(0, nullptr); }
@@ -205,8 +197,9 @@ PyObject* casting_reinterpret_obj(const CastingType& type, PyObject* object) {
 
 namespace {
 
-PyObject* finish_enum_cast(const EnumCastingType& type, const char* member, std::int32_t status,
-                           std::int32_t value) {
+template <class V>
+PyObject* finish_enum_cast(const EnumCastingTypeOf<V>& type, const char* member, std::int32_t status,
+                           V value) {
     if (PyErr_Occurred()) return nullptr;
     if (status == -1) {
         PyErr_Format(PyExc_SystemError, "%s failed without setting an error", member);
@@ -222,55 +215,92 @@ PyObject* finish_enum_cast(const EnumCastingType& type, const char* member, std:
 
 }  // namespace
 
-PyObject* enum_casting_type_of(const EnumCastingType& type) {
+template <class V>
+PyObject* enum_value_to_py(V value) {
+    if constexpr (std::is_signed_v<V>) {
+        return PyLong_FromLong(static_cast<long>(value));
+    } else {
+        return PyLong_FromUnsignedLong(static_cast<unsigned long>(value));
+    }
+}
+
+template <class V>
+bool enum_value_from_py(PyObject* member, V* value) {
+    if constexpr (std::is_signed_v<V>) {
+        const long long number = PyLong_AsLongLong(member);
+        if (number == -1 && PyErr_Occurred()) return false;
+        if (number < INT32_MIN || number > INT32_MAX) {
+            PyErr_SetString(PyExc_OverflowError, "enumeration value out of the range of Int32");
+            return false;
+        }
+        *value = static_cast<V>(number);
+    } else {
+        const unsigned long number = PyLong_AsUnsignedLong(member);
+        if (number == static_cast<unsigned long>(-1) && PyErr_Occurred()) return false;
+        if (number > UINT32_MAX) {
+            PyErr_SetString(PyExc_OverflowError, "enumeration value out of the range of UInt32");
+            return false;
+        }
+        // A byte-wide enumeration passes the low 8 bits.
+        *value = static_cast<V>(number);
+    }
+    return true;
+}
+
+template <class V>
+PyObject* enum_casting_type_of(const EnumCastingTypeOf<V>& type) {
     if (type.check()) return nullptr;
-    const EnumCastingDelegates delegates = type.delegates();
+    const EnumCastingDelegatesOf<V> delegates = type.delegates();
     if (delegates.type_of == nullptr) return missing_delegate("_type_of");
     ClrHandle handle = 0;
     const std::int32_t result = delegates.type_of(&handle);
     return finish_type_handle("_type_of", result, handle);
 }
 
-PyObject* enum_casting_cast_to(const EnumCastingType& type, PyObject* object) {
+template <class V>
+PyObject* enum_casting_cast_to(const EnumCastingTypeOf<V>& type, PyObject* object) {
     if (type.check()) return nullptr;
     HandleArg operand = {0, 0};
     if (!read_handle_arg_or_none(object, &operand)) return cast_result(0, nullptr);
-    const EnumCastingDelegates delegates = type.delegates();
+    const EnumCastingDelegatesOf<V> delegates = type.delegates();
     if (delegates.cast_to == nullptr) return missing_delegate("_cast_to");
-    std::int32_t value = 0;
+    V value = 0;
     const std::int32_t status = delegates.cast_to(&operand, &value);
     return finish_enum_cast(type, "_cast_to", status, value);
 }
 
-PyObject* enum_casting_cast_as(const EnumCastingType& type, PyObject* object) {
+template <class V>
+PyObject* enum_casting_cast_as(const EnumCastingTypeOf<V>& type, PyObject* object) {
     if (type.check()) return nullptr;
     ClrHandle operand = 0;
     if (!read_class_handle(object, &operand)) return cast_result(0, nullptr);
-    const EnumCastingDelegates delegates = type.delegates();
+    const EnumCastingDelegatesOf<V> delegates = type.delegates();
     if (delegates.cast_as == nullptr) return missing_delegate("_cast_as");
-    std::int32_t value = 0;
+    V value = 0;
     const std::int32_t status = delegates.cast_as(operand, &value);
     return finish_enum_cast(type, "_cast_as", status, value);
 }
 
-PyObject* enum_casting_is_assignable(const EnumCastingType& type, PyObject* object) {
+template <class V>
+PyObject* enum_casting_is_assignable(const EnumCastingTypeOf<V>& type, PyObject* object) {
     if (type.check()) return nullptr;
     ClrHandle operand = 0;
     if (!read_class_handle(object, &operand)) Py_RETURN_FALSE;
-    const EnumCastingDelegates delegates = type.delegates();
+    const EnumCastingDelegatesOf<V> delegates = type.delegates();
     if (delegates.is_assignable == nullptr) return missing_delegate("_is_assignable");
     const std::uint8_t answer = delegates.is_assignable(operand);
     if (PyErr_Occurred()) return nullptr;
     return PyBool_FromLong(answer != 0);
 }
 
-PyObject* enum_casting_reinterpret_obj(const EnumCastingType& type, PyObject* object) {
+template <class V>
+PyObject* enum_casting_reinterpret_obj(const EnumCastingTypeOf<V>& type, PyObject* object) {
     if (type.check()) return nullptr;
     ClrHandle source = 0;
     if (!read_reinterpret_operand(object, &source)) return nullptr;
-    const EnumCastingDelegates delegates = type.delegates();
+    const EnumCastingDelegatesOf<V> delegates = type.delegates();
     if (delegates.reinterpret_obj == nullptr) return missing_delegate("_reinterpret_obj");
-    std::int32_t value = 0;
+    V value = 0;
     const std::int32_t result = delegates.reinterpret_obj(source, &value);
     if (PyErr_Occurred()) return nullptr;
     if (result == 0) {
@@ -282,14 +312,19 @@ PyObject* enum_casting_reinterpret_obj(const EnumCastingType& type, PyObject* ob
         PyErr_Format(PyExc_SystemError, "the enumeration %s is not built", type.name);
         return nullptr;
     }
-    return PyObject_CallFunction(enum_class, "i", static_cast<int>(value));
+    PyObject* number = enum_value_to_py(value);
+    if (number == nullptr) return nullptr;
+    PyObject* member = PyObject_CallFunctionObjArgs(enum_class, number, nullptr);
+    Py_DECREF(number);
+    return member;
 }
 
-PyObject* enum_casting_as_uni_enum(const EnumCastingType& type, PyObject* member) {
+template <class V>
+PyObject* enum_casting_as_uni_enum(const EnumCastingTypeOf<V>& type, PyObject* member) {
     if (type.check()) return nullptr;
-    std::int32_t value = 0;
-    if (!member_value(member, &value)) return nullptr;
-    const EnumCastingDelegates delegates = type.delegates();
+    V value = 0;
+    if (!enum_value_from_py(member, &value)) return nullptr;
+    const EnumCastingDelegatesOf<V> delegates = type.delegates();
     if (delegates.as_uni_enum == nullptr) return missing_delegate("_as_uni_enum");
     ClrHandle handle = 0;
     const std::int32_t result = delegates.as_uni_enum(value, &handle);
@@ -310,15 +345,32 @@ PyObject* enum_casting_as_uni_enum(const EnumCastingType& type, PyObject* member
     return wrap_reflection_enum(handle);
 }
 
-PyObject* enum_casting_get_type(const EnumCastingType& type, PyObject* member) {
+template <class V>
+PyObject* enum_casting_get_type(const EnumCastingTypeOf<V>& type, PyObject* member) {
     if (type.check()) return nullptr;
-    std::int32_t value = 0;
-    if (!member_value(member, &value)) return nullptr;
-    const EnumCastingDelegates delegates = type.delegates();
+    V value = 0;
+    if (!enum_value_from_py(member, &value)) return nullptr;
+    const EnumCastingDelegatesOf<V> delegates = type.delegates();
     if (delegates.get_type == nullptr) return missing_delegate("get_type");
     ClrHandle handle = 0;
     const std::int32_t result = delegates.get_type(value, &handle);
     return finish_type_handle("get_type", result, handle);
 }
+
+#define VELMORA_ENUM_CASTING_WIDTH(V)                                                      \
+    template PyObject* enum_value_to_py<V>(V);                                             \
+    template bool enum_value_from_py<V>(PyObject*, V*);                                    \
+    template PyObject* enum_casting_type_of<V>(const EnumCastingTypeOf<V>&);               \
+    template PyObject* enum_casting_cast_to<V>(const EnumCastingTypeOf<V>&, PyObject*);    \
+    template PyObject* enum_casting_cast_as<V>(const EnumCastingTypeOf<V>&, PyObject*);    \
+    template PyObject* enum_casting_is_assignable<V>(const EnumCastingTypeOf<V>&, PyObject*); \
+    template PyObject* enum_casting_reinterpret_obj<V>(const EnumCastingTypeOf<V>&, PyObject*); \
+    template PyObject* enum_casting_as_uni_enum<V>(const EnumCastingTypeOf<V>&, PyObject*); \
+    template PyObject* enum_casting_get_type<V>(const EnumCastingTypeOf<V>&, PyObject*);
+
+VELMORA_ENUM_CASTING_WIDTH(std::int32_t)
+VELMORA_ENUM_CASTING_WIDTH(std::uint32_t)
+VELMORA_ENUM_CASTING_WIDTH(std::uint8_t)
+#undef VELMORA_ENUM_CASTING_WIDTH
 
 }  // namespace velmora

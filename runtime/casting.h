@@ -107,38 +107,67 @@ struct CastingMethods {
          METH_O | METH_STATIC, nullptr}
 
 // ---------------------------------------------------------------------------
-// Enumerations.  The cast delegates fill an int32 that the enumeration's
-// int-to-member function turns into a member; `_reinterpret_obj` calls the
-// enumeration class with the int32.  `_cast_as` and `_is_assignable` take
-// the bare handle of a reference-type wrapper.
+// Enumerations.  The cast delegates fill an out value of the enumeration's
+// width that the enumeration's int-to-member function turns into a member;
+// `_reinterpret_obj` calls the enumeration class with it.  `_cast_as` and
+// `_is_assignable` take the bare handle of a reference-type wrapper.
+//
+// The width V is the type in which a value crosses: std::int32_t (read
+// from a member signed, built signed), std::uint32_t (read and built
+// unsigned) or std::uint8_t (read unsigned and cut to its low 8 bits, built
+// unsigned from the byte).
 
-struct EnumCastingDelegates {
+template <class V>
+struct EnumCastingDelegatesOf {
     BtpTypeOfFn type_of = nullptr;
-    BtpCastArgEnumFn cast_to = nullptr;
-    BtpCastHandleEnumFn cast_as = nullptr;
+    BtpCastArgEnumOf<V> cast_to = nullptr;
+    BtpCastHandleEnumOf<V> cast_as = nullptr;
     BtpIsAssignableHandleFn is_assignable = nullptr;
-    BtpReInterpretObjEnumFn reinterpret_obj = nullptr;
-    BtpAsUniEnumFn as_uni_enum = nullptr;
-    BtpGetTypeFn get_type = nullptr;
+    BtpReInterpretObjEnumOf<V> reinterpret_obj = nullptr;
+    BtpAsUniEnumOf<V> as_uni_enum = nullptr;
+    BtpGetTypeOf<V> get_type = nullptr;
 };
 
-struct EnumCastingType {
+template <class V>
+struct EnumCastingTypeOf {
     const char* name;  // the enumeration's name, for messages
     bool (*check)();
-    EnumCastingDelegates (*delegates)();
+    EnumCastingDelegatesOf<V> (*delegates)();
     // The member for a value: a new reference, or null with an error pending.
-    PyObject* (*wrap)(std::int32_t value);
+    PyObject* (*wrap)(V value);
     // The enumeration class (borrowed), or null when it is not built.
     PyObject* (*enum_class)();
 };
 
-PyObject* enum_casting_type_of(const EnumCastingType& type);
-PyObject* enum_casting_cast_to(const EnumCastingType& type, PyObject* object);
-PyObject* enum_casting_cast_as(const EnumCastingType& type, PyObject* object);
-PyObject* enum_casting_is_assignable(const EnumCastingType& type, PyObject* object);
-PyObject* enum_casting_reinterpret_obj(const EnumCastingType& type, PyObject* object);
+using EnumCastingDelegates = EnumCastingDelegatesOf<std::int32_t>;
+using EnumCastingType = EnumCastingTypeOf<std::int32_t>;
+
+// Instantiated for std::int32_t, std::uint32_t and std::uint8_t.
+template <class V>
+PyObject* enum_casting_type_of(const EnumCastingTypeOf<V>& type);
+template <class V>
+PyObject* enum_casting_cast_to(const EnumCastingTypeOf<V>& type, PyObject* object);
+template <class V>
+PyObject* enum_casting_cast_as(const EnumCastingTypeOf<V>& type, PyObject* object);
+template <class V>
+PyObject* enum_casting_is_assignable(const EnumCastingTypeOf<V>& type, PyObject* object);
+template <class V>
+PyObject* enum_casting_reinterpret_obj(const EnumCastingTypeOf<V>& type, PyObject* object);
 // On members: the boxed System.Enum of the member's value, and its System.Type.
-PyObject* enum_casting_as_uni_enum(const EnumCastingType& type, PyObject* member);
-PyObject* enum_casting_get_type(const EnumCastingType& type, PyObject* member);
+template <class V>
+PyObject* enum_casting_as_uni_enum(const EnumCastingTypeOf<V>& type, PyObject* member);
+template <class V>
+PyObject* enum_casting_get_type(const EnumCastingTypeOf<V>& type, PyObject* member);
+
+// The Python int of a value of width V (signed for std::int32_t, unsigned
+// otherwise): a new reference, or null with an error pending.
+template <class V>
+PyObject* enum_value_to_py(V value);
+
+// A member's value at width V; false with an error pending (OverflowError
+// beyond the width's range; std::uint8_t takes the low 8 bits of any
+// unsigned 32-bit value).
+template <class V>
+bool enum_value_from_py(PyObject* member, V* value);
 
 }  // namespace velmora

@@ -17,14 +17,19 @@ constexpr int kCodeStatic = -1020;
 constexpr int kCodeCastable = -1021;
 
 // The tuple of (name, value) pairs, in declared order.
-PyObject* member_pairs(std::span<const EnumMember> members) {
+PyObject* member_value(const EnumMember& member, EnumWidth width) {
+    if (width == EnumWidth::int32) return PyLong_FromLong(static_cast<long>(member.value));
+    return PyLong_FromUnsignedLong(static_cast<unsigned long>(member.value));
+}
+
+PyObject* member_pairs(std::span<const EnumMember> members, EnumWidth width) {
     PyObject* pairs = PyTuple_New(static_cast<Py_ssize_t>(members.size()));
     if (pairs == nullptr) return nullptr;
     Py_ssize_t index = 0;
     for (const EnumMember& member : members) {
         PyObject* pair = PyTuple_New(2);
         PyObject* name = PyUnicode_FromString(member.name);
-        PyObject* value = PyLong_FromLong(member.value);
+        PyObject* value = member_value(member, width);
         if (pair == nullptr || name == nullptr || value == nullptr) {
             Py_XDECREF(pair);
             Py_XDECREF(name);
@@ -42,7 +47,7 @@ PyObject* member_pairs(std::span<const EnumMember> members) {
 // factory(name, pairs, module=module_name).
 PyObject* call_factory(PyObject* factory, const EnumDescription& description,
                        const char* module_name) {
-    PyObject* pairs = member_pairs(description.members);
+    PyObject* pairs = member_pairs(description.members, description.width);
     if (pairs == nullptr) return nullptr;
     PyObject* args = Py_BuildValue("(sN)", description.name, pairs);
     if (args == nullptr) return nullptr;
@@ -123,17 +128,22 @@ PyObject* build_enum(const EnumDescription& description, const char* module_name
     return cls;
 }
 
-PyObject* enum_wrap(const EnumClassSlot& slot, const char* name, std::int32_t value) {
+template <class V>
+PyObject* enum_wrap(const EnumClassSlot& slot, const char* name, V value) {
     if (slot.cls == nullptr) {
         PyErr_Format(PyExc_SystemError, "the enumeration %s is not built", name);
         return nullptr;
     }
-    PyObject* number = PyLong_FromLong(value);
+    PyObject* number = enum_value_to_py(value);
     if (number == nullptr) return nullptr;
     PyObject* member = PyObject_CallFunctionObjArgs(slot.cls, number, nullptr);
     Py_DECREF(number);
     return member;
 }
+
+template PyObject* enum_wrap<std::int32_t>(const EnumClassSlot&, const char*, std::int32_t);
+template PyObject* enum_wrap<std::uint32_t>(const EnumClassSlot&, const char*, std::uint32_t);
+template PyObject* enum_wrap<std::uint8_t>(const EnumClassSlot&, const char*, std::uint8_t);
 
 int enum_from_py(const EnumClassSlot& slot, const char* name, PyObject* object, std::int32_t* out) {
     if (slot.cls == nullptr) {

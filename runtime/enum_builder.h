@@ -7,9 +7,12 @@
 // `_as_uni_enum`, in the class's own dictionary, and the
 // `_velmora_clr_castable_obj` marker Ellipsis.
 //
-// Values cross the boundary as int32: an argument is taken from a member of
-// the class (plain integers are refused), a result is turned back into the
-// member of its value by calling the class.
+// Values cross the boundary in the enumeration's width: int32 unless the
+// enumeration says otherwise (EnumWidth: an unsigned 32-bit or an unsigned
+// 8-bit .NET underlying type, whose values are built, read and passed
+// unsigned).  An argument is taken from a member of the class (plain
+// integers are refused), a result is turned back into the member of its
+// value by calling the class.
 //
 // An enumeration is described by static data:
 //
@@ -44,9 +47,27 @@ enum class EnumKind {
     int_flag,  // enum.IntFlag
 };
 
+// The width and signedness in which an enumeration's values cross.
+enum class EnumWidth {
+    int32,   // signed 32-bit
+    uint32,  // unsigned 32-bit
+    uint8,   // unsigned 8-bit
+};
+
+// The C type of each width, for the delegates' forms and the int-to-member
+// functions.
+template <EnumWidth W>
+struct EnumWidthType;
+template <>
+struct EnumWidthType<EnumWidth::int32> { using type = std::int32_t; };
+template <>
+struct EnumWidthType<EnumWidth::uint32> { using type = std::uint32_t; };
+template <>
+struct EnumWidthType<EnumWidth::uint8> { using type = std::uint8_t; };
+
 struct EnumMember {
     const char* name;  // upper snake case
-    std::int32_t value;
+    std::int64_t value;  // within the range of the enumeration's width
 };
 
 // The process-wide slot that keeps an enumeration class: a strong
@@ -66,6 +87,8 @@ struct EnumDescription {
     // VELMORA_ENUM_CASTING_METHODS.  METH_STATIC entries become
     // _StaticMethodDescrType objects, the others _InstanceMethodDescrType.
     PyMethodDef* casting_methods;
+    // Values of the unsigned widths are built with PyLong_FromUnsignedLong.
+    EnumWidth width = EnumWidth::int32;
 };
 
 // Builds the class: the factory of the enumeration's kind, called with the
@@ -77,10 +100,12 @@ struct EnumDescription {
 // own), or null with an error pending and the slot cleared.
 PyObject* build_enum(const EnumDescription& description, const char* module_name);
 
-// The member of `value`: the class called with the int.  A value without a
-// member fails with the enum module's ValueError.  A new reference, or null
-// with an error pending.
-PyObject* enum_wrap(const EnumClassSlot& slot, const char* name, std::int32_t value);
+// The member of `value`: the class called with the int (built signed for
+// std::int32_t, unsigned for std::uint32_t and std::uint8_t).  A value
+// without a member fails with the enum module's ValueError.  A new
+// reference, or null with an error pending.
+template <class V>
+PyObject* enum_wrap(const EnumClassSlot& slot, const char* name, V value);
 
 // The "O&" test of enumeration arguments: a member of the class (or of a
 // subclass) gives its int32 value and 1; anything else, plain int and bool
@@ -88,10 +113,12 @@ PyObject* enum_wrap(const EnumClassSlot& slot, const char* name, std::int32_t va
 // gives 0.
 int enum_from_py(const EnumClassSlot& slot, const char* name, PyObject* object, std::int32_t* out);
 
-// The per-enumeration functions, for EnumCastingType and for "O&" lists.
-template <EnumClassSlot& Slot, const char* Name>
+// The per-enumeration functions, for EnumCastingTypeOf<V> and for "O&"
+// lists (the converter reads int32 whatever the width: the unsigned
+// enumerations are never parameters).
+template <EnumClassSlot& Slot, const char* Name, class V = std::int32_t>
 struct EnumValueFunctions {
-    static PyObject* wrap(std::int32_t value) { return enum_wrap(Slot, Name, value); }
+    static PyObject* wrap(V value) { return enum_wrap<V>(Slot, Name, value); }
     // Borrowed, or null when the class is not built.
     static PyObject* enum_class() { return Slot.cls; }
     // "O&" converter: `out` points to an int32.
@@ -100,9 +127,9 @@ struct EnumValueFunctions {
     }
 };
 
-// The casting members of an enumeration over its EnumCastingType.
-template <const EnumCastingType& T>
-struct EnumCastingMethods {
+// The casting members of an enumeration over its EnumCastingTypeOf<V>.
+template <class V, const EnumCastingTypeOf<V>& T>
+struct EnumCastingMethodsOf {
     static PyObject* type_of(PyObject*, PyObject*) { return enum_casting_type_of(T); }
     static PyObject* cast_to(PyObject*, PyObject* object) { return enum_casting_cast_to(T, object); }
     static PyObject* reinterpret_obj(PyObject*, PyObject* object) {
@@ -119,21 +146,24 @@ struct EnumCastingMethods {
 };
 
 // The eight casting-member entries, in the order they are placed in the
-// class dictionary.
-#define VELMORA_ENUM_CASTING_METHODS(descriptor)                                                \
-    {"_type_of", ::velmora::EnumCastingMethods<descriptor>::type_of, METH_NOARGS | METH_STATIC, \
-     nullptr},                                                                                  \
-        {"_cast_to", ::velmora::EnumCastingMethods<descriptor>::cast_to, METH_O | METH_STATIC,  \
-         nullptr},                                                                              \
-        {"_cast_from", ::velmora::cast_from_not_castable, METH_O, nullptr},                     \
-        {"_reinterpret_obj", ::velmora::EnumCastingMethods<descriptor>::reinterpret_obj,        \
-         METH_O | METH_STATIC, nullptr},                                                        \
-        {"_as_uni_enum", ::velmora::EnumCastingMethods<descriptor>::as_uni_enum, METH_NOARGS,   \
-         nullptr},                                                                              \
-        {"_cast_as", ::velmora::EnumCastingMethods<descriptor>::cast_as, METH_O | METH_STATIC,  \
-         nullptr},                                                                              \
-        {"_is_assignable", ::velmora::EnumCastingMethods<descriptor>::is_assignable,            \
-         METH_O | METH_STATIC, nullptr},                                                        \
-        {"get_type", ::velmora::EnumCastingMethods<descriptor>::get_type, METH_NOARGS, nullptr}
+// class dictionary, for an EnumCastingType (int32) or, with the _OF form,
+// for an EnumCastingTypeOf<V> of another width.
+#define VELMORA_ENUM_CASTING_METHODS_OF(V, descriptor)                                             \
+    {"_type_of", ::velmora::EnumCastingMethodsOf<V, descriptor>::type_of, METH_NOARGS | METH_STATIC, \
+     nullptr},                                                                                     \
+        {"_cast_to", ::velmora::EnumCastingMethodsOf<V, descriptor>::cast_to, METH_O | METH_STATIC, \
+         nullptr},                                                                                 \
+        {"_cast_from", ::velmora::cast_from_not_castable, METH_O, nullptr},                        \
+        {"_reinterpret_obj", ::velmora::EnumCastingMethodsOf<V, descriptor>::reinterpret_obj,      \
+         METH_O | METH_STATIC, nullptr},                                                           \
+        {"_as_uni_enum", ::velmora::EnumCastingMethodsOf<V, descriptor>::as_uni_enum, METH_NOARGS, \
+         nullptr},                                                                                 \
+        {"_cast_as", ::velmora::EnumCastingMethodsOf<V, descriptor>::cast_as, METH_O | METH_STATIC, \
+         nullptr},                                                                                 \
+        {"_is_assignable", ::velmora::EnumCastingMethodsOf<V, descriptor>::is_assignable,          \
+         METH_O | METH_STATIC, nullptr},                                                           \
+        {"get_type", ::velmora::EnumCastingMethodsOf<V, descriptor>::get_type, METH_NOARGS, nullptr}
+
+#define VELMORA_ENUM_CASTING_METHODS(descriptor) VELMORA_ENUM_CASTING_METHODS_OF(std::int32_t, descriptor)
 
 }  // namespace velmora

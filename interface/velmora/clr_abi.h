@@ -507,6 +507,20 @@ struct StaticCallbackTable {
 
 }  // extern "C"
 
+// The enumeration delegates at another width V than int32 (std::uint32_t,
+// std::uint8_t: an enumeration whose .NET underlying type is unsigned); at
+// std::int32_t each is the alias of that name above.
+template <class V>
+using BtpCastArgEnumOf = std::int32_t (*)(const HandleArg* operand, V* out);
+template <class V>
+using BtpCastHandleEnumOf = std::int32_t (*)(ClrHandle operand, V* out);
+template <class V>
+using BtpReInterpretObjEnumOf = std::int32_t (*)(ClrHandle object, V* out);
+template <class V>
+using BtpAsUniEnumOf = std::int32_t (*)(V value, ClrHandle* out);
+template <class V>
+using BtpGetTypeOf = std::int32_t (*)(V value, ClrHandle* out);
+
 // ---------------------------------------------------------------------------
 // The delegate forms of the generic list tables, over the element forms:
 //

@@ -25,11 +25,12 @@ void raise_cast(const TypeInfo* from, const TypeInfo* to) {
 }
 
 // The value of an object of the enumeration, boxed or not.
-bool value_of(const ObjectRef& object, const TypeInfo* type, std::int32_t* out) {
+template <class V>
+bool value_of(const ObjectRef& object, const TypeInfo* type, V* out) {
     Lock lock(runtime_mutex());
     if (object->type != type) return false;
     const auto* payload = std::get_if<std::int64_t>(&object->payload);
-    *out = payload ? static_cast<std::int32_t>(*payload) : 0;
+    *out = payload ? static_cast<V>(*payload) : V{};
     return true;
 }
 
@@ -45,11 +46,13 @@ std::int32_t enum_type_of(const char* enum_name, ClrHandle* out) {
     return type_handle(enum_name, out);
 }
 
-std::int32_t enum_get_type(const char* enum_name, std::int32_t, ClrHandle* out) {
+template <class V>
+std::int32_t enum_get_type(const char* enum_name, V, ClrHandle* out) {
     return type_handle(enum_name, out);
 }
 
-std::int32_t enum_as_uni_enum(const char* enum_name, std::int32_t value, ClrHandle* out) {
+template <class V>
+std::int32_t enum_as_uni_enum(const char* enum_name, V value, ClrHandle* out) {
     if (!out) return raise_null_argument("result"), 0;
     ObjectRef unboxed = new_object(enum_type(enum_name));
     {
@@ -60,7 +63,8 @@ std::int32_t enum_as_uni_enum(const char* enum_name, std::int32_t value, ClrHand
     return 1;
 }
 
-std::int32_t enum_cast_to(const char* enum_name, const HandleArg* operand, std::int32_t* out) {
+template <class V>
+std::int32_t enum_cast_to(const char* enum_name, const HandleArg* operand, V* out) {
     if (!out) return raise_null_argument("result"), -1;
     if (!operand) return raise_null_argument("operand"), -1;
     if (operand->kind < 0 || operand->kind > 4) {
@@ -77,7 +81,8 @@ std::int32_t enum_cast_to(const char* enum_name, const HandleArg* operand, std::
     return 1;
 }
 
-std::int32_t enum_cast_as(const char* enum_name, ClrHandle operand, std::int32_t* out) {
+template <class V>
+std::int32_t enum_cast_as(const char* enum_name, ClrHandle operand, V* out) {
     if (!out) return raise_null_argument("result"), -1;
     if (operand == 0) return 0;
     ObjectRef object = object_of(operand);
@@ -93,7 +98,8 @@ std::uint8_t enum_is_assignable(const char* enum_name, ClrHandle operand) {
     return value_of(object, enum_type(enum_name), &ignored) ? 1 : 0;
 }
 
-std::int32_t enum_reinterpret_obj(const char* enum_name, ClrHandle object_handle, std::int32_t* out) {
+template <class V>
+std::int32_t enum_reinterpret_obj(const char* enum_name, ClrHandle object_handle, V* out) {
     if (!out) return raise_null_argument("result"), 0;
     if (object_handle == 0) return raise_null_reference(), 0;
     ObjectRef object = object_of(object_handle);
@@ -102,5 +108,17 @@ std::int32_t enum_reinterpret_obj(const char* enum_name, ClrHandle object_handle
     if (!value_of(object, type, out)) return raise_cast(object->type, type), 0;
     return 1;
 }
+
+#define STANDIN_ENUM_WIDTH(V)                                                              \
+    template std::int32_t enum_get_type<V>(const char*, V, ClrHandle*);                    \
+    template std::int32_t enum_as_uni_enum<V>(const char*, V, ClrHandle*);                 \
+    template std::int32_t enum_cast_to<V>(const char*, const HandleArg*, V*);              \
+    template std::int32_t enum_cast_as<V>(const char*, ClrHandle, V*);                     \
+    template std::int32_t enum_reinterpret_obj<V>(const char*, ClrHandle, V*);
+
+STANDIN_ENUM_WIDTH(std::int32_t)
+STANDIN_ENUM_WIDTH(std::uint32_t)
+STANDIN_ENUM_WIDTH(std::uint8_t)
+#undef STANDIN_ENUM_WIDTH
 
 }  // namespace standin::interop

@@ -29,12 +29,20 @@
 
 namespace standin::interop {
 
+// V is the enumeration's width: std::int32_t, std::uint32_t or std::uint8_t
+// (instantiated for those three); the payload holds the value widened
+// (without sign for the unsigned widths), a cast hands it back cut to V.
 std::int32_t enum_type_of(const char* enum_name, ClrHandle* out);
-std::int32_t enum_get_type(const char* enum_name, std::int32_t value, ClrHandle* out);
-std::int32_t enum_as_uni_enum(const char* enum_name, std::int32_t value, ClrHandle* out);
-std::int32_t enum_cast_to(const char* enum_name, const HandleArg* operand, std::int32_t* out);
-std::int32_t enum_cast_as(const char* enum_name, ClrHandle operand, std::int32_t* out);
+template <class V>
+std::int32_t enum_get_type(const char* enum_name, V value, ClrHandle* out);
+template <class V>
+std::int32_t enum_as_uni_enum(const char* enum_name, V value, ClrHandle* out);
+template <class V>
+std::int32_t enum_cast_to(const char* enum_name, const HandleArg* operand, V* out);
+template <class V>
+std::int32_t enum_cast_as(const char* enum_name, ClrHandle operand, V* out);
 std::uint8_t enum_is_assignable(const char* enum_name, ClrHandle operand);
-std::int32_t enum_reinterpret_obj(const char* enum_name, ClrHandle object, std::int32_t* out);
+template <class V>
+std::int32_t enum_reinterpret_obj(const char* enum_name, ClrHandle object, V* out);
 
 }  // namespace standin::interop

@@ -1028,6 +1028,94 @@ class IndexerGeneratorTest(GeneratorCase):
         assert_each_compiles(self, both_sides(self, INDEXER_CLASSES))
 
 
+# Enumerations whose .NET underlying type is unsigned: a 32-bit flag set
+# with its high bit and a one-byte enumeration.
+WIDE_ENUMS = MODULE + """
+IntFlag Velmora.Test.Bits 000000C1
+    width uint32
+    no converter
+    HIGH = 0x80000000
+    LOW = 1
+
+IntEnum Velmora.Test.Mark 000000C2
+    width uint8
+    no converter
+    NONE = 0
+    FULL = 255
+"""
+
+
+class EnumerationWidthTest(GeneratorCase):
+    """`width uint32` / `width uint8`: members in the unsigned range, built
+    unsigned, and the five delegates that carry a value at that width on
+    both sides."""
+
+    def test_the_delegates_and_values_take_the_width(self):
+        code, _, err = self.run_generator(WIDE_ENUMS)
+        self.assertEqual(code, 0, err)
+        header = self.read("bindings", "things", "things_bindings.h")
+        module_side = self.read("bindings", "things", "things_bindings.cpp")
+        standin_side = self.read("standin", "interop", "things_things_delegates.cpp")
+        for name, value in (("Bits", "std::uint32_t"), ("Mark", "std::uint8_t")):
+            with self.subTest(enumeration=name):
+                table = header[header.index("struct %s_Table" % name):]
+                table = table[:table.index("};")]
+                self.assertEqual(
+                    [line.split()[0] for line in table.splitlines()[1:]],
+                    ["BtpTypeOfFn", "BtpCastArgEnumOf<%s>" % value, "BtpReInterpretObjEnumOf<%s>" % value,
+                     "BtpAsUniEnumOf<%s>" % value, "BtpCastHandleEnumOf<%s>" % value,
+                     "BtpIsAssignableHandleFn", "BtpGetTypeOf<%s>" % value])
+                self.assertIn("PyObject* %s_wrap(%s value);" % (name, value), header)
+                # No class member takes or gives one: no result record, no converter.
+                self.assertNotIn("k%s_result" % name, header)
+                self.assertNotIn("%s_from_py" % name, header)
+                self.assertEqual(table_names(module_side, "k%s_interop" % name), ENUM_DELEGATES)
+                self.assertIn("btp_GetType, std::int32_t, (%s value, ClrHandle* out)" % value, standin_side)
+                self.assertIn("btp_CastTo, std::int32_t, (const HandleArg* operand, %s* out)" % value,
+                              standin_side)
+        self.assertIn('{"HIGH", 2147483648},', module_side)
+        self.assertIn('{"FULL", 255},', module_side)
+        self.assertIn("EnumKind::int_flag, kBits_members, &Bits_slot, Bits_casting_methods, EnumWidth::uint32}",
+                      module_side)
+        self.assertIn("EnumKind::int_enum, kMark_members, &Mark_slot, Mark_casting_methods, EnumWidth::uint8}",
+                      module_side)
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_both_sides_compile(self):
+        code, _, err = self.run_generator(WIDE_ENUMS + ENUM)
+        self.assertEqual(code, 0, err)
+        assert_each_compiles(self, (os.path.join(self.out, "bindings", "things", "things_bindings.cpp"),
+                                    os.path.join(self.out, "standin", "interop", "things_things_delegates.cpp")))
+
+    def test_faulty_widths_are_refused(self):
+        good = WIDE_ENUMS
+        self.assert_refused([
+            ("unknown width", good.replace("width uint8", "width uint16"), "uint16", "width is one of"),
+            ("width after a member", good.replace("    width uint8\n    no converter\n    NONE = 0",
+                                                  "    no converter\n    NONE = 0\n    width uint8"),
+             "width uint8", "'width' comes before the members"),
+            ("width twice", good.replace("width uint32", "width uint32\n    width uint8"), "width uint8",
+             "'width' given twice"),
+            ("beyond a byte", good.replace("FULL = 255", "FULL = 256"), "FULL", "outside uint8"),
+            ("negative unsigned", good.replace("LOW = 1", "LOW = -1"), "LOW", "outside uint32"),
+            ("beyond uint32", good.replace("LOW = 1", "LOW = 0x100000000"), "LOW", "outside uint32"),
+        ])
+
+    def test_an_unsigned_enumeration_is_no_parameter_or_result(self):
+        code, _, err = self.run_generator(WIDE_ENUMS.replace("    width uint8\n    no converter\n",
+                                                             "    width uint8\n"))
+        self.assertEqual(code, 1, err)
+        self.assertIn("an enumeration of width uint8 takes 'no converter'", err)
+        code, _, err = self.run_generator(WIDE_ENUMS + """
+class Velmora.Test.Holder 000000C3
+    Holder()
+    Flags: Bits {get}
+""")
+        self.assertEqual(code, 1, err)
+        self.assertIn("things.bind:%d: " % (WIDE_ENUMS.count("\n") + 4), err)
+        self.assertIn("Bits crosses as uint32", err)
+
+
 class GeneratedCodeCompilesTest(GeneratorCase):
 
     def write_module(self, area, text):

@@ -84,6 +84,34 @@ ENUM_DELEGATES = [
 ]
 ENUM_DELEGATE_NAMES = [d[0] for d in ENUM_DELEGATES]
 
+# The widths an enumeration's values cross in: (C type, lowest, highest).
+ENUM_WIDTHS = {
+    "int32": ("std::int32_t", -2 ** 31, 2 ** 31 - 1),
+    "uint32": ("std::uint32_t", 0, 2 ** 32 - 1),
+    "uint8": ("std::uint8_t", 0, 2 ** 8 - 1),
+}
+ENUM_WIDTH_NAMES = {"int32": "EnumWidth::int32", "uint32": "EnumWidth::uint32", "uint8": "EnumWidth::uint8"}
+# The C forms that carry an enumeration value, with the alias template of
+# clr_abi.h that gives them at another width.
+ENUM_VALUE_FORMS = {
+    "BtpCastArgEnumFn": "BtpCastArgEnumOf",
+    "BtpReInterpretObjEnumFn": "BtpReInterpretObjEnumOf",
+    "BtpAsUniEnumFn": "BtpAsUniEnumOf",
+    "BtpCastHandleEnumFn": "BtpCastHandleEnumOf",
+    "BtpGetTypeFn": "BtpGetTypeOf",
+}
+
+
+def enum_form(form_name, width):
+    """The C form of an enumeration delegate at the enumeration's width: the
+    int32 alias itself, or the alias template at the width's C type."""
+    form = C_FORMS[form_name]
+    if width == "int32" or form_name not in ENUM_VALUE_FORMS:
+        return form
+    value = ENUM_WIDTHS[width][0]
+    params = [(t.replace("std::int32_t", value), n) for t, n in form.params]
+    return CForm("%s<%s>" % (ENUM_VALUE_FORMS[form_name], value), form.result, params)
+
 ENUM_KINDS = {"IntEnum": "int_enum", "IntFlag": "int_flag"}
 MODULE_KINDS = {"leaf": "leaf", "package": "package"}
 
@@ -100,12 +128,16 @@ class Enumeration(object):
 
     def __init__(self, raw, where):
         _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "members", "delegates",
-                               "converter", "where"), where)
+                               "converter", "width", "where"), where)
         self.name, self.dotnet, self.interop, where = classgen.read_identity(raw, where)
         kind = _require(raw, "kind", where, str)
         if kind not in ENUM_KINDS:
             raise DescriptionError("%s: kind must be IntEnum or IntFlag" % where)
         self.kind = ENUM_KINDS[kind]
+        self.width = raw.get("width", "int32")
+        if self.width not in ENUM_WIDTHS:
+            raise DescriptionError("%s: width must be one of %s" % (where, ", ".join(ENUM_WIDTHS)))
+        self.value_type, low, high = ENUM_WIDTHS[self.width]
         members = _require(raw, "members", where, list)
         if not members:
             raise DescriptionError("%s: no members" % where)
@@ -121,8 +153,8 @@ class Enumeration(object):
                 raise DescriptionError("%s: member %r is not upper snake case" % (where, name))
             if name in seen:
                 raise DescriptionError("%s: member %s given twice" % (where, name))
-            if not INT32_MIN <= value <= INT32_MAX:
-                raise DescriptionError("%s: member %s is outside int32" % (where, name))
+            if not low <= value <= high:
+                raise DescriptionError("%s: member %s is outside %s" % (where, name, self.width))
             seen.add(name)
             self.members.append((name, value))
         # Every enumeration binds the same seven; a description need not say so.
@@ -134,6 +166,11 @@ class Enumeration(object):
         self.converter = raw.get("converter", True)
         if not isinstance(self.converter, bool):
             raise DescriptionError("%s: 'converter' must be True or False" % where)
+        # Arguments and results of class members cross as int32: an
+        # enumeration of another width is never one (nothing takes one).
+        if self.converter and self.width != "int32":
+            raise DescriptionError("%s: an enumeration of width %s takes 'no converter'"
+                                   % (where, self.width))
 
 
 class Module(object):
@@ -403,12 +440,13 @@ def generate_header(module, source_name, forms_include):
         out.append("\n// %s (%s)\n" % (n, enum.dotnet))
         out.append("struct %s_Table : ApiTableHeader {\n" % n)
         for delegate, form, _, _ in ENUM_DELEGATES:
-            out.append("    %s %s = nullptr;\n" % (form, delegate))
+            out.append("    %s %s = nullptr;\n" % (enum_form(form, enum.width).alias, delegate))
         out.append("};\n")
         out.append(classgen.record_declarations(n))
         out.append("PyObject* %s_build();\n" % n)
-        out.append("PyObject* %s_wrap(std::int32_t value);\n" % n)
-        out.append("inline constexpr ResultSpec k%s_result = enum_result_spec(%s_wrap);\n" % (n, n))
+        out.append("PyObject* %s_wrap(%s value);\n" % (n, enum.value_type))
+        if enum.width == "int32":
+            out.append("inline constexpr ResultSpec k%s_result = enum_result_spec(%s_wrap);\n" % (n, n))
         if enum.converter:
             out.append("// \"O&\" converter; `out` points to an int32.\n")
             out.append("int %s_from_py(PyObject* object, void* out);\n" % n)
@@ -505,23 +543,32 @@ def generate_module_source(module, source_name, header_include, output_dir):
         out.append("constexpr const char k%s_name[] = %s;\n" % (n, c_string(enum.name)))
         out.append("constexpr const char k%s_interop[] = %s;\n" % (n, c_string(enum.interop)))
         out.append("EnumClassSlot %s_slot;\n" % n)
-        out.append("using %s_values = EnumValueFunctions<%s_slot, k%s_name>;\n" % (n, n, n))
+        signed = enum.width == "int32"
+        delegates_type = "EnumCastingDelegates" if signed else "EnumCastingDelegatesOf<%s>" % enum.value_type
+        if signed:
+            out.append("using %s_values = EnumValueFunctions<%s_slot, k%s_name>;\n" % (n, n, n))
+        else:
+            out.append("using %s_values = EnumValueFunctions<%s_slot, k%s_name, %s>;\n"
+                       % (n, n, n, enum.value_type))
         out.append("const EnumMember k%s_members[] = {\n" % n)
         for name, value in enum.members:
-            out.append("    {%s, %s},\n" % (c_string(name), int32_literal(value)))
+            out.append("    {%s, %s},\n" % (c_string(name), int32_literal(value) if signed else "%d" % value))
         out.append("};\n\n")
-        out.append("EnumCastingDelegates %s_casting_delegates() {\n" % n)
-        out.append("    const %s_Table& table = %s_api();\n    EnumCastingDelegates delegates;\n"
-                   % (n, n))
+        out.append("%s %s_casting_delegates() {\n" % (delegates_type, n))
+        out.append("    const %s_Table& table = %s_api();\n    %s delegates;\n"
+                   % (n, n, delegates_type))
         for delegate, _, member, _ in ENUM_DELEGATES:
             out.append("    delegates.%s = table.%s;\n" % (member, delegate))
         out.append("    return delegates;\n}\n\n")
-        out.append("const EnumCastingType k%s_casting = {k%s_name, %s_check, %s_casting_delegates,\n"
+        casting_type = "EnumCastingType" if signed else "EnumCastingTypeOf<%s>" % enum.value_type
+        out.append("const %s k%s_casting = {k%s_name, %s_check, %s_casting_delegates,\n"
                    "                                      %s_values::wrap, %s_values::enum_class};\n"
-                   % (n, n, n, n, n, n))
-        out.append("PyMethodDef %s_casting_methods[] = {VELMORA_ENUM_CASTING_METHODS(k%s_casting),\n"
+                   % (casting_type, n, n, n, n, n, n))
+        methods = ("VELMORA_ENUM_CASTING_METHODS(k%s_casting)" % n if signed else
+                   "VELMORA_ENUM_CASTING_METHODS_OF(%s, k%s_casting)" % (enum.value_type, n))
+        out.append("PyMethodDef %s_casting_methods[] = {%s,\n"
                    "                                    {nullptr, nullptr, 0, nullptr}};\n"
-                   % (n, n))
+                   % (n, methods))
     out.append("\n}  // namespace\n")
     for enum in module.enumerations:
         n = enum.cpp
@@ -539,8 +586,8 @@ def generate_module_source(module, source_name, header_include, output_dir):
         out.append("bool %s_status_failed(std::string& message) {\n"
                    "    return type_status_failed(%s_status(), message);\n}\n\n" % (n, n))
         out.append("bool %s_check() {\n    return check_type_status(%s_status());\n}\n\n" % (n, n))
-        out.append("PyObject* %s_wrap(std::int32_t value) {\n    return %s_values::wrap(value);\n}\n\n"
-                   % (n, n))
+        out.append("PyObject* %s_wrap(%s value) {\n    return %s_values::wrap(value);\n}\n\n"
+                   % (n, enum.value_type, n))
         if enum.converter:
             out.append("int %s_from_py(PyObject* object, void* out) {\n"
                        "    return %s_values::from_py(object, out);\n}\n\n" % (n, n))
@@ -549,8 +596,9 @@ def generate_module_source(module, source_name, header_include, output_dir):
         out.append("const EnumDescription k%s_enumerations[] = {\n" % module.init)
         for enum in module.enumerations:
             n = enum.cpp
-            out.append("    {k%s_name, EnumKind::%s, k%s_members, &%s_slot, %s_casting_methods},\n"
-                       % (n, enum.kind, n, n, n))
+            width = "" if enum.width == "int32" else ", %s" % ENUM_WIDTH_NAMES[enum.width]
+            out.append("    {k%s_name, EnumKind::%s, k%s_members, &%s_slot, %s_casting_methods%s},\n"
+                       % (n, enum.kind, n, n, n, width))
         out.append("};\n\n")
     if module.classes:
         emitter = classgen.Emitter()
@@ -636,7 +684,7 @@ def generate_standin_source(module, source_name, forms_include):
         out.append("constexpr const char* kType = %s;\n" % c_string(enum.interop))
         out.append("constexpr const char* kEnum = %s;\n\n" % c_string(enum.dotnet))
         for delegate, form_name, _, helper in ENUM_DELEGATES:
-            form = C_FORMS[form_name]
+            form = enum_form(form_name, enum.width)
             out.append("STANDIN_DELEGATE(kType, %s, %s, (%s), (%s)) {\n"
                        "    return ::standin::interop::%s(kEnum, %s);\n}\n"
                        % (delegate, form.result, form.param_list(), form.arg_list(), helper,

@@ -457,6 +457,9 @@ def resolve_word(word, index, where):
     if entry is None:
         raise DescriptionError("%s: unknown type word %r" % (where, word))
     if entry.is_enum:
+        if getattr(entry, "width", "int32") != "int32":
+            raise DescriptionError("%s: %s crosses as %s: members take and give int32 enumerations only"
+                                   % (where, word, entry.width))
         return TypeUse(word, "enum", c_param="std::int32_t", c_result="std::int32_t", converter=entry.cpp + "_from_py",
                        build="enum_result(%%s, %s_wrap)" % entry.cpp, target=entry,
                        standin_bag="static_cast<std::int64_t>(%s)",

@@ -40,6 +40,9 @@ CLASS_HEADERS = {
     "value type": "value",
 }
 ENUM_HEADERS = ("IntEnum", "IntFlag")
+# The widths an enumeration's values cross in (`width <name>`), with their
+# ranges; int32 unless a description says otherwise.
+ENUM_WIDTHS = {"int32": (-2 ** 31, 2 ** 31 - 1), "uint32": (0, 2 ** 32 - 1), "uint8": (0, 2 ** 8 - 1)}
 MODULE_HEADERS = {"module": "leaf", "package": "package"}
 HEADER_WORDS = sorted(list(CLASS_HEADERS) + list(ENUM_HEADERS) + list(MODULE_HEADERS),
                       key=len, reverse=True)
@@ -265,8 +268,19 @@ class EnumReader(TypeHeader):
         self.members = []
         self.seen = {}
         self.converter = True
+        self.width = None
 
     def line(self, line):
+        words = line.text.split()
+        if words and words[0] == "width":
+            if self.members:
+                self.reader.fail(line, "'width' comes before the members")
+            if self.width is not None:
+                self.reader.fail(line, "'width' given twice")
+            if len(words) != 2 or words[1] not in ENUM_WIDTHS:
+                self.reader.fail(line, "%s: width is one of %s" % (self.name, ", ".join(ENUM_WIDTHS)))
+            self.width = words[1]
+            return
         if line.text.split() == ["no", "converter"]:
             if self.members:
                 self.reader.fail(line, "'no converter' comes before the members")
@@ -288,8 +302,10 @@ class EnumReader(TypeHeader):
             value = int(text, 0)
         except ValueError:
             self.reader.fail(line, "%s: the value of %s, %r, is not an integer" % (self.name, name, text))
-        if not INT32_MIN <= value <= INT32_MAX:
-            self.reader.fail(line, "%s: member %s is outside int32" % (self.name, name))
+        width = self.width or "int32"
+        low, high = ENUM_WIDTHS[width]
+        if not low <= value <= high:
+            self.reader.fail(line, "%s: member %s is outside %s" % (self.name, name, width))
         self.seen[name] = line.number
         self.members.append((name, value))
 
@@ -300,7 +316,8 @@ class EnumReader(TypeHeader):
     def raw(self):
         return {"where": self.reader.where(self.at, self.name), "name": self.name,
                 "dotnet": self.dotnet, "interop": self.interop, "kind": self.kind,
-                "members": self.members, "converter": self.converter}
+                "members": self.members, "converter": self.converter,
+                "width": self.width or "int32"}
 
 
 class Member(object):

@@ -1,0 +1,358 @@
+"""The module tree of velmora.terrik.common: what each of its nine modules
+holds, their __package__ and __path__, the markers and TypeRegistry names of
+the 21 classes of common, the order of the initialisation as a failed step
+leaves it to be seen (types readied and marked, enumerations built), and
+every step of the initialisation failing, each in a fresh interpreter."""
+import ctypes
+import unittest
+
+import support
+from support import ROOT_FAILURE, module_init_text, type_init_text
+
+terrik = None
+common = None
+mirrant = None
+runtime = None
+
+COMMON = "velmora.terrik.common"
+C = COMMON + "."
+FORMATS = C + "formats"
+F = FORMATS + "."
+IO = C + "io"
+NET = "Velmora.Terrik.Common."
+
+# The classes of common in their order: (name, value type, a static class).
+CLASSES = [
+    ("AbstractPathInternal", False), ("AbstractPathInternalExtensions", False), ("BezierCurve", False),
+    ("BinaryConverter", False), ("BoundingBox", False), ("BoundingRectangle", False),
+    ("CharsetResolver", False), ("CircularArc", True), ("Coordinate", True), ("Ellipse", False),
+    ("EllipticArc", True), ("Ensure", False), ("GlobOptions", False), ("IdSequence", False),
+    ("LocalFilePath", False), ("MatrixTransformation", False), ("NumberOperations", False),
+    ("Rectangle", True), ("SingleStreamPath", False), ("Size", True), ("StringOperations", False),
+]
+CLASS_NAMES = [name for name, _ in CLASSES]
+BASES = {"LocalFilePath": "AbstractPathInternal", "SingleStreamPath": "AbstractPathInternal"}
+
+# The classes the next modules will hold, in their order (none is bound yet).
+IO_CLASSES = ["BinaryDataReader", "BinaryDataWriter", "BomStream", "BufferingReadStream", "EventableStream",
+              "IndexableStreamReader", "OutputBuffer", "TextIndex", "XmlReplacedStreamReader"]
+DBASE_CLASSES = ["DBase", "DBaseException", "DBaseField", "DBaseOptions"]
+WKT_CLASSES = ["WktCompositeValue", "WktDateTime", "WktKeyword", "WktNumber", "WktString", "WktToken",
+               "WktTokenizer", "WktValue", "WktWriter", "WktWriterOptions"]
+XML_CLASSES = ["PurifyingXmlReader", "TrackingXmlReader", "XmlIndex", "XmlIndex2", "XmlName",
+               "XmlNamespacesBuilder", "XmlQualifiedNamespace", "XmlReaderExtensions"]
+
+# module -> (__package__, a package, the names it holds first, its later classes)
+MODULES = {
+    COMMON: (COMMON, True, ["formats", "io", "Quadrant"] + CLASS_NAMES, []),
+    FORMATS: (FORMATS, True, ["dbase", "gdbtable", "mapinfo", "wkb", "wkt", "xml"], ["DelayedReadWriteStream"]),
+    IO: (COMMON, False, ["ByteOrder"], IO_CLASSES),
+    F + "dbase": (FORMATS, False, [], DBASE_CLASSES),
+    F + "gdbtable": (FORMATS, False, [], None),
+    F + "mapinfo": (F + "mapinfo", True, [], None),
+    F + "wkb": (FORMATS, False, ["EWkbFlags", "WkbByteOrder", "WkbType"], []),
+    F + "wkt": (FORMATS, False, ["WktTokenType"], WKT_CLASSES),
+    F + "xml": (FORMATS, False, [], XML_CLASSES),
+}
+
+EXTRA_PROTOTYPES = (
+    ("standin_collection_add_object", None, [ctypes.c_int64, ctypes.c_int64]),
+)
+
+
+def setUpModule():
+    global terrik, common, mirrant, runtime
+    terrik, _, mirrant, runtime = support.package_modules()
+    support.declare(runtime, EXTRA_PROTOTYPES)
+    common = terrik.common
+
+
+def module_of(dotted):
+    found = terrik
+    for part in dotted.split(".")[2:]:
+        found = getattr(found, part)
+    return found
+
+
+class ModuleTreeTest(unittest.TestCase):
+
+    def test_package_and_path_of_each_module(self):
+        for dotted, (package, is_package, _, _) in MODULES.items():
+            with self.subTest(module=dotted):
+                module = module_of(dotted)
+                self.assertEqual(module.__name__, dotted)
+                self.assertIsNone(module.__doc__)
+                self.assertEqual(module.__package__, package)
+                if is_package:
+                    self.assertEqual(module.__path__, [])
+                    self.assertIs(type(module.__path__), list)
+                else:
+                    self.assertFalse(hasattr(module, "__path__"))
+
+    def test_what_each_module_holds_in_order(self):
+        for dotted, (_, _, first, later) in MODULES.items():
+            with self.subTest(module=dotted):
+                public = [name for name in vars(module_of(dotted)) if not name.startswith("__")]
+                self.assertEqual(public[:len(first)], first)
+                rest = public[len(first):]
+                if later is None:
+                    # Filled by its own subsystem; empty until then.
+                    self.assertEqual(rest, [])
+                else:
+                    # The classes still to come, when there, in their order.
+                    self.assertEqual(rest, [name for name in later if name in rest])
+
+    def test_children_are_the_modules_not_entered_in_sys_modules(self):
+        import sys
+        import types
+        for dotted in MODULES:
+            with self.subTest(module=dotted):
+                self.assertIsInstance(module_of(dotted), types.ModuleType)
+                self.assertNotIn(dotted, sys.modules)
+        self.assertIs(terrik.common, common)
+
+    def test_the_wkb_module_holds_only_its_enumerations(self):
+        wkb = common.formats.wkb
+        public = [name for name in vars(wkb) if not name.startswith("__")]
+        self.assertEqual(public, ["EWkbFlags", "WkbByteOrder", "WkbType"])
+
+
+class CommonClassesTest(unittest.TestCase):
+
+    def test_markers_and_bases(self):
+        for name, value in CLASSES:
+            with self.subTest(name=name):
+                cls = getattr(common, name)
+                self.assertEqual(cls.__name__, name)
+                self.assertEqual(cls.__module__, COMMON)
+                base = BASES.get(name)
+                self.assertEqual(cls.__bases__, (getattr(common, base) if base else object,))
+                own = vars(cls)
+                self.assertIs(own["_velmora_clr_host"], Ellipsis if value else None)
+                self.assertIs(own["_velmora_clr_castable_obj"], None)
+                self.assertNotIn("_additional_interfaces", own)
+                self.assertNotIn("_implicit_interfaces", own)
+
+    def test_static_attributes_are_field_descriptors(self):
+        field = terrik._FieldDescrType
+        for owner, names in (("Coordinate", ("min_value", "max_value")),
+                             ("BinaryConverter", ("little_endian", "big_endian")),
+                             ("NumberOperations", ("EPSILON",))):
+            for name in names:
+                with self.subTest(attribute=owner + "." + name):
+                    own = vars(getattr(common, owner))
+                    if name not in own:
+                        self.skipTest("%s.%s is not bound yet" % (owner, name))
+                    self.assertIs(type(own[name]), field)
+
+    def test_registered_under_their_net_names(self):
+        # An object read from a .NET ArrayList is wrapped as the class
+        # registered for its runtime type.
+        names = [name for name, _ in CLASSES]
+        collection = runtime.standin_new_collection(b"System.Collections.ArrayList")
+        for name in names:
+            runtime.standin_collection_add_object(collection, runtime.standin_new_object((NET + name).encode()))
+        wrapper = terrik._plexor._interop._ArrListWrapper._reinterpret_obj(mirrant.Object(collection))
+        items = list(wrapper)
+        self.assertEqual(len(items), len(names))
+        for name, item in zip(names, items):
+            with self.subTest(name=name):
+                self.assertIs(type(item), getattr(common, name))
+                self.assertEqual(support.net_type(item), NET + name)
+        del items, wrapper
+
+
+# In a fresh interpreter: the import fails at `step`; then the common types
+# that were readied (in order of CLASSES), those among them whose host
+# marker is stored, and the common enumerations built, with the static
+# attributes each owner holds so far.
+ORDER_CHILD = """
+import enum, gc
+try:
+    import velmora.terrik
+except ImportError:
+    pass
+gc.collect()
+def walk(root):
+    seen, todo = [], [root]
+    while todo:
+        for sub in type.__subclasses__(todo.pop()):
+            if sub not in seen:
+                seen.append(sub)
+                todo.append(sub)
+    return seen
+types = {t.__name__: t for t in walk(object) if t.__module__ == %(module)r and not issubclass(t, enum.Enum)}
+order = %(names)r
+print(sorted((n for n in types if n in order), key=order.index))
+print(sorted((n for n in types if n in order and "_velmora_clr_host" in vars(types[n])), key=order.index))
+print(sorted(set(e.__name__ for e in walk(enum.Enum) if e.__module__.startswith(%(module)r))))
+print(sorted(a for n in ("BinaryConverter", "Coordinate", "NumberOperations") if n in types
+             for a in ("little_endian", "big_endian", "min_value", "max_value", "EPSILON") if a in vars(types[n])))
+"""
+
+OTHER_ENUMS = ["ByteOrder", "EWkbFlags", "WkbByteOrder", "WkbType", "WktTokenType"]
+
+
+class InitialisationOrderTest(unittest.TestCase):
+
+    def state_after(self, step):
+        result = support.run_fresh(ORDER_CHILD % {"module": COMMON, "names": CLASS_NAMES},
+                                   env={"VELMORA_TEST_FAIL_MODULE_STEP": step})
+        self.assertEqual(result.returncode, 0, result)
+        lines = result.stdout.splitlines()
+        self.assertEqual(len(lines), 4, result)
+        return [eval(line) for line in lines]
+
+    def test_the_formats_subtree_then_io_before_any_common_class(self):
+        readied, marked, enums, _ = self.state_after(IO + ":-1013@" + IO + ".ByteOrder")
+        self.assertEqual((readied, marked), ([], []))
+        # formats and all its children are built; io's own enumeration failed.
+        self.assertEqual(enums, ["EWkbFlags", "WkbByteOrder", "WkbType", "WktTokenType"])
+        readied, marked, enums, _ = self.state_after(COMMON + ":-1015@" + C + "AbstractPathInternal")
+        self.assertEqual((readied, marked), ([], []))
+        self.assertEqual(enums, OTHER_ENUMS)
+
+    def test_quadrant_after_every_class_is_readied_and_before_the_first_is_registered(self):
+        readied, marked, enums, statics = self.state_after(COMMON + ":-1015@" + C + "StringOperations")
+        self.assertEqual(readied, CLASS_NAMES[:-1])
+        self.assertNotIn("Quadrant", enums)
+        readied, marked, enums, statics = self.state_after(COMMON + ":-1013@" + C + "Quadrant")
+        self.assertEqual((readied, marked, statics), (CLASS_NAMES, [], []))
+        readied, marked, enums, statics = self.state_after(COMMON + ":-1016@" + C + "AbstractPathInternal")
+        self.assertEqual((readied, marked, statics), (CLASS_NAMES, [], []))
+        self.assertEqual(enums, sorted(OTHER_ENUMS + ["Quadrant"]))
+
+    def test_classes_are_registered_in_order_with_their_statics_at_once(self):
+        _, marked, _, statics = self.state_after(COMMON + ":-1016@" + C + "Ellipse")
+        self.assertEqual(marked, CLASS_NAMES[:CLASS_NAMES.index("Ellipse")])
+        self.assertIn("min_value", statics)
+        self.assertIn("max_value", statics)
+        _, marked, _, statics = self.state_after(COMMON + ":-1016@" + C + "Coordinate")
+        self.assertNotIn("min_value", statics)
+        for owner, attributes, next_class in (("BinaryConverter", ["big_endian", "little_endian"], "BoundingBox"),
+                                              ("NumberOperations", ["EPSILON"], "Rectangle")):
+            with self.subTest(owner=owner):
+                if attributes[0] not in vars(getattr(common, owner)):
+                    self.skipTest("%s has no static attributes yet" % owner)
+                _, _, _, statics = self.state_after(COMMON + ":-1016@" + C + next_class)
+                for attribute in attributes:
+                    self.assertIn(attribute, statics)
+                _, _, _, statics = self.state_after(COMMON + ":-1016@" + C + owner)
+                for attribute in attributes:
+                    self.assertNotIn(attribute, statics)
+
+
+WKB = F + "wkb"
+WKT = F + "wkt"
+DBASE = F + "dbase"
+MAPINFO = F + "mapinfo"
+GDBTABLE = F + "gdbtable"
+INTEROP = "velmora.terrik._plexor._interop."
+
+# VELMORA_TEST_FAIL_MODULE_STEP -> the report that reaches the package root.
+# A child's failure surfaces unchanged through every parent.
+STEPS = [
+    (COMMON + ":-1003", module_init_text(-1003, COMMON)),
+    (FORMATS + ":-1003", module_init_text(-1003, FORMATS)),
+    (DBASE + ":-1003", module_init_text(-1003, DBASE)),
+    (GDBTABLE + ":-1003", module_init_text(-1003, GDBTABLE)),
+    (MAPINFO + ":-1003", module_init_text(-1003, MAPINFO)),
+    (IO + ":-1003", module_init_text(-1003, IO)),
+    (COMMON + ":-1002@" + FORMATS, module_init_text(-1002, COMMON, FORMATS)),
+    (COMMON + ":-1002@" + IO, module_init_text(-1002, COMMON, IO)),
+    (FORMATS + ":-1002@" + DBASE, module_init_text(-1002, FORMATS, DBASE)),
+    (FORMATS + ":-1002@" + MAPINFO, module_init_text(-1002, FORMATS, MAPINFO)),
+    (FORMATS + ":-1002@" + F + "xml", module_init_text(-1002, FORMATS, F + "xml")),
+    (DBASE + ":-1015@" + INTEROP + "_IDisposableWrapper", type_init_text(-1015, INTEROP + "_IDisposableWrapper")),
+    (IO + ":-1015@" + INTEROP + "_IDisposableWrapper", type_init_text(-1015, INTEROP + "_IDisposableWrapper")),
+    (WKT + ":-1015", type_init_text(-1015, INTEROP + "_IterableWrapper")),
+    (WKT + ":-1015@" + INTEROP + "_IDisposableWrapper", type_init_text(-1015, INTEROP + "_IDisposableWrapper")),
+    (COMMON + ":-1015", type_init_text(-1015, C + "AbstractPathInternal")),
+    (COMMON + ":-1015@" + C + "Size", type_init_text(-1015, C + "Size")),
+    (COMMON + ":-1013", type_init_text(-1013, C + "Quadrant")),
+    (IO + ":-1013", type_init_text(-1013, IO + ".ByteOrder")),
+    (WKB + ":-1013", type_init_text(-1013, WKB + ".EWkbFlags")),
+    (WKB + ":-1013@" + WKB + ".WkbByteOrder", type_init_text(-1013, WKB + ".WkbByteOrder")),
+    (WKB + ":-1013@" + WKB + ".WkbType", type_init_text(-1013, WKB + ".WkbType")),
+    (WKT + ":-1013", type_init_text(-1013, WKT + ".WktTokenType")),
+    # Enumerations are added before the first class.
+    (COMMON + ":-1014", type_init_text(-1014, COMMON, C + "Quadrant")),
+    (COMMON + ":-1014@" + C + "AbstractPathInternal", type_init_text(-1014, COMMON, C + "AbstractPathInternal")),
+    (COMMON + ":-1014@" + C + "StringOperations", type_init_text(-1014, COMMON, C + "StringOperations")),
+    (IO + ":-1014", type_init_text(-1014, IO, IO + ".ByteOrder")),
+    (WKB + ":-1014@" + WKB + ".WkbType", type_init_text(-1014, WKB, WKB + ".WkbType")),
+    (COMMON + ":-1016", type_init_text(-1016, C + "AbstractPathInternal")),
+    (COMMON + ":-1016@" + C + "Size", type_init_text(-1016, C + "Size")),
+    (COMMON + ":-1021@" + C + "AbstractPathInternal", type_init_text(-1021, C + "AbstractPathInternal")),
+    (COMMON + ":-1021@" + C + "Rectangle", type_init_text(-1021, C + "Rectangle")),
+    (COMMON + ":-1020@min_value", type_init_text(-1020, C + "Coordinate", "min_value")),
+    (COMMON + ":-1020@max_value", type_init_text(-1020, C + "Coordinate", "max_value")),
+    (COMMON + ":-1022@__package__", module_init_text(-1022, COMMON)),
+    (COMMON + ":-1022@__path__", module_init_text(-1022, COMMON)),
+    (FORMATS + ":-1022@__path__", module_init_text(-1022, FORMATS)),
+    (IO + ":-1022@__package__", module_init_text(-1022, IO)),
+    (WKB + ":-1022@__package__", module_init_text(-1022, WKB)),
+    (MAPINFO + ":-1022@__path__", module_init_text(-1022, MAPINFO)),
+]
+
+# The static attributes other classes add: (owner, attribute).
+LATER_STATICS = [("BinaryConverter", "little_endian"), ("BinaryConverter", "big_endian"),
+                 ("NumberOperations", "EPSILON")]
+
+# Prints the start-up error's cause, what it chains, and what that chains.
+CHAINED_CHILD = """
+try:
+    import velmora.terrik
+except ImportError as error:
+    cause = error.__cause__
+    print(error)
+    print(cause)
+    print(type(cause.__cause__).__name__, cause.__cause__, cause.__context__ is cause.__cause__)
+    print(type(cause.__cause__.__cause__).__name__)
+else:
+    print("imported")
+"""
+
+
+class ModuleStepFailureTest(unittest.TestCase):
+
+    def check(self, step, report):
+        self.assertEqual(support.import_with_failing_step(step),
+                         [ROOT_FAILURE, "ImportError", report, "True", "RuntimeError"])
+
+    def test_each_step(self):
+        for step, report in STEPS:
+            with self.subTest(step=step):
+                self.check(step, report)
+
+    def test_the_static_attributes_of_the_other_classes(self):
+        for owner, attribute in LATER_STATICS:
+            with self.subTest(attribute=owner + "." + attribute):
+                if attribute not in vars(getattr(common, owner)):
+                    self.skipTest("%s.%s is not bound yet" % (owner, attribute))
+                self.check(COMMON + ":-1020@" + attribute, type_init_text(-1020, C + owner, attribute))
+
+    def test_a_failure_deep_in_the_tree_surfaces_unchanged(self):
+        # Without an error of its own: the report alone, no -1002 of formats
+        # or common around it.
+        self.assertEqual(support.import_with_failing_step(DBASE + ":-1022@__package__:noexc"),
+                         [ROOT_FAILURE, "ImportError", module_init_text(-1022, DBASE), "True", "NoneType"])
+
+    def test_an_enumeration_builder_failing_inside_is_chained_to_minus_1013(self):
+        cases = [
+            (WKB + ":-1021@EWkbFlags", WKB + ".EWkbFlags", type_init_text(-1021, "EWkbFlags")),
+            (WKB + ":-1020@get_type", WKB + ".EWkbFlags", type_init_text(-1020, "EWkbFlags", "get_type")),
+            (COMMON + ":-1021@Quadrant", C + "Quadrant", type_init_text(-1021, "Quadrant")),
+            (IO + ":-1020@_type_of", IO + ".ByteOrder", type_init_text(-1020, "ByteOrder", "_type_of")),
+        ]
+        for step, name, inner in cases:
+            with self.subTest(step=step):
+                result = support.run_fresh(CHAINED_CHILD, env={"VELMORA_TEST_FAIL_MODULE_STEP": step})
+                self.assertEqual(result.returncode, 0, result)
+                self.assertEqual(result.stdout.splitlines(),
+                                 [ROOT_FAILURE, type_init_text(-1013, name), "ImportError %s True" % inner,
+                                  "RuntimeError"], result)
+
+
+if __name__ == "__main__":
+    unittest.main()
