@@ -2,15 +2,12 @@
 type names, fields (keyword, property, getter delegate, .NET type) and a
 sample value per field, shared by the test_epsg_* modules."""
 import json
-import os
-import tempfile
 import textwrap
 
 import support
+from support import MISSING_FORMAT, temporary_log, host_log_delegates
 
 PREFIX = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Epsg."
-MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
-                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
 CASTING_ORDER = ["get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as",
                  "_is_assignable"]
 TYPE_OPERATIONS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
@@ -104,24 +101,6 @@ VALUE_DELEGATES = {
 
 def samples(fields):
     return tuple(x.sample for x in fields)
-
-
-def host_log_delegates(path, type_name):
-    """(method, result) of every create_delegate call for one interop type."""
-    found = []
-    with open(path) as log:
-        for line in log:
-            parts = line.split()
-            if parts[:1] == ["nimbrel_create_delegate"] and len(parts) >= 6 and parts[2] == type_name:
-                found.append((parts[3], parts[5]))
-    return found
-
-
-def temporary_log(test):
-    handle, path = tempfile.mkstemp(prefix="velmora-host-", suffix=".log")
-    os.close(handle)
-    test.addCleanup(os.remove, path)
-    return path
 
 
 # The child's side: runs named calls and prints one JSON object of their

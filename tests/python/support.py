@@ -11,6 +11,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 import textwrap
 import unittest
 
@@ -31,6 +32,33 @@ class Result(object):
     def __repr__(self):
         return "Result(rc=%r)\n--- stdout\n%s\n--- stderr\n%s" % (
             self.returncode, self.stdout, self.stderr)
+
+
+# The binding failure text of a delegate the stand-in host does not find: the
+# interop type name and the delegate's name.
+MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
+                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
+
+
+def temporary_log(test):
+    """A host log file for a child interpreter (VELMORA_STANDIN_HOST_LOG),
+    removed when the test ends."""
+    handle, path = tempfile.mkstemp(prefix="velmora-host-", suffix=".log")
+    os.close(handle)
+    test.addCleanup(os.remove, path)
+    return path
+
+
+def host_log_delegates(path, type_name):
+    """(method, result) of every create_delegate call of the host log for one
+    interop type, in order."""
+    found = []
+    with open(path) as log:
+        for line in log:
+            parts = line.split()
+            if parts[:1] == ["nimbrel_create_delegate"] and len(parts) >= 6 and parts[2] == type_name:
+                found.append((parts[3], parts[5]))
+    return found
 
 
 def run_fresh(code, env=None, unset=(), timeout=300, cwd=None):

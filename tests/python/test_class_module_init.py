@@ -11,6 +11,7 @@ import textwrap
 import unittest
 
 import support
+from support import MISSING_FORMAT
 from support import ROOT_FAILURE, module_init_text, type_init_text
 from geometry_cases import GEOMETRY, IGEOMETRY, IPOINT, POINT
 
@@ -19,8 +20,6 @@ COMMON = "velmora.terrik.common"
 COORDINATE = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Common.PxrCs_Coordina_62BB5C86"
 ASSEMBLY = "PxrInterop.Velmora.Terrik"
 
-MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
-                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
 REFERENCED = "one or more refereced type is not initialized"
 
 # The child's side: runs named calls and prints one JSON object of their

@@ -4,11 +4,10 @@ delegates, the matrix's converter, the properties, the order in which each
 table binds, and a table that fails to bind (in a fresh interpreter)."""
 import io
 import json
-import os
-import tempfile
 import unittest
 
 import support
+from support import MISSING_FORMAT, temporary_log, host_log_delegates
 from support import calls_to, handle_of, journal
 
 common = None
@@ -27,8 +26,6 @@ NOT_MATRIX = "can't build MatrixTransformation value from '%s'"
 NOT_COORDINATE = "can't build Coordinate value from '%s'"
 NUMERIC = "numeric argument expected, got '%s'"
 BOOL = "can't build bool from '%s'"
-MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
-                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
 TYPE_OPERATIONS = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
 
 DELEGATES = {
@@ -68,24 +65,6 @@ def overload_messages(test, caught):
 
 def xy(coordinate):
     return (coordinate.x, coordinate.y)
-
-
-def temporary_log(test):
-    handle, path = tempfile.mkstemp(prefix="velmora-host-", suffix=".log")
-    os.close(handle)
-    test.addCleanup(os.remove, path)
-    return path
-
-
-def host_log_delegates(path, type_name):
-    """(method, result) of every create_delegate call for one interop type."""
-    found = []
-    with open(path) as log:
-        for line in log:
-            parts = line.split()
-            if parts[:1] == ["nimbrel_create_delegate"] and len(parts) >= 6 and parts[2] == type_name:
-                found.append((parts[3], parts[5]))
-    return found
 
 
 CHILD = """

@@ -8,6 +8,7 @@ import enum
 import unittest
 
 import support
+from support import MISSING_FORMAT
 from support import calls_to
 
 terrik = None
@@ -42,9 +43,6 @@ INTEROP = {row[1]: row[3] for row in ENUMERATIONS}
 
 CASTING_MEMBERS = ("_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_as_uni_enum", "_cast_as",
                    "_is_assignable", "get_type")
-
-MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
-                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
 
 
 def setUpModule():

@@ -6,7 +6,7 @@ import unittest
 
 import epsg_cases
 import support
-from epsg_cases import MISSING_FORMAT
+from support import MISSING_FORMAT
 from support import calls_to, handle_of, journal, net_type
 
 common = None
@@ -258,7 +258,7 @@ class StringOperationsTest(OptionsCase):
 class FailedOptionsTableTest(unittest.TestCase):
 
     def test_string_operations_do_not_fold_in_glob_options(self):
-        log = epsg_cases.temporary_log(self)
+        log = support.temporary_log(self)
         out = epsg_cases.run_child(self, """
             c = velmora.terrik.common
             record("new", lambda: c.GlobOptions())
@@ -276,16 +276,16 @@ class FailedOptionsTableTest(unittest.TestCase):
         self.assertEqual(out["matches"], ["ok", "bool"])
         self.assertEqual(out["is_ascii"], ["ok", "bool"])
         self.assertEqual(out["refused"], ["TypeError", OPTIONS_REFUSED % "int", None])
-        bound = [m for m, _ in epsg_cases.host_log_delegates(log, OPTIONS)]
+        bound = [m for m, _ in support.host_log_delegates(log, OPTIONS)]
         self.assertEqual(bound, ["ctor_000_GlobOptions", "get_WildCard", "set_WildCard", "get_SingleChar",
                                  "set_SingleChar", "get_EscapeChar", "set_EscapeChar", "get_MatchCase"])
 
     def test_the_whole_table_in_its_order(self):
-        log = epsg_cases.temporary_log(self)
+        log = support.temporary_log(self)
         epsg_cases.run_child(self, """
             record("new", lambda: velmora.terrik.common.GlobOptions())
             """, env={"VELMORA_STANDIN_HOST_LOG": log})
-        bound = [m for m, _ in epsg_cases.host_log_delegates(log, OPTIONS)]
+        bound = [m for m, _ in support.host_log_delegates(log, OPTIONS)]
         self.assertEqual(bound, [
             "ctor_000_GlobOptions", "get_WildCard", "set_WildCard", "get_SingleChar", "set_SingleChar",
             "get_EscapeChar", "set_EscapeChar", "get_MatchCase", "set_MatchCase", "btp_TypeOf", "btp_CastTo",

@@ -473,8 +473,7 @@ class ExtensionsCastingTest(support.HandleBalance):
 class TableOrderTest(unittest.TestCase):
 
     def test_each_table_is_bound_in_its_declared_order(self):
-        import epsg_cases
-        log = epsg_cases.temporary_log(self)
+        log = support.temporary_log(self)
         result = support.run_fresh("""
             import velmora.terrik
             c = velmora.terrik.common
@@ -491,7 +490,7 @@ class TableOrderTest(unittest.TestCase):
                                        (SINGLE, ["ctor_000_SingleStreamPath"] + base),
                                        (EXTENSIONS, ["call_000_CreateOrOpen", "btp_TypeOf"])):
             with self.subTest(interop_name=interop_name):
-                bound = epsg_cases.host_log_delegates(log, interop_name)
+                bound = support.host_log_delegates(log, interop_name)
                 self.assertEqual([method for method, _ in bound], expected)
 
 

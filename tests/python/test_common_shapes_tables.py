@@ -3,12 +3,11 @@ in a fresh interpreter: the order in which their delegates are bound, and a
 table that fails to bind, which fails its own class alone (no referenced
 type is folded in) with the host's message."""
 import json
-import os
-import tempfile
 import textwrap
 import unittest
 
 import support
+from support import MISSING_FORMAT, host_log_delegates, temporary_log
 
 PREFIX = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Common."
 RECTANGLE = PREFIX + "PxrCs_Rectangl_710AB7EA"
@@ -17,8 +16,6 @@ BOUNDING_RECTANGLE = PREFIX + "PxrCs_Bounding_3B036BA6"
 BOUNDING_BOX = PREFIX + "PxrCs_Bounding_1F1DBD56"
 COORDINATE = PREFIX + "PxrCs_Coordina_62BB5C86"
 
-MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
-                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
 
 FAMILY = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
 
@@ -103,20 +100,13 @@ def run_probes(missing):
 class BindingOrderTest(unittest.TestCase):
 
     def test_every_table_binds_its_delegates_in_order(self):
-        handle, path = tempfile.mkstemp(prefix="velmora-host-", suffix=".log")
-        os.close(handle)
-        self.addCleanup(os.remove, path)
+        path = temporary_log(self)
         code = CHILD_PRELUDE + "c.Rectangle()\nc.Size()\nc.BoundingRectangle()\nc.BoundingBox()\n"
         result = support.run_fresh(code, env={"VELMORA_STANDIN_HOST_LOG": path})
         self.assertEqual(result.returncode, 0, result)
         for interop, delegates in BOUND.items():
             with self.subTest(interop=interop):
-                bound = []
-                with open(path) as log:
-                    for line in log:
-                        parts = line.split()
-                        if parts[:1] == ["nimbrel_create_delegate"] and len(parts) >= 6 and parts[2] == interop:
-                            bound.append((parts[3], parts[5]))
+                bound = host_log_delegates(path, interop)
                 self.assertEqual([name for name, _ in bound], delegates)
                 self.assertEqual({outcome for _, outcome in bound}, {"0"})
 

@@ -6,7 +6,8 @@ import unittest
 
 import epsg_cases
 import support
-from epsg_cases import CASTING_ORDER, MISSING_FORMAT
+from epsg_cases import CASTING_ORDER
+from support import MISSING_FORMAT
 from support import calls_to, journal
 
 common = None
@@ -125,14 +126,14 @@ class StaticShapeTest(support.HandleBalance):
 class StaticTablesTest(unittest.TestCase):
 
     def test_each_table_binds_its_list_and_nothing_else(self):
-        log = epsg_cases.temporary_log(self)
+        log = support.temporary_log(self)
         out = epsg_cases.run_child(self, "".join(
             "record(%r, lambda: velmora.terrik.common.%s._type_of())\n" % (name, name) for name in STATIC),
             env={"VELMORA_STANDIN_HOST_LOG": log})
         for name, (interop_name, delegates, _, _) in STATIC.items():
             with self.subTest(name=name):
                 self.assertEqual(out[name], ["ok", "Type"])
-                bound = epsg_cases.host_log_delegates(log, interop_name)
+                bound = support.host_log_delegates(log, interop_name)
                 self.assertEqual([method for method, _ in bound], delegates)
 
     def test_a_missing_delegate_fails_the_class_alone(self):
@@ -142,7 +143,7 @@ class StaticTablesTest(unittest.TestCase):
         for name, (interop_name, delegates, methods, good_call) in STATIC.items():
             for missing in (delegates[0], "btp_TypeOf"):
                 with self.subTest(name=name, missing=missing):
-                    log = epsg_cases.temporary_log(self)
+                    log = support.temporary_log(self)
                     out = epsg_cases.run_child(self, """
                         C = velmora.terrik.common.%s
                         record("new", lambda: C())
@@ -172,7 +173,7 @@ class StaticTablesTest(unittest.TestCase):
                     self.assertEqual(out["other"], ["ok", "GlobOptions"])
                     # Bound once up to the missing one; the four type
                     # operations of other classes are never looked for.
-                    bound = [method for method, _ in epsg_cases.host_log_delegates(log, interop_name)]
+                    bound = [method for method, _ in support.host_log_delegates(log, interop_name)]
                     self.assertEqual(bound, delegates[:delegates.index(missing) + 1])
                     self.assertFalse(set(bound) & set(TYPE_OPERATIONS), bound)
 

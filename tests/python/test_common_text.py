@@ -6,7 +6,7 @@ import unittest
 
 import epsg_cases
 import support
-from epsg_cases import MISSING_FORMAT
+from support import MISSING_FORMAT
 from support import calls_to, handle_of, journal, net_type
 
 common = None
@@ -169,7 +169,7 @@ class IdSequenceTest(support.HandleBalance):
 class FailedSequenceTableTest(unittest.TestCase):
 
     def test_a_missing_delegate_fails_the_class_alone(self):
-        log = epsg_cases.temporary_log(self)
+        log = support.temporary_log(self)
         out = epsg_cases.run_child(self, """
             c = velmora.terrik.common
             record("new", lambda: c.IdSequence("p"))
@@ -183,15 +183,15 @@ class FailedSequenceTableTest(unittest.TestCase):
         for name in ("new", "bad_new", "type_of", "cast_to"):
             self.assertEqual(out[name], failure, name)
         self.assertEqual(out["other"], ["ok", "str"])
-        bound = [m for m, _ in epsg_cases.host_log_delegates(log, SEQUENCE)]
+        bound = [m for m, _ in support.host_log_delegates(log, SEQUENCE)]
         self.assertEqual(bound, SEQUENCE_DELEGATES[:4])
 
     def test_the_whole_table_in_its_order(self):
-        log = epsg_cases.temporary_log(self)
+        log = support.temporary_log(self)
         epsg_cases.run_child(self, """
             record("new", lambda: velmora.terrik.common.IdSequence("p"))
             """, env={"VELMORA_STANDIN_HOST_LOG": log})
-        bound = [m for m, _ in epsg_cases.host_log_delegates(log, SEQUENCE)]
+        bound = [m for m, _ in support.host_log_delegates(log, SEQUENCE)]
         self.assertEqual(bound, SEQUENCE_DELEGATES)
 
 

@@ -8,6 +8,7 @@ import sys
 import unittest
 
 import support
+from support import MISSING_FORMAT
 
 geometries = None
 mirrant = None
@@ -35,9 +36,6 @@ ENUMERATIONS = {
         "Velmora.Terrik.Geometries.WktVariant", PREFIX + "PxrCs_WktVaria_36E29E5F",
         [("SIMPLE_FEATURE_ACCESS_OUTDATED", 0), ("ISO", 1), ("EXTENDED_POST_GIS", 2)]),
 }
-
-MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
-                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
 
 
 def setUpModule():

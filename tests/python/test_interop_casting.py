@@ -7,14 +7,13 @@ import gc
 import unittest
 
 import support
+from support import MISSING_FORMAT
 
 interop = None
 mirrant = None
 runtime = None
 
 PREFIX = "velmora.terrik._plexor._interop."
-MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
-                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
 
 # type name -> (.NET interop table, does _reinterpret_obj reach .NET)
 TYPES = {

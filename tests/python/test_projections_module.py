@@ -3,12 +3,11 @@ markers and TypeRegistry names, its Projection beside the spatialreferencing
 one, and, each in a fresh interpreter, every step of its initialisation
 failing and the tables of its types failing to bind."""
 import json
-import os
-import tempfile
 import textwrap
 import unittest
 
 import support
+from support import MISSING_FORMAT, host_log_delegates, temporary_log
 from support import ROOT_FAILURE, module_init_text, type_init_text
 
 terrik = None
@@ -26,8 +25,6 @@ PARAMETERS = PREFIX + "PxrCs_Projecti_8C460640"
 ELLIPSOID = PREFIX + "PxrCs_Ellipsoi_67A79801"
 EXCEPTION = PREFIX + "PxrCs_Projecti_31857B3E"
 METHOD_ID = PREFIX + "PxrCs_Projecti_BA1572A3"
-MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
-                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
 REFERENCED = "one or more refereced type is not initialized"
 STANDARD = {"__name__", "__doc__", "__package__", "__loader__", "__spec__"}
 
@@ -231,9 +228,7 @@ BOUND = {
 class BindingOrderTest(unittest.TestCase):
 
     def test_every_table_binds_its_delegates_in_order(self):
-        handle, path = tempfile.mkstemp(prefix="velmora-host-", suffix=".log")
-        os.close(handle)
-        self.addCleanup(os.remove, path)
+        path = temporary_log(self)
         code = CHILD_PRELUDE + textwrap.dedent("""
             parameters = p.ProjectionParameters()
             p.Projection.create(M.BONNE, parameters)
@@ -245,12 +240,7 @@ class BindingOrderTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result)
         for interop, delegates in BOUND.items():
             with self.subTest(interop=interop):
-                bound = []
-                with open(path) as log:
-                    for line in log:
-                        parts = line.split()
-                        if parts[:1] == ["nimbrel_create_delegate"] and len(parts) >= 6 and parts[2] == interop:
-                            bound.append((parts[3], parts[5]))
+                bound = host_log_delegates(path, interop)
                 self.assertEqual([name for name, _ in bound], delegates)
                 self.assertEqual({outcome for _, outcome in bound}, {"0"})
 

@@ -8,6 +8,7 @@ import textwrap
 import unittest
 
 import support
+from support import MISSING_FORMAT
 from support import calls_to, handle_of, journal
 
 srs = None
@@ -23,9 +24,6 @@ ITER = 1
 ITEM_PROTOTYPES = support.ITEM_PROTOTYPES + (
     ("standin_set_property_str", None, [ctypes.c_int64, ctypes.c_char_p, ctypes.c_char_p]),
 )
-
-MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
-                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
 
 
 def setUpModule():

@@ -6,6 +6,7 @@ tables in a fresh interpreter."""
 import unittest
 
 import support
+from support import MISSING_FORMAT
 from support import calls_to, handle_of, journal
 
 srs = None
@@ -24,8 +25,6 @@ VERTICAL = PREFIX + "PxrCs_Vertical_2A923AA1"
 LOCAL = PREFIX + "PxrCs_LocalDat_2DED716B"
 NUMERIC = "numeric argument expected, got '%s'"
 
-MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
-                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
 
 # class name -> (interop name, static fields: python name -> delegate)
 STATICS = {

@@ -6,6 +6,7 @@ import enum
 import unittest
 
 import support
+from support import MISSING_FORMAT
 from support import calls_to, handle_of, journal
 
 srs = None
@@ -35,9 +36,6 @@ ENUMERATIONS = {
                                    [("UNKNOWN", 0), ("GEOGRAPHIC", 1), ("GEOCENTRIC", 2), ("PROJECTED", 3),
                                     ("VERTICAL", 4), ("LOCAL", 5)]),
 }
-
-MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
-                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
 
 
 def setUpModule():

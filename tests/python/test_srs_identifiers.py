@@ -5,6 +5,7 @@ converter, and a failed base table in a fresh interpreter."""
 import unittest
 
 import support
+from support import MISSING_FORMAT
 from support import calls_to, handle_of, journal
 
 srs = None
@@ -15,9 +16,6 @@ PREFIX = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_SpatialReferencing."
 IDENTIFIABLE = PREFIX + "PxrCs_Identifi_9A293719"
 IDENTIFIER = PREFIX + "PxrCs_Identifi_32EC6C09"
 UNIT = PREFIX + "PxrCs_Unit_E793FA14"
-
-MISSING_FORMAT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' "
-                  "type, an error occurred - Method '%s' not found (error=-2136932349)")
 
 
 def setUpModule():
