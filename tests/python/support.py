@@ -235,6 +235,19 @@ def package_modules():
     return velmora.terrik, velmora.terrik._plexor._interop, mirrant, class_journal().runtime
 
 
+def array_list_wrapper():
+    """An _ArrListWrapper over a new, empty .NET ArrayList: a wrapper of no
+    class of the package."""
+    terrik, interop, mirrant, runtime = package_modules()
+    handle = runtime.standin_new_collection(b"System.Collections.ArrayList")
+    return interop._ArrListWrapper._reinterpret_obj(mirrant.Object(handle))
+
+
+def xy(coordinate):
+    """A Coordinate's (x, y)."""
+    return (coordinate.x, coordinate.y)
+
+
 def class_journal():
     """The process's Journal over a declared stand-in runtime."""
     global _journal

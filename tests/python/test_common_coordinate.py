@@ -6,7 +6,7 @@ import sys
 import unittest
 
 import support
-from support import calls_to, handle_of, journal, net_type
+from support import calls_to, handle_of, journal, net_type, array_list_wrapper
 
 common = None
 mirrant = None
@@ -25,11 +25,6 @@ def setUpModule():
     global common, mirrant, interop, terrik, runtime
     terrik, interop, mirrant, runtime = support.package_modules()
     common = terrik.common
-
-
-def array_list_wrapper():
-    handle = runtime.standin_new_collection(b"System.Collections.ArrayList")
-    return interop._ArrListWrapper._reinterpret_obj(mirrant.Object(handle))
 
 
 def sign(value):

@@ -7,7 +7,7 @@ import json
 import unittest
 
 import support
-from support import MISSING_FORMAT, temporary_log, host_log_delegates
+from support import MISSING_FORMAT, temporary_log, host_log_delegates, xy
 from support import calls_to, handle_of, journal
 
 common = None
@@ -61,10 +61,6 @@ def overload_messages(test, caught):
     messages = caught.exception.args[0]
     test.assertIsInstance(messages, list)
     return messages
-
-
-def xy(coordinate):
-    return (coordinate.x, coordinate.y)
 
 
 CHILD = """

@@ -7,7 +7,7 @@ import re
 import unittest
 
 import support
-from support import calls_to, handle_of, journal
+from support import calls_to, handle_of, journal, xy
 
 common = None
 interop = None
@@ -39,10 +39,6 @@ def overload_messages(test, caught):
     messages = caught.exception.args[0]
     test.assertIsInstance(messages, list)
     return messages
-
-
-def xy(coordinate):
-    return (coordinate.x, coordinate.y)
 
 
 def coordinate_list():

@@ -6,7 +6,7 @@ import unittest
 
 import epsg_cases
 import support
-from support import MISSING_FORMAT
+from support import MISSING_FORMAT, array_list_wrapper
 from support import calls_to, handle_of, journal, net_type
 
 common = None
@@ -31,11 +31,6 @@ def setUpModule():
     global common, interop, mirrant, runtime
     terrik, interop, mirrant, runtime = support.package_modules()
     common = terrik.common
-
-
-def array_list_wrapper():
-    handle = runtime.standin_new_collection(b"System.Collections.ArrayList")
-    return interop._ArrListWrapper._reinterpret_obj(mirrant.Object(handle))
 
 
 class OptionsCase(support.HandleBalance):

@@ -5,7 +5,7 @@ value-type converters and the value-type slots."""
 import unittest
 
 import support
-from support import calls_to, handle_of, journal, net_type
+from support import calls_to, handle_of, journal, net_type, array_list_wrapper, xy
 
 common = None
 interop = None
@@ -26,21 +26,12 @@ def setUpModule():
     common = terrik.common
 
 
-def array_list_wrapper():
-    handle = runtime.standin_new_collection(b"System.Collections.ArrayList")
-    return interop._ArrListWrapper._reinterpret_obj(mirrant.Object(handle))
-
-
 def overload_messages(test, caught):
     test.assertEqual(len(caught.exception.args), 1, caught.exception.args)
     messages = caught.exception.args[0]
     test.assertIsInstance(messages, list)
     test.assertTrue(all(isinstance(m, str) for m in messages), messages)
     return messages
-
-
-def xy(coordinate):
-    return (coordinate.x, coordinate.y)
 
 
 class TypesTest(unittest.TestCase):

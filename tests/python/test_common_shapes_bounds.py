@@ -9,7 +9,7 @@ import io
 import unittest
 
 import support
-from support import calls_to, handle_of, journal, net_type
+from support import calls_to, handle_of, journal, net_type, array_list_wrapper, xy
 
 common = None
 geometries = None
@@ -37,11 +37,6 @@ def setUpModule():
     runtime.standin_define_type.argtypes = [ctypes.c_char_p] * 3 + [ctypes.c_int32]
 
 
-def array_list_wrapper():
-    handle = runtime.standin_new_collection(b"System.Collections.ArrayList")
-    return interop._ArrListWrapper._reinterpret_obj(mirrant.Object(handle))
-
-
 def derived_type(base, interfaces=b""):
     """A .NET class deriving from `base` (and implementing `interfaces`),
     defined once."""
@@ -62,10 +57,6 @@ def overload_messages(test, caught):
 
 def bounds(rectangle):
     return (rectangle.x_min, rectangle.y_min, rectangle.x_max, rectangle.y_max)
-
-
-def xy(coordinate):
-    return (coordinate.x, coordinate.y)
 
 
 class TypesTest(unittest.TestCase):

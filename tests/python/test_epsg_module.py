@@ -8,7 +8,7 @@ import unittest
 
 import epsg_cases
 import support
-from support import ROOT_FAILURE, module_init_text, type_init_text
+from support import ROOT_FAILURE, module_init_text, type_init_text, array_list_wrapper
 from epsg_cases import CASTING_ORDER, MISSING_FORMAT
 from support import journal
 
@@ -61,11 +61,6 @@ def setUpModule():
     global terrik, epsg, mirrant, interop, runtime
     terrik, interop, mirrant, runtime = support.package_modules()
     epsg = terrik.epsg
-
-
-def array_list_wrapper():
-    handle = runtime.standin_new_collection(b"System.Collections.ArrayList")
-    return interop._ArrListWrapper._reinterpret_obj(mirrant.Object(handle))
 
 
 class ModuleTest(unittest.TestCase):

@@ -10,7 +10,7 @@ import unittest
 import epsg_cases
 import support
 from epsg_cases import CASTING_ORDER, MISSING_FORMAT, REFERENCE, REFERENCE_DELEGATES, samples
-from support import calls_to, journal
+from support import calls_to, journal, array_list_wrapper
 
 terrik = None
 epsg = None
@@ -34,11 +34,6 @@ def setUpModule():
 
 def single(value):
     return struct.unpack("f", struct.pack("f", value))[0]
-
-
-def array_list_wrapper():
-    handle = runtime.standin_new_collection(b"System.Collections.ArrayList")
-    return interop._ArrListWrapper._reinterpret_obj(mirrant.Object(handle))
 
 
 class ShapeTest(unittest.TestCase):

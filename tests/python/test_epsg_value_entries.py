@@ -9,7 +9,7 @@ import unittest
 import epsg_cases
 import support
 from epsg_cases import CASTING_ORDER, MISSING_FORMAT, VALUE, VALUE_DELEGATES, samples
-from support import calls_to, journal
+from support import calls_to, journal, array_list_wrapper
 
 terrik = None
 epsg = None
@@ -38,11 +38,6 @@ def overload_messages(test, caught):
     test.assertEqual(len(messages), 2, messages)
     test.assertTrue(all(isinstance(m, str) for m in messages), messages)
     return messages
-
-
-def array_list_wrapper():
-    handle = runtime.standin_new_collection(b"System.Collections.ArrayList")
-    return interop._ArrListWrapper._reinterpret_obj(mirrant.Object(handle))
 
 
 class ShapeTest(unittest.TestCase):
