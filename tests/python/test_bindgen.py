@@ -2,7 +2,6 @@
 (so that a mistake stops the build with a message naming the file and line
 instead of generating wrong bindings), what it derives from the family's
 rules, and where it writes."""
-import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -19,8 +18,9 @@ GENERATOR = os.path.join(ROOT, "tools", "bindgen", "bindgen.py")
 shard_by_class = True
 
 
-def compile_source(out, path):
-    """Checks one generated source with the compiler: (status, its output)."""
+def start_compiler(out, path, output):
+    """Starts the compiler's check of one generated source, its messages
+    going to the file `output`; the process."""
     compiler = os.environ.get("CXX", "c++")
     command = [compiler, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror",
                "-Wno-missing-field-initializers", "-Wno-cast-function-type",
@@ -31,9 +31,7 @@ def compile_source(out, path):
     env = dict(os.environ)
     for name in ("LD_PRELOAD", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
         env.pop(name, None)
-    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-    out, err = proc.communicate()
-    return proc.returncode, (out + err).decode("utf-8", "replace")
+    return subprocess.Popen(command, stdout=output, stderr=subprocess.STDOUT, env=env)
 
 
 def both_sides(case, names):
@@ -42,15 +40,27 @@ def both_sides(case, names):
             for side in (("bindings", "things", "things"), ("standin", "interop", "things_things"))]
 
 
-def assert_each_compiles(case, paths):
-    """Every one of the generated sources compiles, each its own subtest; the
-    compilers run side by side."""
+def assert_each_compiles(case, paths, side_by_side=4):
+    """Every one of the generated sources compiles, each its own subtest.  Up
+    to `side_by_side` compilers run at once, as processes of their own (no
+    thread is started: the sanitizer run's leak check at exit stops the
+    world, which threads that are still ending can upset)."""
     paths = list(paths)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=min(4, len(paths) or 1)) as pool:
-        results = list(pool.map(lambda path: compile_source(case.out, path), paths))
-    for path, (status, text) in zip(paths, results):
+    results = []
+    for first in range(0, len(paths), side_by_side):
+        batch = []
+        for path in paths[first:first + side_by_side]:
+            output = tempfile.TemporaryFile()
+            batch.append((path, start_compiler(case.out, path, output), output))
+        for path, proc, output in batch:
+            proc.wait()
+            output.seek(0)
+            results.append((path, proc.returncode, output.read().decode("utf-8", "replace")))
+            output.close()
+    for path, status, text in results:
         with case.subTest(side=os.path.relpath(path, case.out)):
             case.assertEqual(status, 0, text[:4000])
+
 
 MODULE = """\
 module velmora.test.things
