@@ -5,7 +5,7 @@ import ctypes
 import itertools
 
 import support
-from support import handle_of
+from support import handle_of, overload_messages
 
 PREFIX = "PxrNs_Velmora.PxrNs_Terrik."
 LAYER = PREFIX + "PxrCs_VectorLa_19CE0548"
@@ -109,15 +109,6 @@ def towns_layer(path=None, driver=None):
 
 def names(features):
     return [feature.get_value("name") for feature in features]
-
-
-def overload_messages(test, caught):
-    """The list of per-overload messages a dispatch TypeError carries."""
-    test.assertEqual(len(caught.exception.args), 1, caught.exception.args)
-    messages = caught.exception.args[0]
-    test.assertIsInstance(messages, list)
-    test.assertTrue(all(isinstance(m, str) for m in messages), messages)
-    return messages
 
 
 delegates_called = support.delegates_called

@@ -248,6 +248,16 @@ def xy(coordinate):
     return (coordinate.x, coordinate.y)
 
 
+def overload_messages(test, caught):
+    """The list of per-overload messages a dispatch TypeError carries (one
+    argument, a list of strings)."""
+    test.assertEqual(len(caught.exception.args), 1, caught.exception.args)
+    messages = caught.exception.args[0]
+    test.assertIsInstance(messages, list)
+    test.assertTrue(all(isinstance(m, str) for m in messages), messages)
+    return messages
+
+
 def class_journal():
     """The process's Journal over a declared stand-in runtime."""
     global _journal

@@ -6,7 +6,7 @@ import sys
 import unittest
 
 import support
-from support import calls_to, handle_of, journal, net_type, array_list_wrapper
+from support import calls_to, handle_of, journal, net_type, array_list_wrapper, overload_messages
 
 common = None
 mirrant = None
@@ -29,14 +29,6 @@ def setUpModule():
 
 def sign(value):
     return (value > 0) - (value < 0)
-
-
-def overload_messages(test, caught):
-    test.assertEqual(len(caught.exception.args), 1, caught.exception.args)
-    messages = caught.exception.args[0]
-    test.assertIsInstance(messages, list)
-    test.assertTrue(all(isinstance(m, str) for m in messages), messages)
-    return messages
 
 
 class CommonModuleTest(unittest.TestCase):

@@ -5,7 +5,7 @@ value-type converters and the value-type slots."""
 import unittest
 
 import support
-from support import calls_to, handle_of, journal, net_type, array_list_wrapper, xy
+from support import calls_to, handle_of, journal, net_type, array_list_wrapper, xy, overload_messages
 
 common = None
 interop = None
@@ -24,14 +24,6 @@ def setUpModule():
     global common, interop, mirrant, runtime
     terrik, interop, mirrant, runtime = support.package_modules()
     common = terrik.common
-
-
-def overload_messages(test, caught):
-    test.assertEqual(len(caught.exception.args), 1, caught.exception.args)
-    messages = caught.exception.args[0]
-    test.assertIsInstance(messages, list)
-    test.assertTrue(all(isinstance(m, str) for m in messages), messages)
-    return messages
 
 
 class TypesTest(unittest.TestCase):

@@ -9,7 +9,7 @@ import io
 import unittest
 
 import support
-from support import calls_to, handle_of, journal, net_type, array_list_wrapper, xy
+from support import calls_to, handle_of, journal, net_type, array_list_wrapper, xy, overload_messages
 
 common = None
 geometries = None
@@ -45,14 +45,6 @@ def derived_type(base, interfaces=b""):
         runtime.standin_define_type(name, base, interfaces, 0)
         _defined.append(name)
     return name
-
-
-def overload_messages(test, caught):
-    test.assertEqual(len(caught.exception.args), 1, caught.exception.args)
-    messages = caught.exception.args[0]
-    test.assertIsInstance(messages, list)
-    test.assertTrue(all(isinstance(m, str) for m in messages), messages)
-    return messages
 
 
 def bounds(rectangle):

@@ -13,7 +13,7 @@ import ctypes
 import unittest
 
 import support
-from support import calls_to, delegates_called, handle_of, net_type
+from support import calls_to, delegates_called, handle_of, net_type, overload_messages
 
 terrik = None
 projections = None
@@ -79,14 +79,6 @@ def clear():
 def property_text(wrapper, name):
     text = runtime.standin_property_text(handle_of(wrapper), name.encode())
     return None if text is None else text.decode()
-
-
-def overload_messages(test, caught):
-    test.assertEqual(len(caught.exception.args), 1, caught.exception.args)
-    messages = caught.exception.args[0]
-    test.assertIsInstance(messages, list)
-    test.assertTrue(all(isinstance(m, str) for m in messages), messages)
-    return messages
 
 
 def method(name):

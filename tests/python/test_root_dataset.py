@@ -7,7 +7,7 @@ import ctypes
 import unittest
 
 import support
-from support import calls_to, handle_of, net_type
+from support import calls_to, handle_of, net_type, overload_messages
 
 terrik = None
 interop = None
@@ -28,14 +28,6 @@ def setUpModule():
     global terrik, interop, mirrant, runtime
     terrik, interop, mirrant, runtime = support.package_modules()
     support.declare(runtime, EXTRA_PROTOTYPES)
-
-
-def overload_messages(test, caught):
-    test.assertEqual(len(caught.exception.args), 1, caught.exception.args)
-    messages = caught.exception.args[0]
-    test.assertIsInstance(messages, list)
-    test.assertTrue(all(isinstance(m, str) for m in messages), messages)
-    return messages
 
 
 def wrap_new(cls, dotnet):

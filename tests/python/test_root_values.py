@@ -7,7 +7,7 @@ import ctypes
 import unittest
 
 import support
-from support import calls_to, handle_of, net_type
+from support import calls_to, handle_of, net_type, overload_messages
 
 terrik = None
 geometries = None
@@ -38,14 +38,6 @@ def setUpModule():
     terrik, interop, mirrant, runtime = support.package_modules()
     support.declare(runtime, EXTRA_PROTOTYPES)
     geometries = terrik.geometries
-
-
-def overload_messages(test, caught):
-    test.assertEqual(len(caught.exception.args), 1, caught.exception.args)
-    messages = caught.exception.args[0]
-    test.assertIsInstance(messages, list)
-    test.assertTrue(all(isinstance(m, str) for m in messages), messages)
-    return messages
 
 
 def wrap_new(cls, dotnet):
