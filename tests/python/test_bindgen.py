@@ -3,6 +3,7 @@
 instead of generating wrong bindings), what it derives from the family's
 rules, and where it writes."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -451,6 +452,21 @@ class ClassGeneratorTest(GeneratorCase):
         self.assertNotIn("kWidget_m_paint", module_side)
         self.assertIn("PyObject* Widget_paint_by_hand(PyObject* self, PyObject* args, PyObject* kwargs);",
                       self.read("bindings", "things", "things_bindings.h"))
+
+    def test_the_context_manager_follows_or_heads_the_method_table(self):
+        def method_names(option):
+            code, _, err = self.run_generator(widget("    interfaces IWidget, _IDisposableWrapper\n" + option)
+                                              .replace("    interfaces IWidget\n", "", 1))
+            self.assertEqual(code, 0, err)
+            text = self.class_side("Widget")
+            table = text[text.index("PyMethodDef kMethods[] = {"):]
+            return re.findall(r'^    \{"(\w+)"', table[:table.index("};")], re.M)
+        self.assertEqual(method_names("    disposable"), [
+            "paint", "from_name", "round_xy", "__enter__", "__exit__", "get_type"])
+        self.assertEqual(method_names("    disposable first"), [
+            "__enter__", "__exit__", "paint", "from_name", "round_xy", "get_type"])
+        self.assert_refused([("disposable with another word", widget("    disposable last"), "disposable last",
+                              "'disposable' stands alone or is followed by 'first'")])
 
     def test_faulty_classes_are_refused_with_the_line_named(self):
         no_converter = ENUM.replace("    DARK", "    no converter\n    DARK")

@@ -466,6 +466,10 @@ def class_source(cls, header_includes):
              % (operand, operand, "false" if cls.kind in ("interface", "static") else "true"))
     e.append("")
     e.append("PyMethodDef kMethods[] = {")
+    enter_exit = ["    {\"__enter__\", return_self, METH_NOARGS, nullptr},",
+                  "    {\"__exit__\", dispose_on_exit, METH_VARARGS, nullptr},"] if cls.disposable else []
+    if cls.disposable_first:
+        e.extend(enter_exit)
     if cls.points is not None:
         e.append("    VELMORA_POINT_LIST_METHODS(kPointList),")
     hand_written = dict(cls.hand_written)
@@ -494,9 +498,8 @@ def class_source(cls, header_includes):
     for python, function in sorted(hand_written.items()):
         e.append("    {%s, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(%s)), "
                  "METH_VARARGS | METH_KEYWORDS, nullptr}," % (c_string(python), function))
-    if cls.disposable:
-        e.append("    {\"__enter__\", return_self, METH_NOARGS, nullptr},")
-        e.append("    {\"__exit__\", dispose_on_exit, METH_VARARGS, nullptr},")
+    if not cls.disposable_first:
+        e.extend(enter_exit)
     e.append("    {\"get_type\", %s, METH_NOARGS, nullptr},"
              % ("struct_get_type" if cls.kind == "value" else "class_get_type"))
     if cls.kind == "static":

@@ -632,7 +632,7 @@ class Class(object):
 
     def __init__(self, raw, where, module):
         _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "base", "interfaces",
-                               "referenced", "disposable", "constructors", "methods",
+                               "referenced", "disposable", "disposable_first", "constructors", "methods",
                                "properties", "statics", "repeats", "standin", "converter",
                                "wrap", "hand_written", "indexer", "iterates", "points", "shares",
                                "inherits", "class_forms", "where"), where)
@@ -651,6 +651,9 @@ class Class(object):
         self.interface_names = raw.get("interfaces", [])
         self.referenced_raw = raw.get("referenced", [])
         self.disposable = raw.get("disposable", False)
+        # The context manager heads the method table instead of following
+        # the class's own methods.
+        self.disposable_first = self.disposable and raw.get("disposable_first", False)
         constructors = raw.get("constructors", [])
         if constructors and self.kind in ("abstract", "interface", "static"):
             raise DescriptionError("%s: %s types have no constructor" % (where, self.kind))

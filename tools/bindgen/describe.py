@@ -347,6 +347,7 @@ class ClassReader(TypeHeader):
         self.repeats = []
         self.references = []
         self.disposable = False
+        self.disposable_first = False
         self.converter = None
         self.wrap = None
         self.hand_written = {}
@@ -385,9 +386,10 @@ class ClassReader(TypeHeader):
             self.fail(line, "%r given twice (first at line %d)" % (key, self.options[key]))
         self.options[key] = line.number
         if word == "disposable":
-            if rest:
-                self.fail(line, "'disposable' stands alone")
+            if rest not in ("", "first"):
+                self.fail(line, "'disposable' stands alone or is followed by 'first'")
             self.disposable = True
+            self.disposable_first = rest == "first"
         elif word == "no":
             if rest not in ("converter", "wrap"):
                 self.fail(line, "'no' is followed by converter or wrap, not %r" % rest)
@@ -603,6 +605,7 @@ class ClassReader(TypeHeader):
             "interfaces": list(self.interfaces),
             "referenced": self.referenced(),
             "disposable": self.disposable,
+            "disposable_first": self.disposable_first,
             "repeats": list(self.repeats),
             "hand_written": dict(self.hand_written),
             "shares": list(self.shares),
