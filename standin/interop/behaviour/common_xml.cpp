@@ -1,0 +1,81 @@
+// The XML names and indexes of velmora.terrik.common.formats.xml on the
+// .NET side (common_xml.h).
+#include "standin/interop/behaviour/common_xml.h"
+
+#include "generic/generic_catalogue.h"
+#include "standin/interop/class_support.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace standin::behaviour {
+
+namespace C = ::standin::interop::classes;
+
+namespace {
+
+void keep_split_names(const ObjectRef& index, std::vector<Value> names) {
+    const auto count = static_cast<std::int64_t>(names.size());
+    {
+        standin::Lock lock(standin::runtime_mutex());
+        index->items = std::move(names);
+        ++index->version;
+    }
+    standin::set_property(index, "Count", count);
+}
+
+}  // namespace
+
+std::uint8_t xml_name_equals_name(ClrHandle self, const StrView* name_of_local) {
+    if (!C::live_receiver(self)) return 0;
+    const std::optional<Value> own = C::read(self, "LocalName");
+    const Value other = C::text_value(name_of_local);
+    const std::u16string* own_text = own ? std::get_if<std::u16string>(&*own) : nullptr;
+    const std::u16string* other_text = std::get_if<std::u16string>(&other);
+    if (own_text == nullptr || other_text == nullptr) return own_text == other_text ? 1 : 0;
+    return *own_text == *other_text ? 1 : 0;
+}
+
+void xml_index2_build_name(ClrHandle self, ClrHandle, ClrHandle split_name, char16_t) {
+    ObjectRef index = standin::receiver(self);
+    if (!index) return;
+    std::vector<Value> names;
+    if (split_name != 0) {
+        ObjectRef name = standin::object_of(split_name);
+        if (!name) {
+            standin::raise_invalid_handle(split_name);
+            return;
+        }
+        names.emplace_back(std::move(name));
+    }
+    keep_split_names(index, std::move(names));
+}
+
+void xml_index2_build_names(ClrHandle self, ClrHandle, const HandleArg* split_names, char16_t) {
+    ObjectRef index = standin::receiver(self);
+    if (!index) return;
+    if (split_names == nullptr || ((split_names->kind == 0 || split_names->kind == 1) && split_names->value == 0)) {
+        interop::raise_null("splitNames");
+        return;
+    }
+    std::vector<Value> names;
+    if (split_names->kind == 2 || split_names->kind == 3) {
+        if (!standin::read_python_items(velmora::generic::k7781FAA9, split_names->kind,
+                                        reinterpret_cast<PyObjectRef>(split_names->value), names)) {
+            return;
+        }
+    } else {
+        ObjectRef array = standin::object_of(static_cast<ClrHandle>(split_names->value));
+        if (!array) {
+            standin::raise_invalid_handle(static_cast<ClrHandle>(split_names->value));
+            return;
+        }
+        standin::Lock lock(standin::runtime_mutex());
+        names = array->items;
+    }
+    keep_split_names(index, std::move(names));
+}
+
+}  // namespace standin::behaviour
