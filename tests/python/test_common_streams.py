@@ -206,17 +206,40 @@ class ConstructorTest(unittest.TestCase):
             common.io.BomStream(Broken())
         self.assertIn("device unplugged", str(caught.exception))
 
-    def test_a_python_stream_whose_readinto_answers_the_wrong_type(self):
-        class Wrong(io.RawIOBase):
+    def test_a_python_stream_answering_nonsense_fails_the_constructor_cleanly(self):
+        class Answers(io.RawIOBase):
+            def __init__(self, answer):
+                io.RawIOBase.__init__(self)
+                self.answer = answer
+
             def readable(self):
                 return True
 
             def readinto(self, buffer):
-                return "three"
+                return self.answer
 
-        with self.assertRaises(Exception) as caught:
-            common.io.BomStream(Wrong())
-        self.assertNotIsInstance(caught.exception, SystemError)
+        for answer, error, fragment in (("three", TypeError, "'str'"), (1.5, TypeError, "'float'"),
+                                        (10 ** 6, OSError, "invalid length")):
+            with self.subTest(answer=answer):
+                with self.assertRaises(error) as caught:
+                    common.io.BomStream(Answers(answer))
+                self.assertIn(fragment, str(caught.exception))
+
+    def test_an_object_that_only_looks_like_a_stream_is_refused(self):
+        class Reader(object):
+            def read(self, size=-1):
+                return b"bytes"
+
+        with self.assertRaises(TypeError) as caught:
+            common.io.BufferingReadStream(Reader())
+        self.assertEqual(str(caught.exception), "can't build Stream from 'Reader'")
+
+    def test_the_new_streams_are_read_only(self):
+        stream = common.io.BomStream(io.BytesIO(b"abc"))
+        self.assertEqual((stream.readable(), stream.seekable(), stream.writable()), (True, True, False))
+        with self.assertRaises(RuntimeError) as caught:
+            stream.write(b"x")
+        self.assertIn("System.NotSupportedException", str(caught.exception))
 
 
 class BomOffsetTest(unittest.TestCase):

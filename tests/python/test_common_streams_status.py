@@ -67,6 +67,7 @@ probes = {
     "text_index_cast_as": outcome(lambda: c.io.TextIndex._cast_as(None)),
     "indexable_new": outcome(lambda: c.io.IndexableStreamReader(None)),
     "indexable_type_of": outcome(c.io.IndexableStreamReader._type_of),
+    "indexable_over_path": outcome(lambda: c.io.IndexableStreamReader(c.LocalFilePath("/x"))),
     "replaced_new": outcome(lambda: c.io.XmlReplacedStreamReader(io.BytesIO(b""))),
     "replaced_is_assignable": outcome(lambda: c.io.XmlReplacedStreamReader._is_assignable(None)),
 }
@@ -86,6 +87,9 @@ def run_probes(test, missing="", log=None):
     result = support.run_fresh(PROBE, env=env)
     test.assertEqual(result.returncode, 0, result)
     return json.loads(result.stdout.strip().splitlines()[-1])
+
+
+REFUSED_PATH = ["can't build BomStream value from 'velmora.terrik.common.LocalFilePath'", None, False]
 
 
 class DelegateOrderTest(unittest.TestCase):
@@ -122,13 +126,18 @@ class FailedTablesTest(unittest.TestCase):
                 for key in set(STREAMS + TEXT + READERS) - set(keys):
                     expected = [NO_CONSTRUCTOR, None, False] if key in ("eventable_new", "delayed_new") else None
                     self.assertEqual(probes[key], expected, key)
+                # The BomStream converter checks its class's status before it
+                # asks about another class's wrapper (after the reader's own
+                # status, which object creation checks first).
+                self.assertEqual(probes["indexable_over_path"],
+                                 [message, None, False] if interop_name in (BOM, INDEXABLE) else REFUSED_PATH)
 
     def test_a_failed_stream_table_fails_the_stream_classes_chained(self):
         probes = run_probes(self, "Velmora.Plexor.Interop.SiApiStream::Write")
         message = probes["stream_wrapper"][0]
         self.assertIn("SiApiStream", message)
         self.assertIn("'Write'", message)
-        for key in STREAMS:
+        for key in STREAMS + ("indexable_over_path",):
             self.assertEqual(probes[key], [CHAINED, message, True], key)
         # The readers take their streams through the converter, which is not
         # asked for a Python stream or None; their own statuses are whole.
@@ -140,7 +149,7 @@ class FailedTablesTest(unittest.TestCase):
         probes = run_probes(self, "Velmora.Plexor.Interop.SiApiDisposable::btp_CastAs")
         message = probes["disposable"][0]
         self.assertIn("SiApiDisposable", message)
-        for key in READERS:
+        for key in READERS + ("indexable_over_path",):
             self.assertEqual(probes[key], [CHAINED, message, True], key)
         # The stream classes do not consult the disposable table.
         for key in ("bom_new", "bom_type_of", "buffering_new", "buffering_cast_to", "eventable_is_assignable",
