@@ -784,6 +784,44 @@ class Velmora.Test.Plain 00000012
                               % (line_of(self.DESCRIPTION, header), name, source), str(caught.exception))
 
 
+class InterfaceSetsTest(GeneratorCase):
+    """`interfaces` fills both interface sets of the type dictionary,
+    `additional_interfaces` only `_additional_interfaces`."""
+
+    DESCRIPTION = MODULE + """    ready_first _IDisposableWrapper
+
+class Velmora.Test.Pipe 00000010
+    base _StreamWrapper
+    additional_interfaces _IDisposableWrapper
+
+class Velmora.Test.Valve 00000011
+    interfaces _IDisposableWrapper
+    disposable
+"""
+
+    def entry(self, name):
+        text = self.read("bindings", "things", "things_bindings.cpp")
+        [line] = [l for l in text.splitlines() if l.strip().startswith("{&") and '"%s"' % name in l]
+        return line
+
+    def test_the_additional_set_alone_leaves_the_implicit_one_empty(self):
+        code, _, err = self.run_generator(self.DESCRIPTION)
+        self.assertEqual(code, 0, err)
+        self.assertIn("{&IDisposableWrapper_Type}, {}, Marker::none", self.entry("Pipe"))
+        self.assertIn("{&IDisposableWrapper_Type}, {&IDisposableWrapper_Type}, Marker::none",
+                      self.entry("Valve"))
+        # The .NET side still sees the interface on the type.
+        self.assertIn('"Velmora.Test.Pipe", "System.IO.Stream", {"System.IDisposable"}', self.standin_text())
+
+    def test_the_two_words_exclude_each_other(self):
+        text = MODULE + """
+class Velmora.Test.Pipe 00000010
+    interfaces _IDisposableWrapper
+    additional_interfaces _IDisposableWrapper
+"""
+        self.assert_refused([("both", text, "additional_interfaces", "exclude each other")])
+
+
 class StandinBehaviourTest(GeneratorCase):
     """The stand-in behaviour file names, per delegate, the function of
     standin/interop/behaviour.h that answers it; it changes the stand-in side

@@ -635,7 +635,7 @@ class Class(object):
                                "referenced", "disposable", "disposable_first", "constructors", "methods",
                                "properties", "statics", "repeats", "standin", "converter",
                                "wrap", "hand_written", "indexer", "iterates", "points", "shares",
-                               "inherits", "class_forms", "where"), where)
+                               "inherits", "class_forms", "implicit_interfaces", "where"), where)
         self.module = module
         self.name, self.dotnet, self.interop, where = read_identity(raw, where)
         self.where = where
@@ -649,6 +649,8 @@ class Class(object):
         if self.kind == "interface" and self.base_name is not None:
             raise DescriptionError("%s: interfaces have no base type" % where)
         self.interface_names = raw.get("interfaces", [])
+        # False: the interfaces fill `_additional_interfaces` alone.
+        self.implicit_interfaces = raw.get("implicit_interfaces", True)
         self.referenced_raw = raw.get("referenced", [])
         self.disposable = raw.get("disposable", False)
         # The context manager heads the method table instead of following
@@ -1107,10 +1109,11 @@ def generate_type_entries(e, classes, table_name):
     e("const TypeEntry %s[] = {" % table_name)
     for cls in classes:
         sets = ", ".join(expr for expr, _, _ in cls.interfaces)
+        implicit = sets if cls.implicit_interfaces else ""
         statics = "%s_statics" % cls.cpp if cls.has_statics else "{}"
         marker = "Marker::ellipsis" if cls.kind == "value" else "Marker::none"
         e("    {&%s_Type, %s, u%s, {%s}, {%s}, %s, Marker::none, %s}," % (
-            cls.cpp, c_string(cls.name), c_string(cls.dotnet), sets, sets, marker, statics))
+            cls.cpp, c_string(cls.name), c_string(cls.dotnet), sets, implicit, marker, statics))
     e("};")
     e()
 

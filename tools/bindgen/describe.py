@@ -335,8 +335,8 @@ class Member(object):
 
 
 class ClassReader(TypeHeader):
-    OPTIONS = ("base", "interfaces", "repeats", "references", "disposable", "no", "hand_written", "indexer",
-               "iterates", "points", "shares", "inherits", "class_form")
+    OPTIONS = ("base", "interfaces", "additional_interfaces", "repeats", "references", "disposable", "no",
+               "hand_written", "indexer", "iterates", "points", "shares", "inherits", "class_form")
     REPEATABLE = ("hand_written", "shares", "inherits", "class_form")
 
     def __init__(self, reader, line, kind, dotnet, code):
@@ -344,6 +344,7 @@ class ClassReader(TypeHeader):
         self.options = {}        # option -> its line
         self.base = None
         self.interfaces = []
+        self.additional_interfaces = []   # the _additional_interfaces set alone
         self.repeats = []
         self.references = []
         self.disposable = False
@@ -385,6 +386,10 @@ class ClassReader(TypeHeader):
         if key in self.options and word not in self.REPEATABLE:
             self.fail(line, "%r given twice (first at line %d)" % (key, self.options[key]))
         self.options[key] = line.number
+        other = {"interfaces": "additional_interfaces", "additional_interfaces": "interfaces"}.get(word)
+        if other in self.options:
+            self.fail(line, "%r and %r exclude each other (the first fills both sets, the second "
+                            "only _additional_interfaces)" % (other, word))
         if word == "disposable":
             if rest not in ("", "first"):
                 self.fail(line, "'disposable' stands alone or is followed by 'first'")
@@ -602,7 +607,7 @@ class ClassReader(TypeHeader):
             "interop": self.interop,
             "kind": self.kind,
             "base": self.base,
-            "interfaces": list(self.interfaces),
+            "interfaces": list(self.interfaces or self.additional_interfaces),
             "referenced": self.referenced(),
             "disposable": self.disposable,
             "disposable_first": self.disposable_first,
@@ -616,6 +621,8 @@ class ClassReader(TypeHeader):
             "properties": [],
             "statics": [],
         }
+        if self.additional_interfaces:
+            raw["implicit_interfaces"] = False
         if self.converter is not None:
             raw["converter"] = self.converter
         if self.wrap is not None:
