@@ -113,7 +113,7 @@ class TypesTest(unittest.TestCase):
         self.assertEqual(calls_to(DBASE), [])
 
 
-class OpeningTest(unittest.TestCase):
+class OpeningTest(support.HandleBalance):
 
     def test_open_with_a_str_path_or_none_uses_the_first_overload(self):
         table = dbase.DBase.create("roads.dbf", None)
@@ -200,7 +200,7 @@ class OpeningTest(unittest.TestCase):
         self.assertIn("nowhere.dbf", str(caught.exception))
 
 
-class FieldsTest(unittest.TestCase):
+class FieldsTest(support.HandleBalance):
 
     def test_add_field_passes_the_code_unit_width_and_precision(self):
         table = new_table(())
@@ -263,7 +263,7 @@ class FieldsTest(unittest.TestCase):
         self.assertEqual(len(table.fields), 1)
 
 
-class RecordsTest(unittest.TestCase):
+class RecordsTest(support.HandleBalance):
 
     def test_add_record_and_count_are_ints(self):
         table = new_table()
@@ -441,6 +441,10 @@ class RecordsTest(unittest.TestCase):
         with self.assertRaises(RuntimeError):
             table.write_raw_bytes(0, 5, data)
         data.extend(b"g")
+        # A parse that fails after the buffer was taken releases it too.
+        with self.assertRaises(TypeError):
+            table.write_raw_bytes(0, 0, data, unknown=1)
+        data.extend(b"h")
         self.assertEqual(table.read_raw(0, 0), b"abc")
 
     def test_dates_round_trip_by_their_kind(self):
@@ -515,7 +519,7 @@ class RecordsTest(unittest.TestCase):
         self.assertEqual(table.read_integer(0, 1, False), 1)
 
 
-class ContextManagerTest(unittest.TestCase):
+class ContextManagerTest(support.HandleBalance):
 
     def test_with_binds_the_table_and_disposes_it(self):
         dbase.DBase.create("ctx.dbf", None)
@@ -543,7 +547,7 @@ class ContextManagerTest(unittest.TestCase):
         self.assertIsNone(table.__exit__(None, None, None))
 
 
-class FieldValueTest(unittest.TestCase):
+class FieldValueTest(support.HandleBalance):
 
     def test_constructor_overloads(self):
         clear()
@@ -579,7 +583,7 @@ class FieldValueTest(unittest.TestCase):
                     setattr(field, name, getattr(field, name))
 
 
-class OptionsTest(unittest.TestCase):
+class OptionsTest(support.HandleBalance):
 
     def test_constructor_takes_no_argument(self):
         clear()
@@ -614,7 +618,7 @@ class OptionsTest(unittest.TestCase):
                 self.assertEqual(calls_to(OPTIONS), [])
 
 
-class ExceptionWrapperTest(unittest.TestCase):
+class ExceptionWrapperTest(support.HandleBalance):
 
     def test_constructor_overloads(self):
         clear()
@@ -650,6 +654,32 @@ class CastingTest(unittest.TestCase):
                 cls._type_of()
                 self.assertIs(cls._is_assignable(obj), True)
                 self.assertEqual(support.delegates_called(interop), ["btp_TypeOf", "btp_IsAssignable"])
+
+    def test_the_field_follows_the_value_type_variant(self):
+        first = dbase.DBaseField("A", "C", 1, 0, 1)
+        same = dbase.DBaseField("A", "C", 1, 0, 1)
+        other = dbase.DBaseField("B", "C", 1, 0, 1)
+        h1, h2 = handle_of(first), handle_of(same)
+        clear()
+        self.assertTrue(first == same)
+        self.assertFalse(first == other)
+        self.assertEqual(calls_to(OBJECT_HOST)[0], "IsEqualsOfStc(%d, {1,%d})" % (h1, h2))
+        self.assertEqual(hash(first), hash(same))
+        clear()
+        first.get_type()
+        self.assertEqual(calls_to(OBJECT_HOST), ["GetStcType(%d, ptr)" % h1])
+        # _is_assignable takes any wrapper, passed as a HandleArg.
+        options = dbase.DBaseOptions()
+        clear()
+        self.assertIs(dbase.DBaseField._is_assignable(options), False)
+        self.assertEqual(calls_to(FIELD), ["btp_IsAssignable({0,%d})" % handle_of(options)])
+
+    def test_a_table_asks_its_object_type(self):
+        table = new_table(())
+        h = handle_of(table)
+        clear()
+        table.get_type()
+        self.assertEqual(calls_to(OBJECT_HOST), ["GetObjType(%d, ptr)" % h])
 
     def test_a_table_read_back_from_net_is_a_dbase(self):
         table = new_table(())
