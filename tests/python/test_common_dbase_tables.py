@@ -62,6 +62,9 @@ record("create", lambda: d.DBase.create("a.dbf", None))
 record("open", lambda: d.DBase.open("a.dbf", None))
 record("edit", lambda: d.DBase.edit(t.common.LocalFilePath("a.dbf"), None, None))
 record("dbase_type_of", lambda: d.DBase._type_of())
+# Refused by both overloads: the list of their messages, unless the status
+# failed first.
+record("open_refused", lambda: d.DBase.open(1, None))
 record("field", lambda: d.DBaseField())
 record("field_type_of", lambda: d.DBaseField._type_of())
 record("options", lambda: d.DBaseOptions())
@@ -122,6 +125,12 @@ class FailedTableTest(unittest.TestCase):
                 probes = run_probes("%s::%s" % (interop, delegate))
                 for name in failing:
                     self.assertEqual(probes[name], self.own(interop, delegate), name)
+                refused = probes.pop("open_refused")
+                if interop == DBASE:
+                    self.assertEqual(refused, self.own(interop, delegate))
+                else:
+                    self.assertEqual(refused[0], "TypeError")
+                    self.assertTrue(refused[1].startswith("["), refused)
                 for name in probes:
                     if name not in failing:
                         self.assertEqual(probes[name][0], "ok", (name, probes[name]))
@@ -138,7 +147,8 @@ class FailedTableTest(unittest.TestCase):
 
     def test_the_disposable_table_is_a_referenced_failure(self):
         probes = run_probes("%s::btp_IsAssignable" % DISPOSABLE)
-        for name in ("open", "create", "edit", "dbase_type_of", "create_with_options", "create_with_path"):
+        for name in ("open", "create", "edit", "dbase_type_of", "create_with_options", "create_with_path",
+                     "open_refused"):
             with self.subTest(probe=name):
                 error, text, cause = probes[name]
                 self.assertEqual((error, text), ("TypeError", REFERENCED))
