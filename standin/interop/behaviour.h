@@ -61,3 +61,4 @@ ClrHandle coordinate_max_value();
 #include "standin/interop/behaviour/common_curves.h"
 #include "standin/interop/behaviour/common_xml.h"
 #include "standin/interop/behaviour/common_streams.h"
+#include "standin/interop/behaviour/common_dbase.h"

@@ -1,6 +1,7 @@
 """The module tree of velmora.terrik.common: what each of its nine modules
 holds, their __package__ and __path__, the markers and TypeRegistry names of
-the 21 classes of common, the order of the initialisation as a failed step
+the 21 classes of common and of the 32 classes of its child modules (with
+their interface sets), the order of the initialisation as a failed step
 leaves it to be seen (types readied and marked, enumerations built), and
 every step of the initialisation failing, each in a fresh interpreter."""
 import ctypes
@@ -33,7 +34,7 @@ CLASSES = [
 CLASS_NAMES = [name for name, _ in CLASSES]
 BASES = {"LocalFilePath": "AbstractPathInternal", "SingleStreamPath": "AbstractPathInternal"}
 
-# The classes the next modules will hold, in their order (none is bound yet).
+# The classes of the other modules, in their order.
 IO_CLASSES = ["BinaryDataReader", "BinaryDataWriter", "BomStream", "BufferingReadStream", "EventableStream",
               "IndexableStreamReader", "OutputBuffer", "TextIndex", "XmlReplacedStreamReader"]
 DBASE_CLASSES = ["DBase", "DBaseException", "DBaseField", "DBaseOptions"]
@@ -99,8 +100,7 @@ class ModuleTreeTest(unittest.TestCase):
                     # Filled by its own subsystem; empty until then.
                     self.assertEqual(rest, [])
                 else:
-                    # The classes still to come, when there, in their order.
-                    self.assertEqual(rest, [name for name in later if name in rest])
+                    self.assertEqual(rest, later)
 
     def test_children_are_the_modules_not_entered_in_sys_modules(self):
         import sys
@@ -159,6 +159,101 @@ class CommonClassesTest(unittest.TestCase):
             with self.subTest(name=name):
                 self.assertIs(type(item), getattr(common, name))
                 self.assertEqual(support.net_type(item), NET + name)
+        del items, wrapper
+
+
+# The classes of the child modules: (module, name, value type, interface
+# sets stored, base, the interface the sets hold).  "AI": both sets, "A":
+# `_additional_interfaces` alone.
+WKT_MODULE = F + "wkt"
+STREAM = "_StreamWrapper"
+DISPOSABLE = "_IDisposableWrapper"
+CHILD_CLASSES = [
+    (IO, "BinaryDataReader", False, "AI", None, DISPOSABLE),
+    (IO, "BinaryDataWriter", False, "AI", None, DISPOSABLE),
+    (IO, "BomStream", False, "A", STREAM, DISPOSABLE),
+    (IO, "BufferingReadStream", False, "A", STREAM, DISPOSABLE),
+    (IO, "EventableStream", False, "A", STREAM, DISPOSABLE),
+    (IO, "IndexableStreamReader", False, "AI", None, DISPOSABLE),
+    (IO, "OutputBuffer", False, "", None, None),
+    (IO, "TextIndex", False, "", None, None),
+    (IO, "XmlReplacedStreamReader", False, "AI", None, DISPOSABLE),
+    (FORMATS, "DelayedReadWriteStream", False, "A", STREAM, DISPOSABLE),
+    (F + "dbase", "DBase", False, "AI", None, DISPOSABLE),
+    (F + "dbase", "DBaseException", False, "", None, None),
+    (F + "dbase", "DBaseField", True, "", None, None),
+    (F + "dbase", "DBaseOptions", False, "", None, None),
+    (WKT_MODULE, "WktCompositeValue", False, "AI", "WktValue", "_IterableWrapper"),
+    (WKT_MODULE, "WktDateTime", False, "", "WktValue", None),
+    (WKT_MODULE, "WktKeyword", False, "", "WktValue", None),
+    (WKT_MODULE, "WktNumber", False, "", "WktValue", None),
+    (WKT_MODULE, "WktString", False, "", "WktValue", None),
+    (WKT_MODULE, "WktToken", True, "", None, None),
+    (WKT_MODULE, "WktTokenizer", False, "", None, None),
+    (WKT_MODULE, "WktValue", False, "", None, None),
+    (WKT_MODULE, "WktWriter", False, "AI", None, DISPOSABLE),
+    (WKT_MODULE, "WktWriterOptions", False, "", None, None),
+    (F + "xml", "PurifyingXmlReader", False, "AI", None, DISPOSABLE),
+    (F + "xml", "TrackingXmlReader", False, "AI", None, DISPOSABLE),
+    (F + "xml", "XmlIndex", False, "AI", None, DISPOSABLE),
+    (F + "xml", "XmlIndex2", False, "AI", None, DISPOSABLE),
+    (F + "xml", "XmlName", False, "", None, None),
+    (F + "xml", "XmlNamespacesBuilder", False, "", None, None),
+    (F + "xml", "XmlQualifiedNamespace", False, "", None, None),
+    (F + "xml", "XmlReaderExtensions", False, "", None, None),
+]
+
+# The .NET namespace of each child module.
+NAMESPACES = {IO: "Velmora.Terrik.Common.IO", FORMATS: "Velmora.Terrik.Common.Formats",
+              F + "dbase": "Velmora.Terrik.Common.Formats.DBase", WKT_MODULE: "Velmora.Terrik.Common.Formats.Wkt",
+              F + "xml": "Velmora.Terrik.Common.Formats.Xml"}
+
+
+class ChildModuleClassesTest(unittest.TestCase):
+
+    def test_markers_bases_and_interface_sets(self):
+        interop = terrik._plexor._interop
+        for dotted, name, value, sets, base, interface in CHILD_CLASSES:
+            with self.subTest(name=name):
+                module = module_of(dotted)
+                cls = getattr(module, name)
+                self.assertEqual(cls.__name__, name)
+                self.assertEqual(cls.__module__, dotted)
+                if base is None:
+                    expected_base = object
+                elif base == STREAM:
+                    expected_base = interop._StreamWrapper
+                else:
+                    expected_base = getattr(module, base)
+                self.assertEqual(cls.__bases__, (expected_base,))
+                own = vars(cls)
+                self.assertIs(own["_velmora_clr_host"], Ellipsis if value else None)
+                self.assertIs(own["_velmora_clr_castable_obj"], None)
+                if base == STREAM and "_additional_interfaces" not in own:
+                    self.skipTest("the stream classes' interface set is not stored yet")
+                if "A" in sets:
+                    self.assertEqual(own["_additional_interfaces"], {getattr(interop, interface)})
+                    self.assertIs(type(own["_additional_interfaces"]), set)
+                else:
+                    self.assertNotIn("_additional_interfaces", own)
+                if "I" in sets:
+                    self.assertEqual(own["_implicit_interfaces"], {getattr(interop, interface)})
+                    self.assertIsNot(own["_implicit_interfaces"], own["_additional_interfaces"])
+                else:
+                    self.assertNotIn("_implicit_interfaces", own)
+
+    def test_registered_under_their_net_names(self):
+        collection = runtime.standin_new_collection(b"System.Collections.ArrayList")
+        for dotted, name, _, _, _, _ in CHILD_CLASSES:
+            runtime.standin_collection_add_object(
+                collection, runtime.standin_new_object((NAMESPACES[dotted] + "." + name).encode()))
+        wrapper = terrik._plexor._interop._ArrListWrapper._reinterpret_obj(mirrant.Object(collection))
+        items = list(wrapper)
+        self.assertEqual(len(items), len(CHILD_CLASSES))
+        for (dotted, name, _, _, _, _), item in zip(CHILD_CLASSES, items):
+            with self.subTest(name=name):
+                self.assertIs(type(item), getattr(module_of(dotted), name))
+                self.assertEqual(support.net_type(item), NAMESPACES[dotted] + "." + name)
         del items, wrapper
 
 
@@ -287,6 +382,18 @@ STEPS = [
     (COMMON + ":-1021@" + C + "Rectangle", type_init_text(-1021, C + "Rectangle")),
     (COMMON + ":-1020@min_value", type_init_text(-1020, C + "Coordinate", "min_value")),
     (COMMON + ":-1020@max_value", type_init_text(-1020, C + "Coordinate", "max_value")),
+    (DBASE + ":-1017", type_init_text(-1017, DBASE + ".DBase")),
+    (DBASE + ":-1018", type_init_text(-1018, DBASE + ".DBase")),
+    (DBASE + ":-1016@" + DBASE + ".DBaseField", type_init_text(-1016, DBASE + ".DBaseField")),
+    (DBASE + ":-1021@" + DBASE + ".DBaseOptions", type_init_text(-1021, DBASE + ".DBaseOptions")),
+    (DBASE + ":-1015@" + DBASE + ".DBaseException", type_init_text(-1015, DBASE + ".DBaseException")),
+    (DBASE + ":-1014@" + DBASE + ".DBaseField", type_init_text(-1014, DBASE, DBASE + ".DBaseField")),
+    (IO + ":-1017", type_init_text(-1017, IO + ".BinaryDataReader")),
+    (IO + ":-1018@" + IO + ".XmlReplacedStreamReader", type_init_text(-1018, IO + ".XmlReplacedStreamReader")),
+    (WKT + ":-1017", type_init_text(-1017, WKT + ".WktCompositeValue")),
+    (WKT + ":-1018@" + WKT + ".WktWriter", type_init_text(-1018, WKT + ".WktWriter")),
+    (F + "xml:-1017@" + F + "xml.XmlIndex2", type_init_text(-1017, F + "xml.XmlIndex2")),
+    (F + "xml:-1018", type_init_text(-1018, F + "xml.PurifyingXmlReader")),
     (COMMON + ":-1022@__package__", module_init_text(-1022, COMMON)),
     (COMMON + ":-1022@__path__", module_init_text(-1022, COMMON)),
     (FORMATS + ":-1022@__path__", module_init_text(-1022, FORMATS)),
@@ -331,6 +438,17 @@ class ModuleStepFailureTest(unittest.TestCase):
                 if attribute not in vars(getattr(common, owner)):
                     self.skipTest("%s.%s is not bound yet" % (owner, attribute))
                 self.check(COMMON + ":-1020@" + attribute, type_init_text(-1020, C + owner, attribute))
+
+    def test_the_interface_set_of_the_stream_classes(self):
+        # Only the additional set is stored: a failing implicit set is
+        # never reached.
+        for dotted, name in ((IO, "BomStream"), (FORMATS, "DelayedReadWriteStream")):
+            with self.subTest(name=name):
+                if "_additional_interfaces" not in vars(getattr(module_of(dotted), name)):
+                    self.skipTest("the stream classes' interface set is not stored yet")
+                full = dotted + "." + name
+                self.check(dotted + ":-1017@" + full, type_init_text(-1017, full))
+                self.assertEqual(support.import_with_failing_step(dotted + ":-1018@" + full), ["imported"])
 
     def test_a_failure_deep_in_the_tree_surfaces_unchanged(self):
         # Without an error of its own: the report alone, no -1002 of formats
