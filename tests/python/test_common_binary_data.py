@@ -283,6 +283,22 @@ class FactoryTest(support.HandleBalance):
                 self.assertIs(made.base_stream, stream)
                 self.assertEqual(net_type(made), "Velmora.Terrik.Common.IO." + cls.__name__)
 
+    def test_the_python_stream_is_held_while_the_object_lives(self):
+        import sys
+        stream = io.BytesIO()
+        before = sys.getrefcount(stream)
+        reader = io_module.BinaryDataReader.little_endian(stream, False)
+        writer = io_module.BinaryDataWriter.big_endian(stream, False)
+        self.assertEqual(sys.getrefcount(stream), before + 2)
+        back = reader.base_stream
+        self.assertIs(back, stream)
+        del back, reader
+        support.gc.collect()
+        self.assertEqual(sys.getrefcount(stream), before + 1)
+        del writer
+        support.gc.collect()
+        self.assertEqual(sys.getrefcount(stream), before)
+
     def test_keywords_and_leave_open(self):
         stream = io.BytesIO()
         runtime.standin_journal_clear()
@@ -576,6 +592,16 @@ class OutputBufferTest(support.HandleBalance):
             self.buffer.set_value_at(4, None)
         self.assertIn("System.ArgumentNullException", str(caught.exception))
         self.assertEqual(calls_to(BUFFER), ["call_002_SetValueAt(%d, 4, {0,-1})" % self.h])
+
+    def test_the_byte_buffer_is_released_after_each_call(self):
+        data = bytearray(b"\x01\x02")
+        self.buffer.set_value_at(0, data)
+        data.extend(b"\x03")  # a buffer still exported could not be resized
+        runtime.standin_set_raise(BUFFER.encode(), b"call_002_SetValueAt", b"System.IO.IOException", b"full")
+        with self.assertRaises(RuntimeError):
+            self.buffer.set_value_at(0, data)
+        data.extend(b"\x04")
+        self.assertEqual(data, bytearray(b"\x01\x02\x03\x04"))
 
     def test_three_messages_when_nothing_fits(self):
         cases = (
