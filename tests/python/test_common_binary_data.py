@@ -378,7 +378,13 @@ class FactoryTest(support.HandleBalance):
             writer.write(1)
         self.assertIn("System.ObjectDisposedException", str(caught.exception))
         self.assertEqual(stream.getvalue(), b"\x05")
-        del writer, reader
+        # __enter__ gives the object itself; __exit__ takes any positional
+        # arguments and answers None.
+        other = io_module.BinaryDataReader.big_endian(stream, True)
+        self.assertIs(other.__enter__(), other)
+        self.assertIsNone(other.__exit__())
+        self.assertIsNone(other.__exit__(None, None, None, None))
+        del writer, reader, other
 
 
 class ReaderTest(support.HandleBalance):
