@@ -59,3 +59,4 @@ ClrHandle coordinate_max_value();
 #include "standin/interop/behaviour/common_paths.h"
 #include "standin/interop/behaviour/common_helpers.h"
 #include "standin/interop/behaviour/common_curves.h"
+#include "standin/interop/behaviour/common_wkt.h"
