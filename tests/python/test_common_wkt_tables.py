@@ -90,6 +90,15 @@ probes = {
     "writer_cast_to": outcome(lambda: w.WktWriter._cast_to(None)),
     "options": outcome(lambda: w.WktWriterOptions()),
 }
+# Handles left by a create whose result cannot be wrapped.
+import ctypes, gc, os
+standin = ctypes.PyDLL(os.environ["VELMORA_RUNTIME_LIBRARY"])
+standin.standin_live_handles.restype = ctypes.c_int64
+gc.collect()
+before = standin.standin_live_handles()
+outcome(lambda: w.WktValue.create("A[B[1],2]"))
+gc.collect()
+probes["create_handles_left"] = standin.standin_live_handles() - before
 print(json.dumps(probes))
 """
 
@@ -148,8 +157,10 @@ class FailedTableTest(unittest.TestCase):
         self.assertIn(ENUMERABLE, composite[1])
         self.assertIn("GetEnumerator", composite[1])
         self.assertEqual(probes["composite_cast_as"], composite)
-        # create's result is a composite: its wrap fails the same way.
+        # create's result is a composite: its wrap fails the same way and
+        # releases the handle it was given.
         self.assertEqual(probes["create"], composite)
+        self.assertEqual(probes["create_handles_left"], 0)
         for key in ("value_type_of", "number", "string_type_of", "keyword"):
             self.assertIsNone(probes[key], key)
 
