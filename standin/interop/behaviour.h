@@ -63,3 +63,4 @@ ClrHandle coordinate_max_value();
 #include "standin/interop/behaviour/common_streams.h"
 #include "standin/interop/behaviour/common_dbase.h"
 #include "standin/interop/behaviour/common_io1.h"
+#include "standin/interop/behaviour/common_wkt.h"

@@ -197,12 +197,19 @@ class ConvertersTest(unittest.TestCase):
     come with their classes (BinaryDataReader.create, WktToken); the
     converters are tested through those members once they exist."""
 
-    def refusals(self, name, call, others):
+    def refusals(self, name, call, others, overloads=1):
+        """With several overloads the refusal is the first message of the
+        list TypeError, one message per overload."""
         for value, shown in ((0, "int"), (1, "int"), (None, "NoneType"), (True, "bool"), (1.0, "float")) + others:
             with self.subTest(enumeration=name, value=value):
                 with self.assertRaises(TypeError) as caught:
                     call(value)
-                self.assertEqual(str(caught.exception), "can't build %s value from '%s'" % (name, shown))
+                expected = "can't build %s value from '%s'" % (name, shown)
+                if overloads == 1:
+                    self.assertEqual(str(caught.exception), expected)
+                else:
+                    messages = support.overload_messages(self, caught)
+                    self.assertEqual((len(messages), messages[0]), (overloads, expected))
 
     def test_byte_order_through_binary_data_reader_create(self):
         reader = getattr(common.io, "BinaryDataReader", None)
@@ -213,11 +220,11 @@ class ConvertersTest(unittest.TestCase):
                       ((wkb.WkbByteOrder.BIG_ENDIAN, "WkbByteOrder"),))
 
     def test_wkt_token_type_through_the_wkt_token_constructor(self):
-        token = getattr(common.formats.wkt, "WktToken", None)
-        if token is None:
-            self.skipTest("WktToken is not bound yet")
+        # The constructor's second overload takes no arguments: the refusal
+        # comes first in the list of the two.
+        token = common.formats.wkt.WktToken
         self.refusals("WktTokenType", lambda v: token(v, "x", 0),
-                      ((common.Quadrant.NORTH_EAST, "Quadrant"),))
+                      ((common.Quadrant.NORTH_EAST, "Quadrant"),), overloads=2)
 
 
 class FreshInterpreterTest(unittest.TestCase):
