@@ -62,5 +62,5 @@ ClrHandle coordinate_max_value();
 #include "standin/interop/behaviour/common_xml.h"
 #include "standin/interop/behaviour/common_streams.h"
 #include "standin/interop/behaviour/common_dbase.h"
-#include "standin/interop/behaviour/common_io1.h"
+#include "standin/interop/behaviour/common_binary.h"
 #include "standin/interop/behaviour/common_wkt.h"
