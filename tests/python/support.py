@@ -7,6 +7,7 @@ run_fresh().
 """
 import ctypes
 import gc
+import json
 import os
 import re
 import subprocess
@@ -85,6 +86,73 @@ def run_fresh(code, env=None, unset=(), timeout=300, cwd=None):
         raise AssertionError("sanitizer report in a fresh interpreter: %r" % result)
     return result
 
+
+
+# The child side of a probe run in a fresh interpreter.  With
+# CHILD_OUTCOMES, `record(name, call)` keeps in `outcomes` what the call
+# raised (its type, its text and its cause's) or ["ok", the result's type];
+# CHILD_TYPE_ERRORS' `outcome(call)` gives a TypeError's text, its cause's
+# and whether it was raised from that cause, another error as "Type: text",
+# and None for a call that returns.
+CHILD_OUTCOMES = """
+import json
+
+def outcome(call):
+    try:
+        value = call()
+    except Exception as error:
+        cause = error.__cause__
+        return [type(error).__name__, str(error),
+                None if cause is None else [type(cause).__name__, str(cause)]]
+    return ["ok", type(value).__name__]
+
+outcomes = {}
+def record(name, call):
+    outcomes[name] = outcome(call)
+"""
+
+CHILD_TYPE_ERRORS = """
+import json
+
+def outcome(call):
+    try:
+        call()
+    except TypeError as e:
+        cause = e.__cause__
+        return [str(e), None if cause is None else str(cause), cause is not None and e.__context__ is cause]
+    except Exception as e:
+        return ["%s: %s" % (type(e).__name__, e), None, None]
+    return None
+"""
+
+
+def fresh_outcomes(code, missing=None, log=None):
+    """Runs probe `code` in a fresh interpreter, with the `missing` delegates
+    of the stand-in and the host log `log` when given, and returns what its
+    last line of output holds as JSON."""
+    env = {}
+    if missing:
+        env["VELMORA_STANDIN_MISSING"] = missing
+    if log:
+        env["VELMORA_STANDIN_HOST_LOG"] = log
+    result = run_fresh(code, env=env)
+    if result.returncode != 0:
+        raise AssertionError("the probe failed: %r" % (result,))
+    return json.loads(result.stdout.strip().splitlines()[-1])
+
+
+def assert_bound_in_order(test, code, bound):
+    """Runs `code` in a fresh interpreter with a host log and checks that
+    every interop type of `bound` had exactly its delegates bound, in order,
+    and found."""
+    path = temporary_log(test)
+    result = run_fresh(code, env={"VELMORA_STANDIN_HOST_LOG": path})
+    test.assertEqual(result.returncode, 0, result)
+    for interop, delegates in bound.items():
+        with test.subTest(interop=interop):
+            found = host_log_delegates(path, interop)
+            test.assertEqual([name for name, _ in found], delegates)
+            test.assertEqual({outcome for _, outcome in found}, {"0"})
 
 # Module initialisation steps made to fail (VELMORA_TEST_FAIL_MODULE_STEP
 # "<module>:<code>[@<subject>][:noexc]"): the start-up error that every such

@@ -41,20 +41,7 @@ CHILD_PRELUDE = textwrap.dedent("""
     import json
     import velmora.terrik as t
     d = t.common.formats.dbase
-
-    def outcome(call):
-        try:
-            value = call()
-        except Exception as error:
-            cause = error.__cause__
-            return [type(error).__name__, str(error),
-                    None if cause is None else [type(cause).__name__, str(cause)]]
-        return ["ok", type(value).__name__]
-
-    outcomes = {}
-    def record(name, call):
-        outcomes[name] = outcome(call)
-    """)
+    """) + support.CHILD_OUTCOMES
 
 # Every probe of the four classes; each runs whatever failed before it.
 PROBES = """
@@ -77,24 +64,14 @@ record("create_with_path", lambda: d.DBase.create(t.common.LocalFilePath("e.dbf"
 
 
 def run_probes(missing):
-    code = CHILD_PRELUDE + PROBES + "\nprint(json.dumps(outcomes))\n"
-    result = support.run_fresh(code, env={"VELMORA_STANDIN_MISSING": missing})
-    assert result.returncode == 0, result
-    return json.loads(result.stdout.splitlines()[-1])
+    return support.fresh_outcomes(CHILD_PRELUDE + PROBES + "\nprint(json.dumps(outcomes))\n", missing)
 
 
 class BindingOrderTest(unittest.TestCase):
 
     def test_every_table_binds_its_delegates_in_order(self):
-        path = temporary_log(self)
         code = CHILD_PRELUDE + "d.DBase._type_of()\nd.DBaseField()\nd.DBaseOptions()\nd.DBaseException()\n"
-        result = support.run_fresh(code, env={"VELMORA_STANDIN_HOST_LOG": path})
-        self.assertEqual(result.returncode, 0, result)
-        for interop, delegates in BOUND.items():
-            with self.subTest(interop=interop):
-                bound = host_log_delegates(path, interop)
-                self.assertEqual([name for name, _ in bound], delegates)
-                self.assertEqual({outcome for _, outcome in bound}, {"0"})
+        support.assert_bound_in_order(self, code, BOUND)
 
     def test_nothing_binds_before_first_use(self):
         path = temporary_log(self)

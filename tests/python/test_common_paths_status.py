@@ -3,7 +3,6 @@ AbstractPathInternal table fails the two concrete kinds with its message
 and the chained "one or more refereced type is not initialized" (the base
 itself only with its message); a kind's own failure is its own; the
 extensions class and the binary converter stand alone."""
-import json
 import unittest
 
 import support
@@ -22,15 +21,7 @@ PROBE = """
 import io, json
 import velmora.terrik as t
 c = t.common
-def outcome(call):
-    try:
-        call()
-    except TypeError as e:
-        cause = e.__cause__
-        return [str(e), None if cause is None else str(cause), cause is not None and e.__context__ is cause]
-    except Exception as e:
-        return ["%s: %s" % (type(e).__name__, e), None, None]
-    return None
+""" + support.CHILD_TYPE_ERRORS + """
 probes = {
     "base_type_of": outcome(c.AbstractPathInternal._type_of),
     "base_cast_to": outcome(lambda: c.AbstractPathInternal._cast_to(None)),
@@ -50,9 +41,7 @@ KINDS = ("local_new", "local_type_of", "local_is_assignable", "single_new", "sin
 
 
 def run_probes(missing):
-    result = support.run_fresh(PROBE, env={"VELMORA_STANDIN_MISSING": missing})
-    assert result.returncode == 0, result
-    return json.loads(result.stdout.strip().splitlines()[-1])
+    return support.fresh_outcomes(PROBE, missing)
 
 
 class FailedTablesTest(unittest.TestCase):

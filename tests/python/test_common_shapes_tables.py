@@ -2,12 +2,11 @@
 in a fresh interpreter: the order in which their delegates are bound, and a
 table that fails to bind, which fails its own class alone (no referenced
 type is folded in) with the host's message."""
-import json
 import textwrap
 import unittest
 
 import support
-from support import MISSING_FORMAT, host_log_delegates, temporary_log
+from support import MISSING_FORMAT
 
 PREFIX = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Common."
 RECTANGLE = PREFIX + "PxrCs_Rectangl_710AB7EA"
@@ -50,20 +49,7 @@ CHILD_PRELUDE = textwrap.dedent("""
     import json
     import velmora.terrik as t
     c = t.common
-
-    def outcome(call):
-        try:
-            value = call()
-        except Exception as error:
-            cause = error.__cause__
-            return [type(error).__name__, str(error),
-                    None if cause is None else [type(cause).__name__, str(cause)]]
-        return ["ok", type(value).__name__]
-
-    outcomes = {}
-    def record(name, call):
-        outcomes[name] = outcome(call)
-    """)
+    """) + support.CHILD_OUTCOMES
 
 # Every probe of the four classes; each runs whatever failed before it.
 PROBES = """
@@ -91,24 +77,14 @@ record("rectangle_of_corner", lambda: c.Rectangle(c.Coordinate(), c.Size()))
 
 
 def run_probes(missing):
-    code = CHILD_PRELUDE + PROBES + "\nprint(json.dumps(outcomes))\n"
-    result = support.run_fresh(code, env={"VELMORA_STANDIN_MISSING": missing})
-    assert result.returncode == 0, result
-    return json.loads(result.stdout.splitlines()[-1])
+    return support.fresh_outcomes(CHILD_PRELUDE + PROBES + "\nprint(json.dumps(outcomes))\n", missing)
 
 
 class BindingOrderTest(unittest.TestCase):
 
     def test_every_table_binds_its_delegates_in_order(self):
-        path = temporary_log(self)
         code = CHILD_PRELUDE + "c.Rectangle()\nc.Size()\nc.BoundingRectangle()\nc.BoundingBox()\n"
-        result = support.run_fresh(code, env={"VELMORA_STANDIN_HOST_LOG": path})
-        self.assertEqual(result.returncode, 0, result)
-        for interop, delegates in BOUND.items():
-            with self.subTest(interop=interop):
-                bound = host_log_delegates(path, interop)
-                self.assertEqual([name for name, _ in bound], delegates)
-                self.assertEqual({outcome for _, outcome in bound}, {"0"})
+        support.assert_bound_in_order(self, code, BOUND)
 
 
 class FailedTableTest(unittest.TestCase):

@@ -4,7 +4,6 @@ host library's log shows them; a class whose own table fails; a failed
 stream table failing the four stream classes chained (and not the readers);
 a failed disposable table failing the two disposable readers chained (and
 not the stream classes or the text index)."""
-import json
 import unittest
 
 import support
@@ -42,15 +41,7 @@ import velmora.terrik as t
 from velmora import fluvane
 c = t.common
 interop = t._plexor._interop
-def outcome(call):
-    try:
-        call()
-    except TypeError as e:
-        cause = e.__cause__
-        return [str(e), None if cause is None else str(cause), cause is not None and e.__context__ is cause]
-    except Exception as e:
-        return ["%s: %s" % (type(e).__name__, e), None, None]
-    return None
+""" + support.CHILD_TYPE_ERRORS + """
 read = fluvane.FileAccess.READ
 probes = {
     "stream_wrapper": outcome(interop._StreamWrapper._type_of),
@@ -81,12 +72,7 @@ TEXT = ("text_index_new", "text_index_cast_as")
 
 
 def run_probes(test, missing="", log=None):
-    env = {"VELMORA_STANDIN_MISSING": missing}
-    if log:
-        env["VELMORA_STANDIN_HOST_LOG"] = log
-    result = support.run_fresh(PROBE, env=env)
-    test.assertEqual(result.returncode, 0, result)
-    return json.loads(result.stdout.strip().splitlines()[-1])
+    return support.fresh_outcomes(PROBE, missing, log)
 
 
 REFUSED_PATH = ["can't build BomStream value from 'velmora.terrik.common.LocalFilePath'", None, False]

@@ -3,13 +3,12 @@ which their delegates are bound, and tables that fail to bind: a failed
 WktValue table fails the five kinds chained with "one or more refereced
 type is not initialized", a failed enumerable of WktValue the composite
 alone, a failed SiApiDisposable the writer."""
-import json
 import os
 import textwrap
 import unittest
 
 import support
-from support import MISSING_FORMAT, host_log_delegates, temporary_log
+from support import MISSING_FORMAT
 
 NS = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Common.PxrNs_Formats.PxrNs_Wkt."
 VALUE = NS + "PxrCs_WktValue_C3A04634"
@@ -63,16 +62,7 @@ PRELUDE = textwrap.dedent("""
     import velmora.terrik as t
     w = t.common.formats.wkt
 
-    def outcome(call):
-        try:
-            call()
-        except TypeError as e:
-            cause = e.__cause__
-            return [str(e), None if cause is None else str(cause), cause is not None and e.__context__ is cause]
-        except Exception as e:
-            return ["%s: %s" % (type(e).__name__, e), None, None]
-        return None
-    """)
+    """) + support.CHILD_TYPE_ERRORS
 
 PROBES = """
 probes = {
@@ -107,27 +97,18 @@ KINDS = ("number", "string_type_of", "keyword", "date_time_is_assignable", "comp
 
 
 def run_probes(missing):
-    result = support.run_fresh(PRELUDE + PROBES, env={"VELMORA_STANDIN_MISSING": missing})
-    assert result.returncode == 0, result
-    return json.loads(result.stdout.strip().splitlines()[-1])
+    return support.fresh_outcomes(PRELUDE + PROBES, missing)
 
 
 class BindingOrderTest(unittest.TestCase):
 
     def test_every_table_binds_its_delegates_in_order(self):
-        path = temporary_log(self)
         code = PRELUDE + textwrap.dedent("""
             root = w.WktValue.create("A[1]")
             w.WktNumber(1), w.WktString("s"), w.WktKeyword("k"), w.WktDateTime("d")
             w.WktToken(), w.WktTokenizer("A"), w.WktWriterOptions(), w.WktWriter._type_of()
             """)
-        result = support.run_fresh(code, env={"VELMORA_STANDIN_HOST_LOG": path})
-        self.assertEqual(result.returncode, 0, result)
-        for interop, delegates in BOUND.items():
-            with self.subTest(interop=interop):
-                bound = host_log_delegates(path, interop)
-                self.assertEqual([name for name, _ in bound], delegates)
-                self.assertEqual({outcome for _, outcome in bound}, {"0"})
+        support.assert_bound_in_order(self, code, BOUND)
 
 
 class FailedTableTest(unittest.TestCase):

@@ -7,7 +7,7 @@ import textwrap
 import unittest
 
 import support
-from support import MISSING_FORMAT, host_log_delegates, temporary_log
+from support import MISSING_FORMAT
 from support import ROOT_FAILURE, module_init_text, type_init_text
 
 terrik = None
@@ -187,20 +187,7 @@ CHILD_PRELUDE = textwrap.dedent("""
     from velmora import mirrant
     p = velmora.terrik.projections
     M = p.ProjectionMethodIdentifier
-
-    def outcome(call):
-        try:
-            value = call()
-        except Exception as error:
-            cause = error.__cause__
-            return [type(error).__name__, str(error),
-                    None if cause is None else [type(cause).__name__, str(cause)]]
-        return ["ok", type(value).__name__]
-
-    outcomes = {}
-    def record(name, call):
-        outcomes[name] = outcome(call)
-
+    """) + support.CHILD_OUTCOMES + textwrap.dedent("""
     def assign(target, name, value):
         setattr(target, name, value)
     """)
@@ -228,7 +215,6 @@ BOUND = {
 class BindingOrderTest(unittest.TestCase):
 
     def test_every_table_binds_its_delegates_in_order(self):
-        path = temporary_log(self)
         code = CHILD_PRELUDE + textwrap.dedent("""
             parameters = p.ProjectionParameters()
             p.Projection.create(M.BONNE, parameters)
@@ -236,13 +222,7 @@ class BindingOrderTest(unittest.TestCase):
             p.ProjectionException()
             M.BONNE._as_uni_enum()
             """)
-        result = support.run_fresh(code, env={"VELMORA_STANDIN_HOST_LOG": path})
-        self.assertEqual(result.returncode, 0, result)
-        for interop, delegates in BOUND.items():
-            with self.subTest(interop=interop):
-                bound = host_log_delegates(path, interop)
-                self.assertEqual([name for name, _ in bound], delegates)
-                self.assertEqual({outcome for _, outcome in bound}, {"0"})
+        support.assert_bound_in_order(self, code, BOUND)
 
 
 class FailedTableTest(unittest.TestCase):
