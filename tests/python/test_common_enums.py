@@ -193,9 +193,9 @@ class CastingMembersTest(support.HandleBalance):
 
 
 class ConvertersTest(unittest.TestCase):
-    """Quadrant, ByteOrder and WktTokenType are parameters of members that
-    come with their classes (BinaryDataReader.create, WktToken); the
-    converters are tested through those members once they exist."""
+    """Quadrant, ByteOrder and WktTokenType reach their converters as
+    parameters of members (BinaryDataReader.create, the WktToken
+    constructor)."""
 
     def refusals(self, name, call, others, overloads=1):
         """With several overloads the refusal is the first message of the
@@ -212,9 +212,7 @@ class ConvertersTest(unittest.TestCase):
                     self.assertEqual((len(messages), messages[0]), (overloads, expected))
 
     def test_byte_order_through_binary_data_reader_create(self):
-        reader = getattr(common.io, "BinaryDataReader", None)
-        if reader is None or not hasattr(reader, "create"):
-            self.skipTest("BinaryDataReader.create is not bound yet")
+        reader = common.io.BinaryDataReader
         wkb = common.formats.wkb
         self.refusals("ByteOrder", lambda v: reader.create(v, None, False),
                       ((wkb.WkbByteOrder.BIG_ENDIAN, "WkbByteOrder"),))

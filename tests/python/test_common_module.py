@@ -141,8 +141,6 @@ class CommonClassesTest(unittest.TestCase):
             for name in names:
                 with self.subTest(attribute=owner + "." + name):
                     own = vars(getattr(common, owner))
-                    if name not in own:
-                        self.skipTest("%s.%s is not bound yet" % (owner, name))
                     self.assertIs(type(own[name]), field)
 
     def test_registered_under_their_net_names(self):
@@ -229,8 +227,6 @@ class ChildModuleClassesTest(unittest.TestCase):
                 own = vars(cls)
                 self.assertIs(own["_velmora_clr_host"], Ellipsis if value else None)
                 self.assertIs(own["_velmora_clr_castable_obj"], None)
-                if base == STREAM and "_additional_interfaces" not in own:
-                    self.skipTest("the stream classes' interface set is not stored yet")
                 if "A" in sets:
                     self.assertEqual(own["_additional_interfaces"], {getattr(interop, interface)})
                     self.assertIs(type(own["_additional_interfaces"]), set)
@@ -327,8 +323,6 @@ class InitialisationOrderTest(unittest.TestCase):
         for owner, attributes, next_class in (("BinaryConverter", ["big_endian", "little_endian"], "BoundingBox"),
                                               ("NumberOperations", ["EPSILON"], "Rectangle")):
             with self.subTest(owner=owner):
-                if attributes[0] not in vars(getattr(common, owner)):
-                    self.skipTest("%s has no static attributes yet" % owner)
                 _, _, _, statics = self.state_after(COMMON + ":-1016@" + C + next_class)
                 for attribute in attributes:
                     self.assertIn(attribute, statics)
@@ -435,8 +429,6 @@ class ModuleStepFailureTest(unittest.TestCase):
     def test_the_static_attributes_of_the_other_classes(self):
         for owner, attribute in LATER_STATICS:
             with self.subTest(attribute=owner + "." + attribute):
-                if attribute not in vars(getattr(common, owner)):
-                    self.skipTest("%s.%s is not bound yet" % (owner, attribute))
                 self.check(COMMON + ":-1020@" + attribute, type_init_text(-1020, C + owner, attribute))
 
     def test_the_interface_set_of_the_stream_classes(self):
@@ -444,8 +436,6 @@ class ModuleStepFailureTest(unittest.TestCase):
         # never reached.
         for dotted, name in ((IO, "BomStream"), (FORMATS, "DelayedReadWriteStream")):
             with self.subTest(name=name):
-                if "_additional_interfaces" not in vars(getattr(module_of(dotted), name)):
-                    self.skipTest("the stream classes' interface set is not stored yet")
                 full = dotted + "." + name
                 self.check(dotted + ":-1017@" + full, type_init_text(-1017, full))
                 self.assertEqual(support.import_with_failing_step(dotted + ":-1018@" + full), ["imported"])
