@@ -225,6 +225,30 @@ class ConstructorTest(unittest.TestCase):
                     common.io.BomStream(Answers(answer))
                 self.assertIn(fragment, str(caught.exception))
 
+    def test_a_buffered_python_stream_whose_read_returns_the_wrong_type(self):
+        # A buffered Python stream answers .NET's reads through its own
+        # read(): text, or more than asked for, is an error, not data.
+        class Answers(io.BufferedIOBase):
+            def __init__(self, answer):
+                io.BufferedIOBase.__init__(self)
+                self.answer = answer
+
+            def readable(self):
+                return True
+
+            def read(self, size=-1):
+                return self.answer(size)
+
+        for answer, error, text in (
+                (lambda size: "text", TypeError, "read() should return bytes"),
+                (lambda size: b"x" * (size + 5), ValueError, "read() returned too much data")):
+            for make in (common.io.BomStream, common.io.BufferingReadStream,
+                         lambda s: common.io.BinaryDataReader.little_endian(s, False).read_int32()):
+                with self.subTest(text=text, make=make):
+                    with self.assertRaises(error) as caught:
+                        make(Answers(answer))
+                    self.assertTrue(str(caught.exception).startswith(text), caught.exception)
+
     def test_an_object_that_only_looks_like_a_stream_is_refused(self):
         class Reader(object):
             def read(self, size=-1):
