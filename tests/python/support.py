@@ -423,6 +423,67 @@ def generic_wrapper(generic_type, handle):
     return result.value
 
 
+class StaticClassChecks(object):
+    """What every static class of a module shows: no constructor, `_type_of`
+    asking its own table once, casts that never succeed and never ask .NET,
+    and `_reinterpret_obj` refusing everything.  Mixed in before a TestCase
+    that sets `module` (the dotted module name), `classes` ({class name:
+    interop type name}) and `other_wrapper()` (a wrapper of another class)."""
+
+    def static_class(self, name):
+        import velmora.terrik
+        found = velmora.terrik
+        for part in self.module.split(".")[2:] + [name]:
+            found = getattr(found, part)
+        return found
+
+    def test_no_constructor(self):
+        for name in self.classes:
+            for args, kwargs in (((), {}), ((1,), {}), ((), {"text": "x"})):
+                with self.subTest(name=name, args=args, kwargs=kwargs):
+                    with self.assertRaises(TypeError) as caught:
+                        self.static_class(name)(*args, **kwargs)
+                    self.assertEqual(str(caught.exception), "type has no available constructor")
+
+    def test_type_of_asks_the_class_table(self):
+        runtime = class_journal().runtime
+        from velmora import mirrant
+        for name, interop_name in self.classes.items():
+            with self.subTest(name=name):
+                runtime.standin_journal_clear()
+                result = self.static_class(name)._type_of()
+                self.assertIsInstance(result, mirrant.Type)
+                self.assertEqual(runtime.standin_type_name_of(result.handle), b"System.RuntimeType")
+                self.assertEqual(calls_to(interop_name), ["btp_TypeOf(ptr)"])
+
+    def test_casts_never_succeed_and_never_ask(self):
+        from velmora import mirrant
+        other = self.other_wrapper()
+        class_journal().runtime.standin_journal_clear()
+        for name in self.classes:
+            cls = self.static_class(name)
+            for operand in (None, 5, "text", cls, other, mirrant.Object(0)):
+                with self.subTest(name=name, operand=type(operand).__name__):
+                    for member in (cls._cast_to, cls._cast_as):
+                        result = member(operand)
+                        self.assertEqual((result.status, result.value), (0, None))
+                    self.assertIs(cls._is_assignable(operand), False)
+        self.assertEqual(journal(), [])
+
+    def test_reinterpret_obj_always_refuses(self):
+        from velmora import mirrant
+        class_journal().runtime.standin_journal_clear()
+        for name in self.classes:
+            for operand, shown in ((5, "int"), (None, "NoneType"),
+                                   (mirrant.Object(0), "velmora.mirrant.Object")):
+                with self.subTest(name=name, operand=shown):
+                    with self.assertRaises(TypeError) as caught:
+                        self.static_class(name)._reinterpret_obj(operand)
+                    self.assertEqual(str(caught.exception), "cannot convert from  '%s' to '%s.%s'"
+                                     % (shown, self.module, name))
+        self.assertEqual(journal(), [])
+
+
 class HandleBalance(unittest.TestCase):
     """A test class after which every handle its tests made has been
     released exactly once (none left live, none freed twice).  The stand-in's

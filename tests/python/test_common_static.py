@@ -8,7 +8,6 @@ import epsg_cases
 import support
 from epsg_cases import CASTING_ORDER
 from support import MISSING_FORMAT
-from support import calls_to, journal
 
 common = None
 mirrant = None
@@ -80,47 +79,13 @@ class StaticShapeTest(support.HandleBalance):
                 for method in methods:
                     self.assertIsInstance(own[method], staticmethod, method)
 
-    def test_no_constructor(self):
-        for name in STATIC:
-            for args, kwargs in (((), {}), ((1,), {}), ((), {"text": "x"})):
-                with self.subTest(name=name, args=args, kwargs=kwargs):
-                    with self.assertRaises(TypeError) as caught:
-                        getattr(common, name)(*args, **kwargs)
-                    self.assertEqual(str(caught.exception), "type has no available constructor")
-        self.assertEqual(journal(), [])
 
-    def test_type_of_asks_the_class_table(self):
-        for name, (interop_name, _, _, _) in STATIC.items():
-            with self.subTest(name=name):
-                runtime.standin_journal_clear()
-                result = getattr(common, name)._type_of()
-                self.assertIsInstance(result, mirrant.Type)
-                self.assertEqual(runtime.standin_type_name_of(result.handle), b"System.RuntimeType")
-                self.assertEqual(calls_to(interop_name), ["btp_TypeOf(ptr)"])
+class StaticMembersTest(support.StaticClassChecks, support.HandleBalance):
+    module = MODULE
+    classes = dict((name, entry[0]) for name, entry in STATIC.items())
 
-    def test_casts_never_succeed_and_never_ask(self):
-        options = common.GlobOptions()
-        runtime.standin_journal_clear()
-        for name in STATIC:
-            cls = getattr(common, name)
-            for operand in (None, 5, "text", cls, options, mirrant.Object(0)):
-                with self.subTest(name=name, operand=type(operand).__name__):
-                    for member in (cls._cast_to, cls._cast_as):
-                        result = member(operand)
-                        self.assertEqual((result.status, result.value), (0, None))
-                    self.assertIs(cls._is_assignable(operand), False)
-        self.assertEqual(journal(), [])
-
-    def test_reinterpret_obj_always_refuses(self):
-        for name in STATIC:
-            for operand, shown in ((5, "int"), (None, "NoneType"),
-                                   (mirrant.Object(0), "velmora.mirrant.Object")):
-                with self.subTest(name=name, operand=shown):
-                    with self.assertRaises(TypeError) as caught:
-                        getattr(common, name)._reinterpret_obj(operand)
-                    self.assertEqual(str(caught.exception), "cannot convert from  '%s' to '%s.%s'"
-                                     % (shown, MODULE, name))
-        self.assertEqual(journal(), [])
+    def other_wrapper(self):
+        return common.GlobOptions()
 
 
 class StaticTablesTest(unittest.TestCase):

@@ -312,50 +312,12 @@ class XmlQualifiedNamespaceTest(QualifiedCase):
         self.assertEqual((self.ns.prefix, self.ns.uri), ("gml", "urn:x"))
 
 
-class StaticXmlClassesTest(support.HandleBalance):
+class StaticXmlClassesTest(support.StaticClassChecks, support.HandleBalance):
+    module = MODULE
+    classes = STATIC
 
-    def setUp(self):
-        runtime.standin_journal_clear()
-
-    def test_no_constructor(self):
-        for name in STATIC:
-            for args, kwargs in (((), {}), ((1,), {}), ((), {"name": "x"})):
-                with self.subTest(name=name, args=args, kwargs=kwargs):
-                    with self.assertRaises(TypeError) as caught:
-                        getattr(xml, name)(*args, **kwargs)
-                    self.assertEqual(str(caught.exception), NO_CONSTRUCTOR)
-
-    def test_type_of_asks_the_class_table(self):
-        for name, interop_name in STATIC.items():
-            with self.subTest(name=name):
-                runtime.standin_journal_clear()
-                result = getattr(xml, name)._type_of()
-                self.assertIsInstance(result, mirrant.Type)
-                self.assertEqual(runtime.standin_type_name_of(result.handle), b"System.RuntimeType")
-                self.assertEqual(calls_to(interop_name), ["btp_TypeOf(ptr)"])
-
-    def test_casts_never_succeed_and_never_ask(self):
-        name = xml.XmlName("a")
-        runtime.standin_journal_clear()
-        for cls_name in STATIC:
-            cls = getattr(xml, cls_name)
-            for operand in (None, 5, "text", cls, name, mirrant.Object(0)):
-                with self.subTest(name=cls_name, operand=type(operand).__name__):
-                    for member in (cls._cast_to, cls._cast_as):
-                        result = member(operand)
-                        self.assertEqual((result.status, result.value), (0, None))
-                    self.assertIs(cls._is_assignable(operand), False)
-        self.assertEqual(journal(), [])
-
-    def test_reinterpret_obj_always_refuses(self):
-        for cls_name in STATIC:
-            for operand, shown in ((5, "int"), (None, "NoneType"), (mirrant.Object(0), "velmora.mirrant.Object")):
-                with self.subTest(name=cls_name, operand=shown):
-                    with self.assertRaises(TypeError) as caught:
-                        getattr(xml, cls_name)._reinterpret_obj(operand)
-                    self.assertEqual(str(caught.exception), "cannot convert from  '%s' to '%s.%s'"
-                                     % (shown, MODULE, cls_name))
-        self.assertEqual(journal(), [])
+    def other_wrapper(self):
+        return xml.XmlName("a")
 
 
 if __name__ == "__main__":
