@@ -88,6 +88,20 @@ def run_fresh(code, env=None, unset=(), timeout=300, cwd=None):
 
 
 
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "examples")
+
+
+def example_output(test, file_name, quiet=True):
+    """Runs examples/<file_name> as a script in a fresh interpreter, checks
+    that it ends well (and, when `quiet`, writes nothing to stderr) and
+    returns the lines it printed."""
+    result = run_fresh("import runpy; runpy.run_path(%r, run_name='__main__')"
+                       % os.path.join(EXAMPLES, file_name))
+    test.assertEqual(result.returncode, 0, result)
+    if quiet:
+        test.assertEqual(result.stderr, "")
+    return result.stdout.splitlines()
+
 # The child side of a probe run in a fresh interpreter.  With
 # CHILD_OUTCOMES, `record(name, call)` keeps in `outcomes` what the call
 # raised (its type, its text and its cause's) or ["ok", the result's type];

@@ -1,21 +1,14 @@
 """The binary data example (examples/common_binary.py) runs to its end in a
 fresh interpreter and prints what a user would see."""
-import os
 import unittest
 
 import support
-
-EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "examples",
-                       "common_binary.py")
 
 
 class BinaryExampleTest(unittest.TestCase):
 
     def test_the_example_runs(self):
-        result = support.run_fresh("import runpy; runpy.run_path(%r, run_name='__main__')" % EXAMPLE)
-        self.assertEqual(result.returncode, 0, result)
-        self.assertEqual(result.stderr, "")
-        self.assertEqual(result.stdout.splitlines(), [
+        self.assertEqual(support.example_output(self, "common_binary.py"), [
             # SByte 07, Boolean 01, Int16 03e8, Int32 00011170, Int64 2^40, Single 0.5
             "written big-endian: 070103e8000111700000010000000000" + "3f000000",
             "the writer's stream is the Python stream: True",

@@ -2,22 +2,15 @@
 interpreter and prints what a user would see: the options, the fields with
 their offsets, the records written and read back, a deleted record, and the
 errors of a wrong read and of a str path given to edit."""
-import os
 import unittest
 
 import support
-
-EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "examples",
-                       "common_dbase.py")
 
 
 class DBaseWalkTest(unittest.TestCase):
 
     def test_the_walk_runs(self):
-        result = support.run_fresh("import runpy; runpy.run_path(%r, run_name='__main__')" % EXAMPLE)
-        self.assertEqual(result.returncode, 0, result)
-        self.assertEqual(result.stderr, "")
-        self.assertEqual(result.stdout.splitlines(), [
+        self.assertEqual(support.example_output(self, "common_dbase.py"), [
             "options: write code page file True, trim long data False",
             "created with 3 records, encoding utf-8",
             "fields:",

@@ -3,7 +3,6 @@ which their delegates are bound, and tables that fail to bind: a failed
 WktValue table fails the five kinds chained with "one or more refereced
 type is not initialized", a failed enumerable of WktValue the composite
 alone, a failed SiApiDisposable the writer."""
-import os
 import textwrap
 import unittest
 
@@ -167,17 +166,10 @@ class FailedTableTest(unittest.TestCase):
             self.assertIsNone(probes[key], key)
 
 
-EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "examples",
-                       "common_wkt.py")
-
-
 class ExampleTest(unittest.TestCase):
 
     def test_the_example_runs(self):
-        result = support.run_fresh("import runpy; runpy.run_path(%r, run_name='__main__')" % EXAMPLE)
-        self.assertEqual(result.returncode, 0, result)
-        self.assertEqual(result.stderr, "")
-        self.assertEqual(result.stdout.splitlines(), [
+        self.assertEqual(support.example_output(self, "common_wkt.py"), [
             "tokens: KEYWORD:UNIT OPEN:[ STRING:metre COMMA:,",
             "the first token is the keyword UNIT: True at position 0",
             "parsed: WktCompositeValue UNIT with 3 values",

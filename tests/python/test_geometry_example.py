@@ -1,21 +1,14 @@
 """The geometry tour (examples/geometries.py) runs to its end in a fresh
 interpreter and prints what a user would see."""
-import os
 import unittest
 
 import support
-
-EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "examples",
-                       "geometries.py")
 
 
 class GeometryTourTest(unittest.TestCase):
 
     def test_the_tour_runs(self):
-        result = support.run_fresh("import runpy; runpy.run_path(%r, run_name='__main__')" % EXAMPLE)
-        self.assertEqual(result.returncode, 0, result)
-        self.assertEqual(result.stderr, "")
-        lines = result.stdout.splitlines()
+        lines = support.example_output(self, "geometries.py")
         self.assertEqual(lines[0], "built: LINESTRING (0 0, 1 2, 3 1, 4 4)")
         self.assertEqual(lines[1], "4 points, from (0 0) to (4 4)")
         self.assertEqual(lines[2], "the last point: (4 4)")

@@ -1,19 +1,14 @@
 """The example program of layers (examples/layers.py) runs to its end in a
 fresh interpreter and prints what a user would see."""
-import os
 import unittest
 
 import support
-
-EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "examples", "layers.py")
 
 
 class LayersExampleTest(unittest.TestCase):
 
     def test_the_example_runs(self):
-        result = support.run_fresh("import runpy; runpy.run_path(%r, run_name='__main__')" % EXAMPLE)
-        self.assertEqual(result.returncode, 0, result)
-        lines = result.stdout.splitlines()
+        lines = support.example_output(self, "layers.py")
         self.assertEqual(lines[0], "wrote 5 towns to /data/towns.shp")
         self.assertTrue(lines[1].startswith("opened /data/towns.shp through "), lines[1])
         self.assertTrue(lines[1].endswith(": 5 features"), lines[1])
@@ -26,7 +21,6 @@ class LayersExampleTest(unittest.TestCase):
         self.assertIn("towns of exactly 56000: ['Brisk', 'Dunmore']", lines)
         self.assertIn("not surveyed: ['Coldwater']", lines)
         self.assertEqual(lines[-1], "saved the big towns: 3 features")
-        self.assertEqual(result.stderr, "")
 
 
 if __name__ == "__main__":

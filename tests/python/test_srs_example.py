@@ -1,21 +1,14 @@
 """The spatial reference tour (examples/spatialreferencing.py) runs to its
 end in a fresh interpreter and prints what a user would see."""
-import os
 import unittest
 
 import support
-
-EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "examples",
-                       "spatialreferencing.py")
 
 
 class SpatialReferenceTourTest(unittest.TestCase):
 
     def test_the_tour_runs(self):
-        result = support.run_fresh("import runpy; runpy.run_path(%r, run_name='__main__')" % EXAMPLE)
-        self.assertEqual(result.returncode, 0, result)
-        self.assertEqual(result.stderr, "")
-        self.assertEqual(result.stdout.splitlines(), [
+        self.assertEqual(support.example_output(self, "spatialreferencing.py"), [
             "parsed: SpatialReferenceSystem 'WGS 84', GEOGRAPHIC, 2 dimensions",
             "as GeographicSpatialReferenceSystem: axes order LATITUDE_LONGITUDE, angular unit degree",
             "not projected: None",
