@@ -344,6 +344,20 @@ class LifecycleTest(unittest.TestCase):
                 opened.close()
                 self.assertFalse(stream.closed)
 
+    def test_a_readers_base_stream_comes_back_as_its_class_and_open(self):
+        # The Python object's closed flag is its own: the stream a reader
+        # hands back is a new object of the class, open.
+        for cls in (common.io.BomStream, common.io.BufferingReadStream):
+            with self.subTest(cls=cls.__name__):
+                stream = cls(io.BytesIO(b"\x05\x00"))
+                stream.close()
+                reader = common.io.BinaryDataReader.little_endian(stream, False)
+                back = reader.base_stream
+                self.assertIs(type(back), cls)
+                self.assertIsNot(back, stream)
+                self.assertFalse(back.closed)
+                self.assertTrue(stream.closed)
+
 
 class DelayedStreamTest(unittest.TestCase):
 
