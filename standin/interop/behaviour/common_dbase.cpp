@@ -221,7 +221,7 @@ void dbase_add_field(ClrHandle self, const StrView* name, char16_t type, std::in
 std::int64_t dbase_add_record(ClrHandle self) {
     ObjectRef table = table_of(self);
     if (!table) return 0;
-    table->items.push_back(standin::new_object(private_type(kRecord)));
+    table->items.emplace_back(standin::new_object(private_type(kRecord)));
     ++table->version;
     return static_cast<std::int64_t>(table->items.size()) - 1;
 }

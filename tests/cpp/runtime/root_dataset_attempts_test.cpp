@@ -81,7 +81,9 @@ TEST_F(DatasetAttempts, ANonParseLeavesNoErrorAndTheMessageInTheSlot) {
         EXPECT_EQ(result, nullptr);
         EXPECT_FALSE(PyErr_Occurred());
         ASSERT_NE(slot, nullptr);
-        if (c.message != nullptr) EXPECT_EQ(text_of(slot), c.message);
+        if (c.message != nullptr) {
+            EXPECT_EQ(text_of(slot), c.message);
+        }
         Py_DECREF(slot);
     }
     EXPECT_EQ(runtime_test::journal().find(kDataset), std::string::npos) << runtime_test::journal();

@@ -46,7 +46,9 @@ TEST(SrsFields, EachFieldIsASystemOfItsKind) {
             EXPECT_EQ(system->parts[0], standin::srs::field_system(c.base));
             EXPECT_FALSE(system->parameters.empty());
         }
-        if (c.code != 4326) EXPECT_FALSE(standin::srs::by_epsg(c.code).has_value());
+        if (c.code != 4326) {
+            EXPECT_FALSE(standin::srs::by_epsg(c.code).has_value());
+        }
     }
     EXPECT_EQ(standin::srs::field_system("Wgs84"), standin::srs::by_epsg(4326));
 }
