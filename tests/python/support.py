@@ -437,6 +437,25 @@ def generic_wrapper(generic_type, handle):
     return result.value
 
 
+def assert_enum_operands_refused(test, cls, interop_name):
+    """An enumeration's casting members with operands that are no .NET
+    object: `_cast_as` and `_is_assignable` refuse without asking .NET, a
+    member casts from None to nothing, `_cast_to(None)` asks .NET with a null
+    handle, and `_reinterpret_obj` refuses an int."""
+    class_journal().runtime.standin_journal_clear()
+    for value in (None, 5):
+        test.assertEqual(cls._cast_as(value).status, 0)
+        test.assertIs(cls._is_assignable(value), False)
+    test.assertEqual(next(iter(cls))._cast_from(None).status, 0)
+    test.assertEqual(calls_to(interop_name), [])
+    with test.assertRaises(RuntimeError):
+        cls._cast_to(None)
+    test.assertEqual(calls_to(interop_name), ["btp_CastTo({0,0}, ptr)"])
+    with test.assertRaises(TypeError) as caught:
+        cls._reinterpret_obj(5)
+    test.assertEqual(str(caught.exception),
+                     "_reinterpret_obj() expects a .Net Object argument, got a int object")
+
 class StaticClassChecks(object):
     """What every static class of a module shows: no constructor, `_type_of`
     asking its own table once, casts that never succeed and never ask .NET,

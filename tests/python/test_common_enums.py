@@ -166,22 +166,10 @@ class CastingMembersTest(support.HandleBalance):
                                  ["btp_GetType(%s, ptr)" % shown, "btp_TypeOf(ptr)", "btp_TypeOf(ptr)"])
 
     def test_operands_that_are_no_wrapper(self):
-        for _, name, _, interop, members in ENUMERATIONS:
+        for _, name, _, interop, _ in ENUMERATIONS:
             cls = enumeration(name)
             with self.subTest(enumeration=name):
-                runtime.standin_journal_clear()
-                for value in (None, 5):
-                    self.assertEqual(cls._cast_as(value).status, 0)
-                    self.assertIs(cls._is_assignable(value), False)
-                self.assertEqual(cls[members[0][0]]._cast_from(None).status, 0)
-                self.assertEqual(calls_to(interop), [])
-                with self.assertRaises(RuntimeError):
-                    cls._cast_to(None)
-                self.assertEqual(calls_to(interop), ["btp_CastTo({0,0}, ptr)"])
-                with self.assertRaises(TypeError) as caught:
-                    cls._reinterpret_obj(5)
-                self.assertEqual(str(caught.exception),
-                                 "_reinterpret_obj() expects a .Net Object argument, got a int object")
+                support.assert_enum_operands_refused(self, cls, interop)
 
     def test_another_enumerations_boxed_value_is_refused_by_reinterpret_obj(self):
         boxed = common.io.ByteOrder.BIG_ENDIAN._as_uni_enum()

@@ -177,20 +177,8 @@ class CastingMembersTest(support.HandleBalance):
         self.assertEqual(calls_to(interop_name), ["btp_GetType(-1, ptr)", "btp_TypeOf(ptr)"])
 
     def test_operands_that_are_no_wrapper(self):
-        cls = srs.SpatialReferenceSystemType
-        interop_name = ENUMERATIONS["SpatialReferenceSystemType"][0]
-        for value in (None, 5):
-            self.assertEqual(cls._cast_as(value).status, 0)
-            self.assertIs(cls._is_assignable(value), False)
-        self.assertEqual(cls.LOCAL._cast_from(None).status, 0)
-        self.assertEqual(calls_to(interop_name), [])
-        with self.assertRaises(RuntimeError):
-            cls._cast_to(None)
-        self.assertEqual(calls_to(interop_name), ["btp_CastTo({0,0}, ptr)"])
-        with self.assertRaises(TypeError) as caught:
-            cls._reinterpret_obj(5)
-        self.assertEqual(str(caught.exception),
-                         "_reinterpret_obj() expects a .Net Object argument, got a int object")
+        support.assert_enum_operands_refused(self, srs.SpatialReferenceSystemType,
+                                             ENUMERATIONS["SpatialReferenceSystemType"][0])
 
 
 class FreshInterpreterTest(unittest.TestCase):
