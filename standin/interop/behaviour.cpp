@@ -56,7 +56,7 @@ ClrHandle copy_receiver(ClrHandle self) {
 
 void geometry_from_text(const StrView* text, InterfaceResult* out) {
     if (out) *out = {};
-    std::optional<std::u16string> wide = text ? standin::str_view_text(*text) : std::nullopt;
+    std::optional<std::u16string> wide = standin::str_view_text(text);
     if (!wide) {
         standin::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'wkt')");
         return;

@@ -399,6 +399,10 @@ STANDIN_API std::u16string from_utf8(std::string_view text);  // invalid bytes b
 // The UTF-16 text of a StrView (kinds 1, 2 and 4); nullopt for length -1,
 // a null data pointer with a positive length, or an unknown kind.
 STANDIN_API std::optional<std::u16string> str_view_text(const StrView& view);
+// The same through a pointer; nullopt for a null one too.
+inline std::optional<std::u16string> str_view_text(const StrView* view) {
+    return view ? str_view_text(*view) : std::nullopt;
+}
 
 }  // namespace standin
 

@@ -37,10 +37,6 @@ Files& files() {
 
 const TypeInfo* private_type(const char* name) { return standin::define_type(name, "", {}, false); }
 
-std::optional<std::u16string> text_of(const StrView* view) {
-    return view ? standin::str_view_text(*view) : std::nullopt;
-}
-
 std::optional<std::u16string> location_of_path(ClrHandle path) {
     ObjectRef object = standin::object_of(path);
     if (!object) return std::nullopt;
@@ -87,7 +83,7 @@ ClrHandle open_at(const std::optional<std::u16string>& path, const StrView* enco
         standin::raise("System.IO.FileNotFoundException", "Could not find file '" + standin::to_utf8(*path) + "'.");
         return 0;
     }
-    return new_dbase(table, text_of(encoding).value_or(u"utf-8"), options);
+    return new_dbase(table, standin::str_view_text(encoding).value_or(u"utf-8"), options);
 }
 
 // The table behind a live, undisposed receiver, or null after raising.
@@ -178,13 +174,13 @@ std::optional<std::int64_t> integer_in(const Value& value) {
 // ---------------------------------------------------------------------------
 // Opening
 
-ClrHandle dbase_open(const StrView* path, const StrView* encoding) { return open_at(text_of(path), encoding, 0); }
+ClrHandle dbase_open(const StrView* path, const StrView* encoding) { return open_at(standin::str_view_text(path), encoding, 0); }
 
 ClrHandle dbase_open_path(ClrHandle path, const StrView* encoding) {
     return open_at(path != 0 ? location_of_path(path) : std::nullopt, encoding, 0);
 }
 
-ClrHandle dbase_create(const StrView* path, ClrHandle options) { return create_at(text_of(path), options); }
+ClrHandle dbase_create(const StrView* path, ClrHandle options) { return create_at(standin::str_view_text(path), options); }
 
 ClrHandle dbase_create_path(ClrHandle path, ClrHandle options) {
     return create_at(path != 0 ? location_of_path(path) : std::nullopt, options);

@@ -173,7 +173,7 @@ ClrHandle glob_options_new() {
 }
 
 std::uint8_t string_is_ascii(const StrView* text) {
-    const std::optional<std::u16string> units = text ? standin::str_view_text(*text) : std::nullopt;
+    const std::optional<std::u16string> units = standin::str_view_text(text);
     if (!units) return interop::raise_null("text"), 0;
     for (char16_t unit : *units) {
         if (unit >= 0x80) return 0;
@@ -182,9 +182,9 @@ std::uint8_t string_is_ascii(const StrView* text) {
 }
 
 std::uint8_t string_matches(const StrView* text, const StrView* pattern, ClrHandle options) {
-    const std::optional<std::u16string> subject = text ? standin::str_view_text(*text) : std::nullopt;
+    const std::optional<std::u16string> subject = standin::str_view_text(text);
     if (!subject) return interop::raise_null("text"), 0;
-    const std::optional<std::u16string> glob_text = pattern ? standin::str_view_text(*pattern) : std::nullopt;
+    const std::optional<std::u16string> glob_text = standin::str_view_text(pattern);
     if (!glob_text) return interop::raise_null("pattern"), 0;
     const std::optional<Glob> glob = glob_of(options);
     if (!glob) return 0;
@@ -192,7 +192,7 @@ std::uint8_t string_matches(const StrView* text, const StrView* pattern, ClrHand
 }
 
 PyObjectRef charset_get_encoding(const StrView* name) {
-    const std::optional<std::u16string> given = name ? standin::str_view_text(*name) : std::nullopt;
+    const std::optional<std::u16string> given = standin::str_view_text(name);
     if (!given) return interop::raise_null("name"), nullptr;
     std::u16string key;
     for (char16_t unit : *given) key.push_back(ascii_lower(unit));

@@ -94,7 +94,7 @@ T unpack(ClrHandle self, const BufferSpan* value, std::int32_t start_index) {
 // Paths
 
 ClrHandle local_file_path_new(const StrView* path) {
-    std::optional<std::u16string> text = path ? standin::str_view_text(*path) : std::nullopt;
+    std::optional<std::u16string> text = standin::str_view_text(path);
     if (!text) {
         interop::raise_null("path");
         return 0;
@@ -140,7 +140,7 @@ ClrHandle common_path_with_extension(ClrHandle self, const StrView* new_extensio
 ClrHandle common_path_with_location(ClrHandle self, const StrView* location) {
     ObjectRef path = standin::receiver(self);
     if (!path) return 0;
-    std::optional<std::u16string> text = location ? standin::str_view_text(*location) : std::nullopt;
+    std::optional<std::u16string> text = standin::str_view_text(location);
     if (!text) {
         interop::raise_null("path");
         return 0;

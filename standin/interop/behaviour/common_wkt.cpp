@@ -30,11 +30,6 @@ enum TokenType : std::int64_t {
     kComma = 5, kOpen = 6, kClose = 7, kSemiColon = 8, kEquals = 9, kEof = 10
 };
 
-std::optional<std::u16string> text_of(const StrView* view) {
-    if (view == nullptr) return std::nullopt;
-    return standin::str_view_text(*view);
-}
-
 char16_t ascii_upper(char16_t unit) {
     return (unit >= u'a' && unit <= u'z') ? static_cast<char16_t>(unit - u'a' + u'A') : unit;
 }
@@ -332,7 +327,7 @@ bool writer_option(const ObjectRef& writer, const char* name, bool fallback) {
 }  // namespace
 
 ClrHandle wkt_value_create(const StrView* text) {
-    const std::optional<std::u16string> wkt = text_of(text);
+    const std::optional<std::u16string> wkt = standin::str_view_text(text);
     if (!wkt) {
         interop::raise_null("wkt");
         return 0;
@@ -365,7 +360,7 @@ ClrHandle wkt_composite_by_names(ClrHandle self, const StrView* regular_name, co
     if (!composite) return 0;
     std::vector<std::u16string> names;
     for (const StrView* view : {regular_name, other_name}) {
-        if (std::optional<std::u16string> name = text_of(view)) names.push_back(*name);
+        if (std::optional<std::u16string> name = standin::str_view_text(view)) names.push_back(*name);
     }
     return handle_or_zero(composite_named(composite, names));
 }
@@ -405,7 +400,7 @@ ClrHandle wkt_composite_by_index(ClrHandle self, std::int32_t index) {
 ClrHandle wkt_composite_by_index_name(ClrHandle self, std::int32_t index, const StrView* expected_name) {
     ObjectRef composite = standin::receiver(self);
     if (!composite) return 0;
-    const std::optional<std::u16string> name = text_of(expected_name);
+    const std::optional<std::u16string> name = standin::str_view_text(expected_name);
     return name ? handle_or_zero(composite_at(composite, index, &*name)) : 0;
 }
 
@@ -413,7 +408,7 @@ std::uint8_t wkt_composite_try_by_name(ClrHandle self, const StrView* value_name
                                        ClrHandle* release) {
     ObjectRef composite = standin::receiver(self);
     if (!composite) return 0;
-    const std::optional<std::u16string> name = text_of(value_name);
+    const std::optional<std::u16string> name = standin::str_view_text(value_name);
     return answer(name ? composite_named(composite, {*name}) : nullptr, out, release);
 }
 
@@ -428,7 +423,7 @@ std::uint8_t wkt_composite_try_by_index_name(ClrHandle self, std::int32_t index,
                                              ClrHandle, ClrHandle* out, ClrHandle* release) {
     ObjectRef composite = standin::receiver(self);
     if (!composite) return 0;
-    const std::optional<std::u16string> name = text_of(expected_name);
+    const std::optional<std::u16string> name = standin::str_view_text(expected_name);
     return answer(name ? composite_at(composite, index, &*name) : nullptr, out, release);
 }
 
@@ -461,7 +456,7 @@ std::uint8_t wkt_composite_try_get_double(ClrHandle self, std::int32_t index, do
 std::int32_t wkt_composite_index_of(ClrHandle self, const StrView* value_name) {
     ObjectRef composite = standin::receiver(self);
     if (!composite) return 0;
-    const std::optional<std::u16string> name = text_of(value_name);
+    const std::optional<std::u16string> name = standin::str_view_text(value_name);
     if (!name) return -1;
     const std::vector<Value> children = children_of(composite);
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -474,7 +469,7 @@ std::int32_t wkt_composite_index_of(ClrHandle self, const StrView* value_name) {
 std::uint8_t wkt_token_is_keyword_with_text(ClrHandle self, const StrView* text) {
     ObjectRef token = standin::receiver(self);
     if (!token) return 0;
-    const std::optional<std::u16string> wanted = text_of(text);
+    const std::optional<std::u16string> wanted = standin::str_view_text(text);
     return wanted && C::integer_value(standin::get_property(token, "Type")) == kKeywordToken &&
                    same_name(text_property(token, "Text"), *wanted)
                ? 1
@@ -550,7 +545,7 @@ void wkt_writer_composite_start(ClrHandle self, const StrView* name) {
     if (!writer) return;
     const bool square = writer_option(writer, "UseSquareBrackets", true);
     standin::set_property(writer, "standin.square", square);
-    append(writer, text_of(name).value_or(u"") + (square ? u"[" : u"("), false);
+    append(writer, standin::str_view_text(name).value_or(u"") + (square ? u"[" : u"("), false);
 }
 
 void wkt_writer_composite_end(ClrHandle self) {
@@ -564,7 +559,7 @@ void wkt_writer_composite_end(ClrHandle self) {
 void wkt_writer_keyword(ClrHandle self, const StrView* keyword) {
     ObjectRef writer = standin::receiver(self);
     if (!writer) return;
-    std::u16string text = text_of(keyword).value_or(u"");
+    std::u16string text = standin::str_view_text(keyword).value_or(u"");
     if (writer_option(writer, "ForceUppercaseKeywords", false)) {
         for (char16_t& unit : text) unit = ascii_upper(unit);
     }
@@ -572,7 +567,7 @@ void wkt_writer_keyword(ClrHandle self, const StrView* keyword) {
 }
 
 void wkt_writer_string(ClrHandle self, const StrView* text) {
-    if (ObjectRef writer = standin::receiver(self)) append(writer, quote(text_of(text).value_or(u"")), true);
+    if (ObjectRef writer = standin::receiver(self)) append(writer, quote(standin::str_view_text(text).value_or(u"")), true);
 }
 
 }  // namespace standin::behaviour

@@ -26,13 +26,9 @@ ObjectRef new_of(const char* type_name) {
     return standin::new_object(type);
 }
 
-std::optional<std::u16string> text_of_view(const StrView* view) {
-    return view ? standin::str_view_text(*view) : std::nullopt;
-}
-
 // The text of a str argument, or nullopt after raising ArgumentNullException.
 std::optional<std::u16string> required_text(const StrView* view, const char* parameter) {
-    std::optional<std::u16string> text = text_of_view(view);
+    std::optional<std::u16string> text = standin::str_view_text(view);
     if (!text) interop::raise_null(parameter);
     return text;
 }
@@ -106,7 +102,7 @@ ClrHandle create_layer(ClrHandle self, const StrView* name, ClrHandle options, C
     ObjectRef dataset = standin::receiver(self);
     if (!dataset) return 0;
     ObjectRef layer = new_of(kVectorLayer);
-    std::optional<std::u16string> given = text_of_view(name);
+    std::optional<std::u16string> given = standin::str_view_text(name);
     const std::size_t position = items_of(dataset).size();
     standin::set_property(layer, "Name", given ? *given : u"layer" + standin::from_utf8(std::to_string(position)));
     if (options != 0) standin::set_property(layer, "Options", C::handle_value(options));
@@ -203,14 +199,14 @@ const TypeInfo* node_array_type() {
 }  // namespace
 
 ClrHandle dataset_open_str(const StrView* path, ClrHandle driver) {
-    std::optional<std::u16string> text = text_of_view(path);
+    std::optional<std::u16string> text = standin::str_view_text(path);
     return open_dataset(text ? Value(*text) : Value(), driver, 0);
 }
 
 ClrHandle dataset_open_path(ClrHandle path, ClrHandle driver) { return open_dataset(location_of(path), driver, 0); }
 
 ClrHandle dataset_open_str_options(const StrView* path, ClrHandle driver, ClrHandle options) {
-    std::optional<std::u16string> text = text_of_view(path);
+    std::optional<std::u16string> text = standin::str_view_text(path);
     return open_dataset(text ? Value(*text) : Value(), driver, options);
 }
 
@@ -397,7 +393,7 @@ ClrHandle path_with_extension_of(const char* type_name, ClrHandle self, const St
     std::u16string location = text_property(path, "Location");
     const std::size_t dot = extension_dot(location);
     if (dot != std::u16string::npos) location.erase(dot);
-    std::u16string extension = text_of_view(new_extension).value_or(u"");
+    std::u16string extension = standin::str_view_text(new_extension).value_or(u"");
     if (!extension.empty() && extension[0] != u'.') extension.insert(extension.begin(), u'.');
     return standin::new_handle(new_path_of(type_name ? type_name : path->type->name.c_str(), location + extension));
 }
@@ -428,7 +424,7 @@ ClrHandle multi_stream_path_new(const StrView* entry_file_name, const HandleArg*
         return 0;
     }
     ObjectRef path = new_of("Velmora.Terrik.MultiStreamPath");
-    std::optional<std::u16string> entry = text_of_view(entry_file_name);
+    std::optional<std::u16string> entry = standin::str_view_text(entry_file_name);
     standin::set_property(path, "Location", entry ? Value(*entry) : Value());
     standin::set_property(path, "Separator", kSlash);
     std::vector<Value> entries;

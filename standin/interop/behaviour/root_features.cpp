@@ -85,7 +85,7 @@ std::optional<Value> property(const ObjectRef& object, const char* name) {
 // The key of a path: the text of a str, the text or the identity of an
 // AbstractPath; nullopt after raising (null path).
 std::optional<std::u16string> text_key(const StrView* path, const char* parameter) {
-    std::optional<std::u16string> text = path ? standin::str_view_text(*path) : std::nullopt;
+    std::optional<std::u16string> text = standin::str_view_text(path);
     if (!text) raise_null_argument(parameter);
     return text;
 }
@@ -185,7 +185,7 @@ void save_at(ClrHandle self, const std::optional<std::u16string>& key, ClrHandle
 // Feature values.
 
 std::optional<std::string> value_key(const StrView* name) {
-    std::optional<std::u16string> text = name ? standin::str_view_text(*name) : std::nullopt;
+    std::optional<std::u16string> text = standin::str_view_text(name);
     if (!text) {
         raise_null_argument("attributeName");
         return std::nullopt;
@@ -721,7 +721,7 @@ void attributes_add(ClrHandle self, ClrHandle attribute) {
 void attributes_remove(ClrHandle self, const StrView* name) {
     ObjectRef collection = standin::receiver(self);
     if (!collection) return;
-    std::optional<std::u16string> text = name ? standin::str_view_text(*name) : std::nullopt;
+    std::optional<std::u16string> text = standin::str_view_text(name);
     if (!text) return raise_null_argument("name");
     if (!unlocked(collection)) return;
     std::vector<Value> items = items_of(collection);
@@ -747,7 +747,7 @@ std::uint8_t attributes_contains(ClrHandle self, const StrView* name) {
 std::int32_t attributes_index_of(ClrHandle self, const StrView* name) {
     ObjectRef collection = standin::receiver(self);
     if (!collection) return -1;
-    std::optional<std::u16string> text = name ? standin::str_view_text(*name) : std::nullopt;
+    std::optional<std::u16string> text = standin::str_view_text(name);
     if (!text) return -1;
     return position_of(items_of(collection), *text);
 }

@@ -125,7 +125,7 @@ ClrHandle unit(const char* name, double factor, int epsg_code) {
 }
 
 std::string parameter_key(const StrView* name) {
-    std::optional<std::u16string> text = name ? standin::str_view_text(*name) : std::nullopt;
+    std::optional<std::u16string> text = standin::str_view_text(name);
     return "Parameters." + (text ? standin::to_utf8(*text) : std::string());
 }
 
@@ -138,7 +138,7 @@ std::optional<double> parameter(const ObjectRef& object, const StrView* name) {
 }
 
 void raise_unknown_parameter(const StrView* name) {
-    std::optional<std::u16string> text = name ? standin::str_view_text(*name) : std::nullopt;
+    std::optional<std::u16string> text = standin::str_view_text(name);
     standin::raise("System.ArgumentException",
                    "The parameter " + (text ? standin::to_utf8(*text) : std::string("(null)")) + " is not known.");
 }

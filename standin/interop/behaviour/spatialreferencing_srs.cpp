@@ -18,7 +18,7 @@ ClrHandle handle_of(const ObjectRef& object) { return object ? standin::new_hand
 
 // The system of a text, or nullopt after raising (when `raise` is set).
 std::optional<srs::System> system_of_text(const StrView* wkt, bool raise) {
-    std::optional<std::u16string> text = wkt ? standin::str_view_text(*wkt) : std::nullopt;
+    std::optional<std::u16string> text = standin::str_view_text(wkt);
     if (!text) {
         if (raise) standin::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'wkt')");
         return std::nullopt;
@@ -93,7 +93,7 @@ ClrHandle srs_create_compound(const StrView* name, ClrHandle head, ClrHandle tai
     }
     srs::System compound;
     compound.kind = srs::Kind::compound;
-    std::optional<std::u16string> text = name ? standin::str_view_text(*name) : std::nullopt;
+    std::optional<std::u16string> text = standin::str_view_text(name);
     compound.name = text ? standin::to_utf8(*text) : std::string();
     compound.parts = {*first, *second};
     return handle_of(srs::build(compound));
