@@ -146,11 +146,17 @@ std::int32_t standin_runtime_create_delegate(const char* assembly, const char* t
 std::int32_t standin_runtime_shutdown(void) {
     return standin::shielded(standin::error::kOutOfMemory, [&]() -> std::int32_t {
         auto& s = state();
-        Lock lock(s.mutex);
-        if (!s.domain_ready) return standin::error::kDomainNotRunning;
-        // Objects, handles and loaded assemblies stay: wrappers released after
-        // the shutdown still free their handles through live delegates.
-        s.domain_ready = false;
+        {
+            Lock lock(s.mutex);
+            if (!s.domain_ready) return standin::error::kDomainNotRunning;
+            // Handles, the objects they reach and loaded assemblies stay:
+            // wrappers released after the shutdown still free their handles
+            // through live delegates.
+            s.domain_ready = false;
+        }
+        // What no handle or other holder reaches any more, as objects that
+        // hold each other, goes, as the collector frees it.
+        standin::detail::free_unreachable_objects();
         return 0;
     });
 }

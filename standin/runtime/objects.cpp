@@ -2,9 +2,11 @@
 // hashing, equality and casting.
 #include "standin/runtime/state.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace standin {
 
@@ -104,6 +106,13 @@ ObjectRef make_locked(detail::State& s, const TypeInfo* type) {
     auto object = std::make_shared<Object>();
     object->type = type;
     object->serial = s.next_serial++;
+    if (s.objects.size() >= s.objects_sweep_at) {
+        s.objects.erase(std::remove_if(s.objects.begin(), s.objects.end(),
+                                       [](const std::weak_ptr<Object>& entry) { return entry.expired(); }),
+                        s.objects.end());
+        s.objects_sweep_at = std::max<std::size_t>(1024, 2 * s.objects.size());
+    }
+    s.objects.emplace_back(object);
     return object;
 }
 
@@ -405,6 +414,101 @@ bool release_handle(ClrHandle handle) {
     }
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// Objects that only hold each other
+
+namespace {
+
+// Calls `fn` with every object reference an object holds itself.
+template <class F>
+void for_each_reference(const Object& object, F&& fn) {
+    auto value = [&](const Value& v) {
+        if (const ObjectRef* held = std::get_if<ObjectRef>(&v); held && *held) fn(*held);
+    };
+    for (const Value& item : object.items) value(item);
+    for (const auto& property : object.properties) value(property.second);
+    value(object.payload);
+    if (object.source) fn(object.source);
+}
+
+}  // namespace
+
+namespace detail {
+
+std::size_t free_unreachable_objects() {
+    auto& s = state();
+    std::vector<ObjectRef> unreachable;
+    // What the freed objects held, dropped after the lock.
+    std::vector<Value> dropped;
+    std::vector<ObjectRef> dropped_sources;
+    {
+        Lock lock(s.mutex);
+        std::vector<ObjectRef> live;
+        live.reserve(s.objects.size());
+        for (const std::weak_ptr<Object>& entry : s.objects)
+            if (ObjectRef object = entry.lock()) live.push_back(std::move(object));
+        s.objects.clear();
+        std::unordered_map<const Object*, std::size_t> index;
+        index.reserve(live.size());
+        for (std::size_t i = 0; i < live.size(); ++i) index.emplace(live[i].get(), i);
+
+        // An object is reached from outside when it has more owners than
+        // the references other objects hold to it (and `live` itself).
+        std::vector<long> inner(live.size(), 0);
+        for (const ObjectRef& object : live)
+            for_each_reference(*object, [&](const ObjectRef& held) {
+                auto found = index.find(held.get());
+                if (found != index.end()) ++inner[found->second];
+            });
+        std::vector<char> reached(live.size(), 0);
+        std::vector<std::size_t> pending;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (live[i].use_count() - 1 > inner[i]) {
+                reached[i] = 1;
+                pending.push_back(i);
+            }
+        }
+        while (!pending.empty()) {
+            std::size_t i = pending.back();
+            pending.pop_back();
+            for_each_reference(*live[i], [&](const ObjectRef& held) {
+                auto found = index.find(held.get());
+                if (found != index.end() && !reached[found->second]) {
+                    reached[found->second] = 1;
+                    pending.push_back(found->second);
+                }
+            });
+        }
+
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (reached[i]) {
+                s.objects.emplace_back(live[i]);
+                continue;
+            }
+            Object& object = *live[i];
+            for (Value& item : object.items) dropped.push_back(std::move(item));
+            object.items.clear();
+            for (auto& property : object.properties) dropped.push_back(std::move(property.second));
+            object.properties.clear();
+            dropped.push_back(std::move(object.payload));
+            object.payload = std::monostate{};
+            if (object.source) dropped_sources.push_back(std::move(object.source));
+            s.kept_at_shutdown.insert(s.kept_at_shutdown.end(), object.held.begin(), object.held.end());
+            object.held.clear();
+            unreachable.push_back(std::move(live[i]));
+        }
+    }
+    // Every freed object lets go of the others first, so none frees another
+    // from its destructor.
+    std::size_t freed = unreachable.size();
+    dropped.clear();
+    dropped_sources.clear();
+    unreachable.clear();
+    return freed;
+}
+
+}  // namespace detail
 
 std::int64_t live_handle_count() {
     auto& s = state();

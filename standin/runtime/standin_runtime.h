@@ -10,7 +10,8 @@
 //    `const TypeInfo*` stays valid for the life of the process.  Each type
 //    has a runtime type token (never 0).
 //  - Objects are shared (`ObjectRef`); a handle owns one reference to one
-//    object.  Handles are int64, start at 1 and are never reused.
+//    object.  Handles are int64, start at 1 and are never reused.  Objects
+//    that only hold each other are freed when the domain shuts down.
 //  - A value-type object behind a value-type handle is that handle's own
 //    copy; boxing makes a new object (`boxed` set) holding a copy.
 //  - A .NET exception is raised through the exception callback that the

@@ -41,6 +41,16 @@ struct State {
     std::uint64_t next_serial = 1;
     std::int64_t stale_frees = 0;
 
+    // Every object made, weakly: the domain's shutdown looks for objects
+    // that only hold each other (expired entries are dropped whenever the
+    // list has doubled since the last sweep).
+    std::vector<std::weak_ptr<Object>> objects;
+    std::size_t objects_sweep_at = 1024;
+    // The Python references of the objects that shutdown freed: the
+    // interpreter is finalized by the time the domain shuts down, so they
+    // are kept for the rest of the process, never released.
+    std::vector<PyObjectRef> kept_at_shutdown;
+
     Callbacks callbacks;
     bool services_initialized = false;
 
@@ -73,6 +83,14 @@ struct State {
 State& state();
 
 std::string rule_key(std::string_view type, std::string_view method);
+
+// Frees the objects that nothing outside the objects reaches (a list that
+// holds itself, two objects holding each other), as a collector would:
+// their references to other objects are dropped, their Python references
+// moved to `kept_at_shutdown`.  Objects that a handle, a type object or any
+// other holder outside the objects still reaches stay as they are.  Returns
+// how many objects were freed.  Takes the lock itself.
+std::size_t free_unreachable_objects();
 
 // Adds a type to the lattice with the next token; the caller holds the lock.
 TypeInfo* add_type_locked(State& s, std::string_view name, const TypeInfo* base, bool is_value,

@@ -704,6 +704,89 @@ class SiblingWordTest(GeneratorCase):
         ])
 
 
+# A class whose members still write pending words, and a second module
+# that describes types of its own.
+PENDING = MODULE + ENUM + """
+class Velmora.Test.Holder 000000D1
+    Holder(extent: pending:class:Extent)
+    Fit(items: pending:list:Knob) -> pending:interface:IShape
+    Size: pending:value:Measurement {get}
+"""
+OTHER = """\
+module velmora.test.other
+    init init_other_module
+
+value type Velmora.Test.Other.Measurements 000000D2
+
+class Velmora.Test.Other.Extents 000000D3
+"""
+
+
+class PendingWordTest(GeneratorCase):
+    """A pending word stands for a type no description has: one that any
+    description describes is refused, at both places."""
+
+    def write_other(self, text):
+        path = os.path.join(self.directory, "bindings", "other", "other.bind")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as handle:
+            handle.write(text)
+        return path
+
+    def test_words_of_types_no_description_has_pass(self):
+        # Names that only begin like a pending word's name are other types.
+        code, _, err = self.run_generator(PENDING, self.write_other(OTHER))
+        self.assertEqual(code, 0, err)
+
+    def test_a_word_whose_type_is_described_is_refused_naming_both_places(self):
+        other_header = "value type Velmora.Test.Other.Measurement 000000D4\n"
+        cases = [
+            # (label, this module's text, the other module's text, the line
+            # holding the word, the member, the header's file and fragment)
+            ("value type in another module", PENDING, OTHER + "\n" + other_header,
+             "Size:", "Holder.Size", "other.bind", "Other.Measurement "),
+            ("class in the same module", PENDING + "\nclass Velmora.Test.Extent 000000D5\n", OTHER,
+             "Holder(", "Holder constructor", "things.bind", "Test.Extent "),
+            ("interface as an enumeration", PENDING + ENUM.replace("Shade 0123ABCD", "IShape 000000D6"),
+             OTHER, "Fit(", "Holder.Fit", "things.bind", "IShape 000000D6"),
+            ("element of a pending list", PENDING, OTHER + "\ninterface Velmora.Test.Other.Knob 000000D7\n",
+             "Fit(", "Holder.Fit", "other.bind", "Other.Knob "),
+        ]
+        for label, text, other_text, word_line, member, header_file, header in cases:
+            with self.subTest(case=label):
+                other = self.write_other(other_text)
+                header_text = other_text if header_file == "other.bind" else text
+                for query in ((), ("--list",), ("--depends",)):
+                    code, out, err = self.run_generator(text, other, *query)
+                    self.assertEqual((code, out), (1, ""), (query, err))
+                    self.assertEqual(len(err.strip().splitlines()), 1, err)
+                    self.assertIn("things.bind:%d: %s: " % (line_of(text, word_line), member), err)
+                    self.assertIn("is stale", err)
+                    self.assertIn("%s:%d" % (header_file, line_of(header_text, header)), err)
+                self.assertFalse(os.path.exists(self.out))
+        code, _, err = self.run_generator(PENDING, self.write_other(OTHER + "\ninterface Velmora.Test.Other.Knob "
+                                                                      "000000D7\n"))
+        self.assertIn("write its type word (list:Knob)", err)
+
+    def test_a_name_two_modules_describe_names_both_headers(self):
+        third_text = """\
+module velmora.test.third
+    init init_third_module
+
+class Velmora.Test.Third.Measurement 000000D8
+"""
+        third = os.path.join(self.directory, "bindings", "third", "third.bind")
+        os.makedirs(os.path.dirname(third))
+        with open(third, "w") as handle:
+            handle.write(third_text)
+        other_text = OTHER + "\nvalue type Velmora.Test.Other.Measurement 000000D4\n"
+        code, _, err = self.run_generator(PENDING, self.write_other(other_text), third)
+        self.assertEqual(code, 1, err)
+        self.assertIn("things.bind:%d: Holder.Size: " % line_of(PENDING, "Size:"), err)
+        self.assertIn("other.bind:%d" % line_of(other_text, "Other.Measurement "), err)
+        self.assertIn("third.bind:%d" % line_of(third_text, "Third.Measurement"), err)
+
+
 class ReferencedListTest(GeneratorCase):
     """The TypeStatus sources after a type's own table: a class or value
     type takes its base's status first and, when disposable, the disposable
@@ -913,7 +996,7 @@ class Velmora.Test.Widget 0000000B
     static Measure() -> double
     Measure(scale: double) -> double
     Pending(extent: pending:class:Extent, size: pending:value:Measurement,
-            shape: pending:interface:IShape, items: pending:list:IWidget) -> pending:class:Extent
+            shape: pending:interface:IShape, items: pending:list:IKnob) -> pending:class:Extent
     Pending() -> pending:interface:IShape
     Size: double {get; set}
     Name: str {get; set}

@@ -726,5 +726,53 @@ class ChangedDuringSliceTest(HandleBalance):
                 self.assertEqual("".join(target), expected)
 
 
-if __name__ == "__main__":
-    unittest.main()
+# A child that leaves .NET objects holding each other behind when it ends:
+# the shutdown of the domain at exit frees them, so that the sanitizer
+# build's leak check (which fails a fresh interpreter reporting a leak)
+# finds nothing.
+CYCLES_CHILD = r"""
+import ctypes, sys
+sys.path.insert(0, %r)
+import support
+terrik, interop, mirrant, runtime = support.package_modules()
+runtime.standin_set_property_object.restype = None
+runtime.standin_set_property_object.argtypes = [ctypes.c_int64, ctypes.c_char_p, ctypes.c_int64]
+runtime.standin_free_handle.restype = None
+runtime.standin_free_handle.argtypes = [ctypes.c_int64]
+
+itself = support.array_list_wrapper()
+itself.append(itself)
+first, second = support.array_list_wrapper(), support.array_list_wrapper()
+first.append(second)
+second.append(first)
+# Python objects held inside a cycle, and a Python list holding the wrapper
+# of its own holder.
+holding = support.array_list_wrapper()
+holding.append(holding)
+holding.append([1, "two", 3.5])
+holding.append((b"bytes", bytearray(b"array")))
+looping = support.array_list_wrapper()
+looping.append([looping])
+# Two objects through their property bags, with no handle left.
+a = runtime.standin_new_object(b"System.Object")
+b = runtime.standin_new_object(b"System.Object")
+runtime.standin_set_property_object(a, b"Other", b)
+runtime.standin_set_property_object(b, b"Other", a)
+runtime.standin_free_handle(a)
+runtime.standin_free_handle(b)
+print(len(itself), len(first), len(second), len(holding), len(looping))
+del itself, first, second, holding
+"""
+
+
+class CyclesAtExitTest(unittest.TestCase):
+
+    def test_objects_that_hold_each_other_are_freed_when_the_domain_ends(self):
+        import os
+        log = support.temporary_log(self)
+        result = support.run_fresh(CYCLES_CHILD % os.path.dirname(os.path.abspath(__file__)),
+                                   env={"VELMORA_STANDIN_HOST_LOG": log})
+        self.assertEqual((result.returncode, result.stdout.split(), result.stderr), (0, ["1", "1", "1", "3", "1"], ""),
+                         result)
+        with open(log) as handle:
+            self.assertIn("nimbrel_shutdown -> 0", handle.read().splitlines())

@@ -130,6 +130,7 @@ class Enumeration(object):
         _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "members", "delegates",
                                "converter", "width", "where"), where)
         self.name, self.dotnet, self.interop, where = classgen.read_identity(raw, where)
+        self.where = where
         kind = _require(raw, "kind", where, str)
         if kind not in ENUM_KINDS:
             raise DescriptionError("%s: kind must be IntEnum or IntFlag" % where)
@@ -290,6 +291,11 @@ class IndexView(object):
                                    "dotted name" % (where or self.module.path, word,
                                                     ", ".join(e.home.name for e in entries)))
         return entries[0] if entries else None
+
+    def described(self, name):
+        """Every described type of that Python name, in any module (what a
+        pending word of that name would stand for)."""
+        return list(self.index.by_simple.get(name, []))
 
 
 def resolve_modules(modules, catalogue=None):

@@ -430,6 +430,15 @@ def resolve_word(word, index, where):
         _, pending_kind, name = parts
         if not IDENTIFIER.match(name):
             raise DescriptionError("%s: %r: bad name" % (where, word))
+        # A pending word stands for a type no description has yet: once one
+        # describes it (in any module, as any kind), the word is stale.
+        described = [e.where[:-len(": " + name)] if e.where.endswith(": " + name) else e.where
+                     for e in index.described(name)]
+        if described:
+            raise DescriptionError("%s: %r is stale: %s is described at %s; write its type word%s in "
+                                   "place of the pending word"
+                                   % (where, word, name, ", ".join(described),
+                                      " (list:%s)" % name if pending_kind == "list" else ""))
         shown = "List" if pending_kind == "list" else name
         converter = "pending_%s_%s_from_py" % (pending_kind, name)
         fields = dict(converter=converter, target=(pending_kind, name, shown))

@@ -331,6 +331,79 @@ TEST(StandinRuntime, NestedValuesAreWalkedToABoundedDepth) {
     EXPECT_THROW(standin::copy_value(*chain), standin::NestingTooDeep) << depth;
 }
 
+// The domain's shutdown frees the objects that only hold each other (what
+// .NET's collector would reclaim) and leaves alone every object that a
+// handle or any other owner outside the objects still reaches.
+TEST(StandinRuntime, ShutdownFreesObjectsThatOnlyHoldEachOther) {
+    const char* keys[] = {"TRUSTED_PLATFORM_ASSEMBLIES", "APP_PATHS", "APP_NI_PATHS",
+                          "NATIVE_DLL_SEARCH_DIRECTORIES", "AppDomainCompatSwitch"};
+    const char* values[] = {"", "", "", "", ""};
+    ASSERT_EQ(standin_runtime_initialize("/usr/bin/python3", "Domain", 5, keys, values), 0);
+    standin::set_object_api(fake::object_api());
+    const TypeInfo* list_type = type("System.Collections.ArrayList");
+    auto list_of = [&](std::vector<Value> items) { return standin::new_collection(list_type, std::move(items)); };
+    auto append = [](const ObjectRef& list, Value item) {
+        standin::Lock lock(standin::runtime_mutex());
+        list->items.push_back(std::move(item));
+    };
+    // A Python object the freed objects hold: not counted by the fakes, as
+    // it is never released (the interpreter is gone when the domain ends).
+    static fake::FakeObject python{fake::FakeObject::kStr, u"held", {}, 1};
+
+    std::vector<std::weak_ptr<standin::Object>> freed;
+    {
+        ObjectRef self = list_of({});  // a list appended to itself
+        append(self, self);
+        append(self, Value(std::int64_t{7}));
+        ObjectRef a = standin::new_object(type("System.Object"));  // two objects through their properties
+        ObjectRef b = standin::new_object(type("System.Object"));
+        standin::set_property(a, "Other", b);
+        standin::set_property(b, "Other", a);
+        ObjectRef holder = list_of({});  // a list and its enumerator, holding a Python object
+        ObjectRef enumerator = standin::new_enumerator(holder);
+        append(holder, enumerator);
+        ASSERT_TRUE(standin::hold_python(holder, &python));
+        ObjectRef inner = list_of({});  // what only a freed cycle holds
+        append(self, inner);
+        for (const ObjectRef& object : {self, a, b, holder, enumerator, inner}) freed.emplace_back(object);
+    }
+    ObjectRef by_handle = list_of({});  // cycles that a handle or a local still reaches
+    append(by_handle, by_handle);
+    ObjectRef below = list_of({Value(by_handle)});
+    append(by_handle, below);
+    ClrHandle handle = standin::new_handle(by_handle);
+    std::weak_ptr<standin::Object> by_handle_seen = by_handle;
+    by_handle.reset();
+    below.reset();
+    ObjectRef local = list_of({});
+    append(local, local);
+    const std::int64_t handles = standin::live_handle_count();
+    for (const auto& object : freed) ASSERT_FALSE(object.expired());
+    EXPECT_EQ(python.refs, 2);
+
+    ASSERT_EQ(standin_runtime_shutdown(), 0);
+    for (std::size_t i = 0; i < freed.size(); ++i) EXPECT_TRUE(freed[i].expired()) << i;
+    EXPECT_EQ(python.refs, 2);  // kept, not released
+    EXPECT_EQ(standin::live_handle_count(), handles);
+    ObjectRef kept = standin::object_of(handle);
+    ASSERT_EQ(kept.get(), by_handle_seen.lock().get());
+    ASSERT_EQ(kept->items.size(), 2u);
+    EXPECT_EQ(std::get<ObjectRef>(kept->items[0]), kept);
+    ASSERT_EQ(std::get<ObjectRef>(kept->items[1])->items.size(), 1u);
+    EXPECT_EQ(local->items.size(), 1u);
+
+    // Without the handle and the local the rest goes at the next shutdown.
+    std::weak_ptr<standin::Object> local_seen = local;
+    kept.reset();
+    local.reset();
+    EXPECT_TRUE(standin::release_handle(handle));
+    ASSERT_EQ(standin_runtime_initialize("/usr/bin/python3", "Domain", 5, keys, values), 0);
+    ASSERT_EQ(standin_runtime_shutdown(), 0);
+    EXPECT_TRUE(by_handle_seen.expired());
+    EXPECT_TRUE(local_seen.expired());
+    standin::set_object_api(nullptr);
+}
+
 TEST(StandinRuntime, ToStringOfValuesAndTypes) {
     define_lattice();
     ObjectRef object = standin::new_object(type("Velmora.Tests.Circle"));
