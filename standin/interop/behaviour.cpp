@@ -4,6 +4,8 @@
 #include "standin/interop/behaviour/geometries_objects.h"
 #include "standin/interop/behaviour/geometries_wkt.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_common_names.h"
+#include "standin/interop/geometries_geometries_names.h"
 
 #include <cfloat>
 #include <cmath>
@@ -14,9 +16,9 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kPoint = "Velmora.Terrik.Geometries.Point";
-constexpr const char* kGeometry = "Velmora.Terrik.Geometries.Geometry";
-constexpr const char* kCoordinate = "Velmora.Terrik.Common.Coordinate";
+constexpr const char* kPoint = ::standin::names::Geometries::Point;
+constexpr const char* kGeometry = ::standin::names::Geometries::Geometry;
+constexpr const char* kCoordinate = ::standin::names::Common::Coordinate;
 
 ObjectRef object_of_arg(const HandleArg* arg) {
     if (!arg || (arg->kind != 0 && arg->kind != 1) || arg->value == 0) return nullptr;

@@ -4,6 +4,7 @@
 
 #include "standin/interop/class_support.h"
 #include "standin/runtime/python_streams.h"
+#include "standin/interop/common_io_names.h"
 
 #include <cstring>
 #include <optional>
@@ -19,9 +20,9 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kReader = "Velmora.Terrik.Common.IO.BinaryDataReader";
-constexpr const char* kWriter = "Velmora.Terrik.Common.IO.BinaryDataWriter";
-constexpr const char* kOutputBuffer = "Velmora.Terrik.Common.IO.OutputBuffer";
+constexpr const char* kReader = ::standin::names::Common::IO::BinaryDataReader;
+constexpr const char* kWriter = ::standin::names::Common::IO::BinaryDataWriter;
+constexpr const char* kOutputBuffer = ::standin::names::Common::IO::OutputBuffer;
 constexpr const char* kStreamTable = "Velmora.Plexor.Interop.SiApiStream";
 // The most bytes an output buffer of the stand-in holds.
 constexpr std::size_t kMaxBufferBytes = std::size_t{1} << 24;

@@ -4,6 +4,7 @@
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_dbase_names.h"
 
 #include <map>
 #include <mutex>
@@ -18,8 +19,8 @@ namespace {
 
 namespace C = ::standin::interop::classes;
 
-constexpr const char* kDBase = "Velmora.Terrik.Common.Formats.DBase.DBase";
-constexpr const char* kDBaseField = "Velmora.Terrik.Common.Formats.DBase.DBaseField";
+constexpr const char* kDBase = ::standin::names::Common::Formats::DBase::DBase;
+constexpr const char* kDBaseField = ::standin::names::Common::Formats::DBase::DBaseField;
 constexpr const char* kTable = "Velmora.Standin.DBaseTable";
 constexpr const char* kRecord = "Velmora.Standin.DBaseRecord";
 constexpr const char* kRawBytes = "Velmora.Standin.DBaseRawBytes";

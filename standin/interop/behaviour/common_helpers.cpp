@@ -3,6 +3,7 @@
 #include "standin/interop/behaviour/common_helpers.h"
 
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_common_names.h"
 
 #include <cmath>
 #include <optional>
@@ -15,7 +16,7 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kGlobOptions = "Velmora.Terrik.Common.GlobOptions";
+constexpr const char* kGlobOptions = ::standin::names::Common::GlobOptions;
 constexpr double kPi = 3.14159265358979323846;
 
 // " (Parameter 'name')" when a name is given, as .NET words it.

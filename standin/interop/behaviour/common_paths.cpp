@@ -5,6 +5,7 @@
 #include "generic/generic_catalogue.h"
 #include "standin/interop/behaviour/root_datasets.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_common_names.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,9 +18,9 @@ namespace standin::behaviour {
 
 namespace {
 
-constexpr const char* kLocalFilePath = "Velmora.Terrik.Common.LocalFilePath";
-constexpr const char* kSingleStreamPath = "Velmora.Terrik.Common.SingleStreamPath";
-constexpr const char* kBinaryConverter = "Velmora.Terrik.Common.BinaryConverter";
+constexpr const char* kLocalFilePath = ::standin::names::Common::LocalFilePath;
+constexpr const char* kSingleStreamPath = ::standin::names::Common::SingleStreamPath;
+constexpr const char* kBinaryConverter = ::standin::names::Common::BinaryConverter;
 
 bool flag(const ObjectRef& object, const char* name) {
     std::optional<Value> value = standin::get_property(object, name);

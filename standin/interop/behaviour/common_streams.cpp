@@ -6,6 +6,8 @@
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
 #include "standin/runtime/python_streams.h"
+#include "standin/interop/common_formats_names.h"
+#include "standin/interop/common_io_names.h"
 
 #include <optional>
 #include <string>
@@ -18,10 +20,10 @@ namespace {
 
 namespace C = ::standin::interop::classes;
 
-constexpr const char* kBomStream = "Velmora.Terrik.Common.IO.BomStream";
-constexpr const char* kBufferingReadStream = "Velmora.Terrik.Common.IO.BufferingReadStream";
-constexpr const char* kDelayedReadWriteStream = "Velmora.Terrik.Common.Formats.DelayedReadWriteStream";
-constexpr const char* kTextIndex = "Velmora.Terrik.Common.IO.TextIndex";
+constexpr const char* kBomStream = ::standin::names::Common::IO::BomStream;
+constexpr const char* kBufferingReadStream = ::standin::names::Common::IO::BufferingReadStream;
+constexpr const char* kDelayedReadWriteStream = ::standin::names::Common::Formats::DelayedReadWriteStream;
+constexpr const char* kTextIndex = ::standin::names::Common::IO::TextIndex;
 constexpr const char* kClosed = "Cannot access a closed Stream.";
 
 // Everything a Python binary stream has left, through its readinto.  False

@@ -3,6 +3,7 @@
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_wkt_names.h"
 
 #include <charconv>
 #include <memory>
@@ -17,12 +18,12 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kComposite = "Velmora.Terrik.Common.Formats.Wkt.WktCompositeValue";
-constexpr const char* kNumber = "Velmora.Terrik.Common.Formats.Wkt.WktNumber";
-constexpr const char* kString = "Velmora.Terrik.Common.Formats.Wkt.WktString";
-constexpr const char* kKeyword = "Velmora.Terrik.Common.Formats.Wkt.WktKeyword";
-constexpr const char* kDateTime = "Velmora.Terrik.Common.Formats.Wkt.WktDateTime";
-constexpr const char* kToken = "Velmora.Terrik.Common.Formats.Wkt.WktToken";
+constexpr const char* kComposite = ::standin::names::Common::Formats::Wkt::WktCompositeValue;
+constexpr const char* kNumber = ::standin::names::Common::Formats::Wkt::WktNumber;
+constexpr const char* kString = ::standin::names::Common::Formats::Wkt::WktString;
+constexpr const char* kKeyword = ::standin::names::Common::Formats::Wkt::WktKeyword;
+constexpr const char* kDateTime = ::standin::names::Common::Formats::Wkt::WktDateTime;
+constexpr const char* kToken = ::standin::names::Common::Formats::Wkt::WktToken;
 
 // WktTokenType values.
 enum TokenType : std::int64_t {

@@ -6,6 +6,7 @@
 #include "standin/interop/behaviour/geometries_objects.h"
 #include "standin/interop/behaviour/geometries_wkt.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/geometries_geometries_names.h"
 
 #include <optional>
 #include <string>
@@ -19,7 +20,7 @@ namespace {
 
 using wkt::Kind;
 
-constexpr const char* kIGeometry = "Velmora.Terrik.Geometries.IGeometry";
+constexpr const char* kIGeometry = ::standin::names::Geometries::IGeometry;
 constexpr std::int64_t kNoDimension = -1;
 
 const TypeInfo* geometry_interface() { return standin::find_type(kIGeometry); }

@@ -4,6 +4,7 @@
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/root_root_names.h"
 
 #include <string>
 #include <vector>
@@ -14,10 +15,10 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kDataset = "Velmora.Terrik.Dataset";
-constexpr const char* kVectorLayer = "Velmora.Terrik.VectorLayer";
-constexpr const char* kExtent = "Velmora.Terrik.Extent";
-constexpr const char* kAbstractPath = "Velmora.Terrik.AbstractPath";
+constexpr const char* kDataset = ::standin::names::Dataset;
+constexpr const char* kVectorLayer = ::standin::names::VectorLayer;
+constexpr const char* kExtent = ::standin::names::Extent;
+constexpr const char* kAbstractPath = ::standin::names::AbstractPath;
 constexpr std::int64_t kSlash = u'/';
 
 ObjectRef new_of(const char* type_name) {
@@ -423,7 +424,7 @@ ClrHandle multi_stream_path_new(const StrView* entry_file_name, const HandleArg*
         !read_array(velmora::generic::kD28651D3, streams, kept)) {
         return 0;
     }
-    ObjectRef path = new_of("Velmora.Terrik.MultiStreamPath");
+    ObjectRef path = new_of(::standin::names::MultiStreamPath);
     std::optional<std::u16string> entry = standin::str_view_text(entry_file_name);
     standin::set_property(path, "Location", entry ? Value(*entry) : Value());
     standin::set_property(path, "Separator", kSlash);

@@ -4,6 +4,7 @@
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/root_root_names.h"
 
 #include <map>
 #include <string>
@@ -16,12 +17,12 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kLayer = "Velmora.Terrik.VectorLayer";
-constexpr const char* kSequence = "Velmora.Terrik.FeaturesSequence";
-constexpr const char* kFeature = "Velmora.Terrik.Feature";
-constexpr const char* kFeatureStyle = "Velmora.Terrik.FeatureStyle";
-constexpr const char* kAttributes = "Velmora.Terrik.FeatureAttributeCollection";
-constexpr const char* kAttribute = "Velmora.Terrik.FeatureAttribute";
+constexpr const char* kLayer = ::standin::names::VectorLayer;
+constexpr const char* kSequence = ::standin::names::FeaturesSequence;
+constexpr const char* kFeature = ::standin::names::Feature;
+constexpr const char* kFeatureStyle = ::standin::names::FeatureStyle;
+constexpr const char* kAttributes = ::standin::names::FeatureAttributeCollection;
+constexpr const char* kAttribute = ::standin::names::FeatureAttribute;
 // Where a value read back is kept while Python takes its own reference.
 constexpr const char* kLastResult = "standin.result";
 
