@@ -3,6 +3,7 @@
 
 #include "standin/interop/class_support.h"
 #include "standin/interop/common_common_names.h"
+#include "standin/interop/common_common_behaviour.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -3,6 +3,7 @@
 
 #include "standin/interop/class_support.h"
 #include "standin/interop/epsg_epsg_names.h"
+#include "standin/interop/epsg_epsg_behaviour.h"
 
 namespace standin::behaviour {
 
@@ -16,6 +17,7 @@ Value single(float value) { return static_cast<double>(value); }
 
 }  // namespace
 
+// Records of reference type.
 ClrHandle compound_crs_entry_create(const StrView* name, std::int32_t horizontal_crs_code,
                                     std::int32_t vertical_crs_code) {
     return C::construct(::standin::names::Epsg::CompoundCrsEntry,
@@ -86,6 +88,7 @@ ClrHandle vertical_crs_entry_create(const StrView* name, std::int32_t unit_code,
                          {"Up", flag(up)}});
 }
 
+// Records of value type (value handles).
 ClrHandle ellipsoid_entry_create(const StrView* name, double semi_major_axis,
                                  double inverse_flattening) {
     return C::construct(::standin::names::Epsg::EllipsoidEntry,

@@ -6,6 +6,7 @@
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
 #include "standin/interop/geometries_geometries_names.h"
+#include "standin/interop/geometries_geometries_behaviour.h"
 
 #include <string>
 #include <utility>

@@ -3,6 +3,7 @@
 
 #include "standin/interop/class_support.h"
 #include "standin/interop/projections_projections_names.h"
+#include "standin/interop/projections_projections_behaviour.h"
 
 #include <cmath>
 #include <optional>
