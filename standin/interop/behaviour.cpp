@@ -4,6 +4,10 @@
 #include "standin/interop/behaviour/geometries_objects.h"
 #include "standin/interop/behaviour/geometries_wkt.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_common_names.h"
+#include "standin/interop/geometries_geometries_names.h"
+#include "standin/interop/common_common_behaviour.h"
+#include "standin/interop/geometries_geometries_behaviour.h"
 
 #include <cfloat>
 #include <cmath>
@@ -14,9 +18,9 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kPoint = "Velmora.Terrik.Geometries.Point";
-constexpr const char* kGeometry = "Velmora.Terrik.Geometries.Geometry";
-constexpr const char* kCoordinate = "Velmora.Terrik.Common.Coordinate";
+constexpr const char* kPoint = ::standin::names::Geometries::Point;
+constexpr const char* kGeometry = ::standin::names::Geometries::Geometry;
+constexpr const char* kCoordinate = ::standin::names::Common::Coordinate;
 
 ObjectRef object_of_arg(const HandleArg* arg) {
     if (!arg || (arg->kind != 0 && arg->kind != 1) || arg->value == 0) return nullptr;
@@ -88,6 +92,9 @@ void geometry_from_text_srs(const StrView* text, ClrHandle srs, InterfaceResult*
     }
 }
 
+// The well-known text of a geometry of one of the text's types (a part that
+// is no geometry raises InvalidOperationException); for another object
+// "POINT (x y)" when it has X and Y, else "GEOMETRYCOLLECTION EMPTY".
 PyObjectRef geometry_as_text(ClrHandle self) {
     ObjectRef object = standin::receiver(self);
     if (!object) return nullptr;
@@ -110,10 +117,12 @@ double geometry_distance_to(ClrHandle self, const HandleArg* other) {
     return std::hypot(number(a, "X") - number(b, "X"), number(a, "Y") - number(b, "Y"));
 }
 
+// Geometry.Null: a new, empty Velmora.Terrik.Geometries.Geometry.
 void geometry_null(InterfaceResult* out) {
     C::fill_interface(standin::new_object(standin::find_type(kGeometry)), out);
 }
 
+// X, Y, Z and M equal.
 std::uint8_t point_equals(ClrHandle self, const HandleArg* other) {
     ObjectRef a, b;
     if (!pair_of(self, other, a, b)) return 0;
@@ -123,12 +132,14 @@ std::uint8_t point_equals(ClrHandle self, const HandleArg* other) {
     return 1;
 }
 
+// Coordinates: X and Y.
 std::uint8_t coordinate_equals(ClrHandle self, const HandleArg* other) {
     ObjectRef a, b;
     if (!pair_of(self, other, a, b)) return 0;
     return number(a, "X") == number(b, "X") && number(a, "Y") == number(b, "Y") ? 1 : 0;
 }
 
+// -1, 0 or 1 comparing X, then Y.
 std::int32_t coordinate_compare_to(ClrHandle self, const HandleArg* other) {
     ObjectRef a, b;
     if (!pair_of(self, other, a, b)) return 0;
@@ -145,6 +156,7 @@ double coordinate_distance_to(ClrHandle self, const HandleArg* other) {
     return geometry_distance_to(self, other);
 }
 
+// Both differences within 1e-9.
 std::uint8_t coordinate_nearly_equal(ClrHandle self, const HandleArg* other) {
     ObjectRef a, b;
     if (!pair_of(self, other, a, b)) return 0;
@@ -153,6 +165,7 @@ std::uint8_t coordinate_nearly_equal(ClrHandle self, const HandleArg* other) {
                : 0;
 }
 
+// New values of the lowest and highest coordinates (-/+ DBL_MAX).
 ClrHandle coordinate_min_value() { return C::construct(kCoordinate, {{"X", -DBL_MAX}, {"Y", -DBL_MAX}}); }
 
 ClrHandle coordinate_max_value() { return C::construct(kCoordinate, {{"X", DBL_MAX}, {"Y", DBL_MAX}}); }

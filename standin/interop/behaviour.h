@@ -1,8 +1,11 @@
 // Hand-written .NET behaviour of class delegates where the tests need more
-// than the generated default (class_support.h): a stand-in behaviour file
-// (behaviour/<area>_<module>.standin) names the function for the delegate,
-// and the generated delegate calls it with its own arguments.  Documented
-// for the tests in standin/README.md.
+// than the generated default (class_support.h) and a scripted answer cannot
+// say it: a stand-in behaviour file (behaviour/<area>_<module>.standin)
+// names the function for the delegate, and the generated delegate calls it
+// with its own arguments.  The generator declares those functions per
+// module (generated/standin/interop/<area>_<module>_behaviour.h); this
+// header keeps what the behaviour sources share.  Documented for the tests
+// in standin/README.md.
 #pragma once
 
 #include "standin/runtime/standin_runtime.h"
@@ -22,28 +25,8 @@ ClrHandle copy_receiver(ClrHandle self);
 // "OBJECT <.NET full name>" a new object of that type (defined as a plain
 // class when unknown); anything else raises System.FormatException.
 void geometry_from_text(const StrView* text, InterfaceResult* out);
-void geometry_from_text_srs(const StrView* text, ClrHandle srs, InterfaceResult* out);
-// The well-known text of a geometry of one of the text's types (a part that
-// is no geometry raises InvalidOperationException); for another object
-// "POINT (x y)" when it has X and Y, else "GEOMETRYCOLLECTION EMPTY".
-PyObjectRef geometry_as_text(ClrHandle self);
 // The planar distance between the X, Y of two objects.
 double geometry_distance_to(ClrHandle self, const HandleArg* other);
-// Geometry.Null: a new, empty Velmora.Terrik.Geometries.Geometry.
-void geometry_null(InterfaceResult* out);
-// X, Y, Z and M equal.
-std::uint8_t point_equals(ClrHandle self, const HandleArg* other);
-
-// Coordinates: X and Y.
-std::uint8_t coordinate_equals(ClrHandle self, const HandleArg* other);
-// -1, 0 or 1 comparing X, then Y.
-std::int32_t coordinate_compare_to(ClrHandle self, const HandleArg* other);
-double coordinate_distance_to(ClrHandle self, const HandleArg* other);
-// Both differences within 1e-9.
-std::uint8_t coordinate_nearly_equal(ClrHandle self, const HandleArg* other);
-// New values of the lowest and highest coordinates (-/+ DBL_MAX).
-ClrHandle coordinate_min_value();
-ClrHandle coordinate_max_value();
 
 }  // namespace standin::behaviour
 

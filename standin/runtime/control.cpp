@@ -123,6 +123,7 @@ void standin_reset_rules(void) {
         s.raises.clear();
         s.any_raises = false;
     });
+    standin_clear_answers(nullptr, nullptr);
 }
 
 void standin_define_type(const char* name, const char* base, const char* interfaces, std::int32_t is_value_type) {

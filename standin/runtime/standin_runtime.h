@@ -24,6 +24,7 @@
 
 #include <velmora/clr_abi.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -393,6 +394,47 @@ STANDIN_API std::vector<std::string> journal_entries();
 STANDIN_API bool is_missing(std::string_view type, std::string_view method);
 
 // ---------------------------------------------------------------------------
+// Scripted answers (standin/CONTROL.md, "Scripted answers")
+//
+// A test queues the answers one delegate of one type (its .NET full name)
+// gives next; the generated delegate takes the oldest before its own
+// behaviour.  Each class source registers, for every delegate with a
+// result, the answers the result can take, so that one that does not fit
+// is refused when it is queued.
+
+// The kinds of answer a result takes (a mask); an exception fits every
+// delegate.
+inline constexpr std::int32_t kAnswerNull = 1;
+inline constexpr std::int32_t kAnswerBool = 2;
+inline constexpr std::int32_t kAnswerInt = 4;  // within [min, max]
+inline constexpr std::int32_t kAnswerDouble = 8;
+inline constexpr std::int32_t kAnswerStr = 16;
+inline constexpr std::int32_t kAnswerObject = 32;  // of a type assignable to `target`
+
+struct AnswerShape {
+    const char* delegate;
+    std::int32_t accepts;
+    std::int64_t min;
+    std::int64_t max;
+    const char* target;  // object answers: the declared .NET type; null: any
+    const char* result;  // the result as a message shows it ("double", "void", a type name)
+};
+
+// Registers the shapes of a type's delegates (at the assembly's load).
+STANDIN_API void register_answer_shapes(const char* type, const AnswerShape* shapes, std::size_t count);
+
+struct Answer {
+    bool given = false;   // an answer was queued and is now taken
+    bool raised = false;  // it was an exception, raised already
+    std::optional<Value> value;  // otherwise the value: null, a number, text or a new object
+    explicit operator bool() const { return given; }
+};
+
+// Takes the oldest answer queued for the pair (none: `given` false).  An
+// exception answer is raised here.
+STANDIN_API Answer take_answer(std::string_view type, std::string_view delegate);
+
+// ---------------------------------------------------------------------------
 // Text helpers
 
 STANDIN_API std::string to_utf8(std::u16string_view text);  // lone surrogates become U+FFFD
@@ -429,6 +471,18 @@ STANDIN_API void standin_set_missing(const char* type, const char* method, std::
 STANDIN_API void standin_set_raise(const char* type, const char* method, const char* exception_type,
                                    const char* message);
 STANDIN_API void standin_reset_rules(void);
+// Scripted answers: 0 queued, -1 refused (standin_answer_refusal says why).
+STANDIN_API std::int32_t standin_answer_null(const char* type, const char* delegate);
+STANDIN_API std::int32_t standin_answer_bool(const char* type, const char* delegate, std::int32_t value);
+STANDIN_API std::int32_t standin_answer_int(const char* type, const char* delegate, std::int64_t value);
+STANDIN_API std::int32_t standin_answer_double(const char* type, const char* delegate, double value);
+STANDIN_API std::int32_t standin_answer_str(const char* type, const char* delegate, const char* value);
+STANDIN_API std::int32_t standin_answer_object(const char* type, const char* delegate, const char* runtime_type);
+STANDIN_API std::int32_t standin_answer_raise(const char* type, const char* delegate, const char* exception_type,
+                                              const char* message);
+STANDIN_API std::int32_t standin_answers_queued(const char* type, const char* delegate);  // -1: takes none
+STANDIN_API void standin_clear_answers(const char* type, const char* delegate);  // null type: every pair
+STANDIN_API const char* standin_answer_refusal(void);
 STANDIN_API void standin_define_type(const char* name, const char* base, const char* interfaces,
                                      std::int32_t is_value_type);
 STANDIN_API std::int64_t standin_type_token(const char* name);

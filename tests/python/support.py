@@ -250,6 +250,55 @@ ITEM_PROTOTYPES = (
 )
 
 
+# The stand-in's scripted answers (standin/CONTROL.md, "Scripted answers").
+ANSWER_PROTOTYPES = (
+    ("standin_answer_null", ctypes.c_int32, [ctypes.c_char_p] * 2),
+    ("standin_answer_bool", ctypes.c_int32, [ctypes.c_char_p] * 2 + [ctypes.c_int32]),
+    ("standin_answer_int", ctypes.c_int32, [ctypes.c_char_p] * 2 + [ctypes.c_int64]),
+    ("standin_answer_double", ctypes.c_int32, [ctypes.c_char_p] * 2 + [ctypes.c_double]),
+    ("standin_answer_str", ctypes.c_int32, [ctypes.c_char_p] * 3),
+    ("standin_answer_object", ctypes.c_int32, [ctypes.c_char_p] * 3),
+    ("standin_answer_raise", ctypes.c_int32, [ctypes.c_char_p] * 4),
+    ("standin_answers_queued", ctypes.c_int32, [ctypes.c_char_p] * 2),
+    ("standin_clear_answers", None, [ctypes.c_char_p] * 2),
+    ("standin_answer_refusal", ctypes.c_char_p, []),
+)
+
+
+class Answers(object):
+    """Queues what a delegate of a .NET type (its full name) answers next.
+
+        answers.queue("Velmora.Terrik.Geometries.Point", "get_X", "double", 2.5)
+
+    Kinds: "null" (no value), "bool", "int", "double", "str", "object" (the
+    runtime type's full name), "raise" ((exception type, message)).  A
+    refused answer raises ValueError with the stand-in's reason."""
+
+    def __init__(self, runtime=None):
+        self.runtime = declare(runtime or standin_runtime(), ANSWER_PROTOTYPES)
+
+    def queue(self, dotnet, delegate, kind, value=None):
+        names = (dotnet.encode(), delegate.encode())
+        if kind == "null":
+            result = self.runtime.standin_answer_null(*names)
+        elif kind == "raise":
+            exception, message = value
+            result = self.runtime.standin_answer_raise(*(names + (exception.encode(), message.encode())))
+        else:
+            if kind in ("str", "object"):
+                value = value.encode()
+            result = getattr(self.runtime, "standin_answer_" + kind)(*(names + (value,)))
+        if result != 0:
+            raise ValueError(self.runtime.standin_answer_refusal().decode())
+
+    def queued(self, dotnet, delegate):
+        return self.runtime.standin_answers_queued(dotnet.encode(), delegate.encode())
+
+    def clear(self, dotnet=None, delegate=None):
+        self.runtime.standin_clear_answers(dotnet.encode() if dotnet else None,
+                                           delegate.encode() if delegate else None)
+
+
 def call_item(runtime, entry, obj, argument=0):
     """Runs one item callback entry: (its result, the text of the converted
     form, or of the error it raised)."""

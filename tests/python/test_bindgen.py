@@ -231,6 +231,8 @@ class GeneratorTest(GeneratorCase):
                          sorted([os.path.join("bindings", "things", "things_bindings.h"),
                                  os.path.join("bindings", "things", "things_bindings.cpp"),
                                  os.path.join("standin", "interop", "things_things_delegates.cpp"),
+                                 os.path.join("standin", "interop", "things_things_behaviour.h"),
+                                 os.path.join("standin", "interop", "things_things_names.h"),
                                  os.path.join("bindings", "things", "things_forms.h"),
                                  # the generic catalogue's records, made on every run
                                  os.path.join("generic", "generic_catalogue.h")]))
@@ -924,6 +926,45 @@ class StandinBehaviourTest(GeneratorCase):
         self.assertIn("::standin::behaviour::widget_size(self)", standin_side)
         self.assertEqual(standin_side.count("::standin::behaviour::"), 2)
         self.assertEqual(self.module_text(), plain_module_side)
+
+    def test_the_named_functions_are_declared_in_their_delegates_forms(self):
+        code, _, err = self.run_generator(widget(), standin="Widget.call_001_Paint = widget_paint\n"
+                                                            "Widget.call_000_FromName = widget_named\n"
+                                                            "Widget.get_Size = widget_size\n"
+                                                            "IWidget.get_Size = widget_size\n")
+        self.assertEqual(code, 0, err)
+        header = self.read("standin", "interop", "things_things_behaviour.h")
+        declared = re.findall(r"^(.+ \w+\(.*\));$", header, re.M)
+        # One declaration per function and form, whichever classes share it.
+        self.assertEqual(sorted(declared), sorted([
+            "void widget_paint(ClrHandle, std::int32_t)",
+            "void widget_named(const StrView*, InterfaceResult*)",
+            "double widget_size(ClrHandle)"]))
+        # The module's delegates include it, and no hand-written behaviour header.
+        for name in ("Widget", "IWidget"):
+            source = self.read("standin", "interop", "things_things", name + ".cpp")
+            self.assertIn('#include "standin/interop/things_things_behaviour.h"', source)
+            self.assertNotIn("standin/interop/behaviour.h", source)
+
+    def test_the_type_names_are_constants(self):
+        code, _, err = self.run_generator(widget())
+        self.assertEqual(code, 0, err)
+        names = self.read("standin", "interop", "things_things_names.h")
+        self.assertIn("namespace standin::names::Velmora::Test {", names)
+        for name in ("Shade", "IWidget", "Widget"):
+            self.assertIn('inline constexpr char %s[] = "Velmora.Test.%s";' % (name, name), names)
+        # Below Velmora.Terrik the constants start at the next namespace.
+        code, _, err = self.run_generator(widget().replace("Velmora.Test.Widget", "Velmora.Terrik.Geo.Widget"))
+        self.assertEqual(code, 0, err)
+        names = self.read("standin", "interop", "things_things_names.h")
+        self.assertIn('namespace standin::names::Geo {\ninline constexpr char Widget[] = "Velmora.Terrik.Geo.Widget";',
+                      names)
+
+    def test_a_type_that_is_also_a_namespace_is_refused(self):
+        code, _, err = self.run_generator(widget(iwidget="").replace("Velmora.Test.IWidget",
+                                                                        "Velmora.Test.Widget.IWidget"))
+        self.assertEqual(code, 1, err)
+        self.assertIn("Velmora.Test.Widget is a type and a namespace of Velmora.Test.Widget.IWidget", err)
 
     def test_faulty_stand_in_files_are_refused_with_the_line_named(self):
         cases = [

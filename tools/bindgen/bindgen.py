@@ -11,6 +11,8 @@ For a description bindings/<area>/<stem>.bind it writes
     DIR/bindings/<area>/<stem>_bindings.h     declarations of the family
     DIR/bindings/<area>/<stem>_bindings.cpp   the module side
     DIR/standin/interop/<area>_<stem>_delegates.cpp   the stand-in delegates
+    DIR/standin/interop/<area>_<stem>_behaviour.h     the stand-in behaviour's declarations
+    DIR/standin/interop/<area>_<stem>_names.h         the .NET type names as constants
 
 and the C forms header DIR/bindings/<area>/<stem>_forms.h.  Only files
 whose content changed are written; the others keep their times.
@@ -365,6 +367,16 @@ def outputs_for(path, output_dir):
             os.path.join(module_dir, stem + "_forms.h"))
 
 
+def standin_headers_for(path, output_dir):
+    """(behaviour declarations, .NET type names) of a description: the
+    stand-in side's headers of the module."""
+    path = os.path.abspath(path)
+    area = os.path.basename(os.path.dirname(path))
+    stem = os.path.splitext(os.path.basename(path))[0]
+    base = os.path.join(output_dir, "standin", "interop", "%s_%s" % (area, stem))
+    return (base + "_behaviour.h", base + "_names.h")
+
+
 def class_outputs_for(path, output_dir, module):
     """[(class, module-side source, stand-in source)]: one translation unit
     per class on each side, so that a change recompiles only the classes
@@ -672,16 +684,97 @@ def generate_module_source(module, source_name, header_include, output_dir):
 
 STANDIN_PRELUDE = ("// Delegates without behaviour of their own ignore their arguments.\n"
                    "#pragma GCC diagnostic ignored \"-Wunused-parameter\"\n\n"
-                   "#include <cstring>\n#include <type_traits>\n\n#include %s\n#include \"standin/interop/behaviour.h\"\n"
+                   "#include <cstring>\n#include <limits>\n#include <type_traits>\n#include <variant>\n\n"
+                   "#include %s\n#include %s\n"
                    "#include \"standin/interop/class_support.h\"\n"
                    "#include \"standin/interop/delegates.h\"\n"
                    "#include \"standin/interop/enum_delegates.h\"\n")
 
 
-def generate_standin_source(module, source_name, forms_include):
+def behaviour_declarations(module):
+    """[(result, function, parameters)] of the hand-written functions the
+    module's stand-in behaviour file names, each in the C form of the
+    delegate that calls it (once per distinct form)."""
+    found = []
+    for cls in module.classes:
+        forms = dict((d[0], d[1:]) for d in cls.delegates)
+        for delegate, function in cls.standin.items():
+            result, c_params = forms[delegate]
+            entry = (result, function, tuple(c_params))
+            if entry not in found:
+                found.append(entry)
+    return found
+
+
+def generate_behaviour_header(module, source_name, forms_include):
+    """The declarations of the module's hand-written stand-in behaviour
+    (standin/interop/behaviour/<area>_<module>.standin names them; the
+    behaviour sources define them).  Only the module's delegates include
+    it, so a change of one behaviour file recompiles only its module."""
+    out = [HEADER_NOTE % source_name, "#pragma once\n\n",
+           "#include \"standin/runtime/standin_runtime.h\"\n#include %s\n\n" % c_string(forms_include),
+           "#include <cstdint>\n\nnamespace standin::behaviour {\n\n"]
+    for result, function, params in behaviour_declarations(module):
+        out.append("%s %s(%s);\n" % (result, function, ", ".join(params)))
+    out.append("\n}  // namespace standin::behaviour\n")
+    return "".join(out)
+
+
+NAMES_PREFIX = "Velmora.Terrik."
+
+
+def names_path(dotnet):
+    """The namespaces and the constant of a .NET full name under
+    standin::names (Velmora.Terrik.Geometries.Point: Geometries, Point)."""
+    short = dotnet[len(NAMES_PREFIX):] if dotnet.startswith(NAMES_PREFIX) else dotnet
+    parts = short.split(".")
+    return parts[:-1], parts[-1]
+
+
+def check_names(modules):
+    """A type whose name is also a namespace of another type's name would
+    make two constants of one name: refused."""
+    names = {}
+    for module in modules:
+        for entry in list(module.classes) + list(module.enumerations):
+            names[entry.dotnet] = module
+    for dotnet, module in names.items():
+        parts = dotnet.split(".")
+        for count in range(1, len(parts)):
+            prefix = ".".join(parts[:count])
+            if prefix in names:
+                raise DescriptionError("%s: %s is a type and a namespace of %s: its stand-in name constant "
+                                       "would clash" % (names[prefix].path, prefix, dotnet))
+
+
+def generate_names_header(module, source_name):
+    """Constants of the module's .NET type names for the stand-in's
+    hand-written behaviour: standin::names::Geometries::Point is
+    "Velmora.Terrik.Geometries.Point", so a misspelt name fails to compile
+    instead of naming a type the lattice does not have."""
+    out = [HEADER_NOTE % source_name, "#pragma once\n"]
+    groups = []
+    for entry in list(module.classes) + list(module.enumerations):
+        spaces, name = names_path(entry.dotnet)
+        for group in groups:
+            if group[0] == spaces:
+                group[1].append((name, entry.dotnet))
+                break
+        else:
+            groups.append((spaces, [(name, entry.dotnet)]))
+    for spaces, entries in groups:
+        space = "::".join(["standin", "names"] + spaces)
+        out.append("\nnamespace %s {\n" % space)
+        for name, dotnet in entries:
+            out.append("inline constexpr char %s[] = %s;\n" % (name, c_string(dotnet)))
+        out.append("}  // namespace %s\n" % space)
+    return "".join(out)
+
+
+def generate_standin_source(module, source_name, forms_include, behaviour_include):
     """The module's enumerations and its types in the stand-in's lattice."""
     out = [HEADER_NOTE % source_name]
-    out.append(STANDIN_PRELUDE % c_string(forms_include))
+    out.append(STANDIN_PRELUDE % (c_string(forms_include), c_string(behaviour_include)))
     out.append("#include \"generic/generic_catalogue.h\"\n")
     for enum in module.enumerations:
         n = enum.cpp
@@ -704,8 +797,8 @@ def generate_standin_source(module, source_name, forms_include):
     return "".join(out)
 
 
-def generate_standin_class_source(cls, source_name, forms_include):
-    out = [HEADER_NOTE % source_name, STANDIN_PRELUDE % c_string(forms_include)]
+def generate_standin_class_source(cls, source_name, forms_include, behaviour_include):
+    out = [HEADER_NOTE % source_name, STANDIN_PRELUDE % (c_string(forms_include), c_string(behaviour_include))]
     if cls.writable_points:
         out.append("#include \"generic/generic_catalogue.h\"\n#include \"standin/interop/point_list.h\"\n")
     out.append("\n")
@@ -830,16 +923,21 @@ def planned_outputs(modules, output_dir, only=(), catalogue=None):
         if only and os.path.abspath(path) not in only:
             continue
         header, source, standin, forms = outputs_for(path, output_dir)
+        behaviour, names = standin_headers_for(path, output_dir)
         source_name = os.path.basename(path)
         forms_include = include_name(forms, output_dir)
         header_include = include_name(header, output_dir)
+        behaviour_include = include_name(behaviour, output_dir)
         plan += [
             (forms, lambda m=module, n=source_name: generate_forms_header(m, n)),
             (header, lambda m=module, n=source_name, f=forms_include: generate_header(m, n, f)),
             (source, lambda m=module, n=source_name, h=header_include:
                 generate_module_source(m, n, h, output_dir)),
-            (standin, lambda m=module, n=source_name, f=forms_include:
-                generate_standin_source(m, n, f)),
+            (behaviour, lambda m=module, n=source_name, f=forms_include:
+                generate_behaviour_header(m, n, f)),
+            (names, lambda m=module, n=source_name: generate_names_header(m, n)),
+            (standin, lambda m=module, n=source_name, f=forms_include, b=behaviour_include:
+                generate_standin_source(m, n, f, b)),
         ]
         # One translation unit per class on each side.
         for cls, class_source, class_standin in class_outputs_for(path, output_dir, module):
@@ -848,8 +946,8 @@ def planned_outputs(modules, output_dir, only=(), catalogue=None):
             plan += [
                 (class_source, lambda c=cls, n=source_name, i=includes:
                     (HEADER_NOTE % n) + classemit.class_source(c, i)),
-                (class_standin, lambda c=cls, n=source_name, f=forms_include:
-                    generate_standin_class_source(c, n, f)),
+                (class_standin, lambda c=cls, n=source_name, f=forms_include, b=behaviour_include:
+                    generate_standin_class_source(c, n, f, b)),
             ]
     return plan
 
@@ -886,6 +984,7 @@ def main(argv):
         catalogue = read_catalogue(options.catalogue)
         modules = [(path, read_description(path)) for path in options.descriptions]
         resolve_modules([m for _, m in modules], catalogue)
+        check_names([m for _, m in modules])
         plan = planned_outputs(modules, output_dir, options.only, catalogue)
         if options.list:
             sys.stdout.write("".join(path + "\n" for path, _ in plan))

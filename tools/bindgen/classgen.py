@@ -1252,12 +1252,28 @@ def generate_standin_class(e, cls):
     e("namespace C = ::standin::interop::classes;")
     e()
     forms = dict((d[0], d[1:]) for d in cls.delegates)
+    shapes = []
 
-    def delegate(name, names, body):
-        """One delegate in the C form of the class's table."""
+    def delegate(name, names, body, answers=None):
+        """One delegate in the C form of the class's table; `answers`, the
+        result's word (or the class, for a constructor), makes it take a
+        scripted answer before its own behaviour."""
         result, c_params = forms[name]
         params = _standin_param_list(c_params, names)
         e("STANDIN_DELEGATE(kType, %s, %s, (%s), (%s)) {" % (name, result, params, ", ".join(names)))
+        if answers is not None:
+            shape, lines = _answer(answers, result)
+            shapes.append((name,) + shape)
+            if lines is None:
+                # An exception only, raised by take_answer.
+                e("    if (::standin::take_answer(kDotnet, %s)) return%s;"
+                  % (c_string(name), "" if result == "void" else " {}"))
+            else:
+                e("    if (const ::standin::Answer answer = ::standin::take_answer(kDotnet, %s)) {" % c_string(name))
+                e("        if (answer.raised) return%s;" % ("" if result == "void" else " {}"))
+                for line in lines:
+                    e("        " + line)
+                e("    }")
         if name in cls.standin:
             call = "::standin::behaviour::%s(%s)" % (cls.standin[name], ", ".join(names))
             e("    return %s;" % call if result != "void" else "    %s;" % call)
@@ -1272,7 +1288,7 @@ def generate_standin_class(e, cls):
         bag = ", ".join("{%s, %s}" % (c_string(camel_case(p.keyword)), p.type.standin_bag % ("a%d" % i))
                         for i, p in enumerate(overload.params) if p.type.standin_bag)
         delegate(overload.delegate, _param_names(overload.params, False),
-                 ["return C::construct(kDotnet, {%s});" % bag])
+                 ["return C::construct(kDotnet, {%s});" % bag], cls)
     for method in cls.methods:
         for overload in method.overloads:
             result = forms[overload.delegate][0]
@@ -1284,7 +1300,7 @@ def generate_standin_class(e, cls):
             body += _default_result(overload.result)
             delegate(overload.delegate,
                      _param_names(overload.params, not overload.static) + _record_names(overload.result),
-                     body)
+                     body, overload.result)
     for prop in cls.properties:
         use = prop.type
         if use.kind == "nullable":
@@ -1302,18 +1318,18 @@ def generate_standin_class(e, cls):
             body = ["C::read_interface(self, %s, out);" % c_string(prop.name)]
         else:
             body = ["return %s;" % (use.standin_get % ("C::read(self, %s)" % c_string(prop.name)))]
-        delegate("get_" + prop.name, ["self"] + _record_names(use), body)
+        delegate("get_" + prop.name, ["self"] + _record_names(use), body, use)
         if not prop.settable:
             continue
         if use.kind == "nullable":
             delegate("set_" + prop.name, ["self", "has_value", "value"],
                      ["C::write(self, %s, has_value != 0 ? ::standin::Value(%s) : ::standin::Value());"
-                      % (c_string(prop.name), use.element.standin_bag % "value")])
+                      % (c_string(prop.name), use.element.standin_bag % "value")], VOID)
         else:
             delegate("set_" + prop.name, ["self", "value"],
-                     ["C::write(self, %s, %s);" % (c_string(prop.name), use.standin_bag % "value")])
+                     ["C::write(self, %s, %s);" % (c_string(prop.name), use.standin_bag % "value")], VOID)
     for prop in cls.statics:
-        delegate("getsa_" + prop.name, _record_names(prop.type), _default_result(prop.type))
+        delegate("getsa_" + prop.name, _record_names(prop.type), _default_result(prop.type), prop.type)
     if cls.indexer is not None:
         _standin_indexer(cls, delegate)
     if cls.writable_points:
@@ -1338,8 +1354,101 @@ def generate_standin_class(e, cls):
                      ["return ::standin::interop::cast(kDotnet, operand, out, false);"])
             delegate("btp_IsAssignable", ["operand"],
                      ["return ::standin::interop::assignable(kDotnet, operand);"])
+    if shapes:
+        e("// The scripted answers each delegate's result takes.")
+        e("const ::standin::AnswerShape kAnswers[] = {")
+        for name, accepts, low, high, target, shown in shapes:
+            e("    {%s, %s, %s, %s, %s, %s}," % (c_string(name), accepts, low, high,
+                                             c_string(target) if target else "nullptr", c_string(shown)))
+        e("};")
+        e("[[maybe_unused]] const bool kAnswersRegistered =")
+        e("    (::standin::register_answer_shapes(kDotnet, kAnswers, sizeof kAnswers / sizeof kAnswers[0]), true);")
     e("}  // namespace %s" % ns)
     e()
+
+
+# The result of a setter: takes only an exception as its answer.
+VOID = TypeUse("void", "void", c_result="void", standin_zero="")
+
+_INT64_RANGE = ("std::numeric_limits<std::int64_t>::min()", "std::numeric_limits<std::int64_t>::max()")
+
+
+def _int_range(c_type):
+    if c_type == "std::uint64_t":
+        return ("0", _INT64_RANGE[1])
+    return ("std::numeric_limits<%s>::min()" % c_type, "std::numeric_limits<%s>::max()" % c_type)
+
+
+def _answer_accepts(use):
+    """What answers a result word takes: (mask names, (min, max), target or
+    None, the result as messages show it).  An exception fits every one."""
+    kind = use.kind
+    if kind == "number":
+        if use.c_result in ("double", "float"):
+            return ["Int", "Double"], _INT64_RANGE, None, use.word
+        return ["Int"], _int_range(use.c_result), None, use.word
+    if kind == "bool":
+        return ["Bool"], _INT64_RANGE, None, "bool"
+    if kind == "str":
+        return ["Str"], _INT64_RANGE, None, "str"
+    if kind == "char":
+        return ["Int"], _int_range("std::uint16_t"), None, "char"
+    if kind == "timedelta":
+        return ["Int"], _INT64_RANGE, None, "timedelta"
+    if kind == "enum":
+        return ["Int"], _int_range("std::int32_t"), None, use.target.dotnet
+    if kind in ("class", "interface"):
+        return ["Null", "Object"], _INT64_RANGE, use.target.dotnet, use.target.dotnet
+    if kind == "value":
+        return ["Object"], _INT64_RANGE, use.target.dotnet, use.target.dotnet
+    if kind == "object":
+        return ["Null", "Object"], _INT64_RANGE, None, "object"
+    if kind == "stream":
+        return ["Null", "Object"], _INT64_RANGE, "System.IO.Stream", "System.IO.Stream"
+    if kind == "collection":
+        return ["Null", "Object"], _INT64_RANGE, None, use.word
+    if kind == "pending":
+        return ["Null"], _INT64_RANGE, None, use.word
+    if kind == "nullable":
+        masks, bounds, target, shown = _answer_accepts(use.element)
+        return (["Null"] + masks if masks else ["Null"]), bounds, target, "nullable " + shown
+    return [], _INT64_RANGE, None, use.word
+
+
+def _answer(use, result):
+    """The shape of a delegate's scripted answers and the statements that
+    return the answer (`answer.value`) as its result."""
+    if isinstance(use, Class):
+        shape = ("::standin::kAnswerObject",) + _INT64_RANGE + (use.dotnet, use.dotnet)
+        return shape, ["return C::handle_of(answer.value);"]
+    masks, bounds, target, shown = _answer_accepts(use)
+    accepts = " | ".join("::standin::kAnswer%s" % m for m in masks) or "0"
+    shape = (accepts,) + bounds + (target, shown)
+    done = "return;" if result == "void" else "return {};"
+    if not masks:
+        return shape, None
+    value = "answer.value"
+    if use.kind == "nullable":
+        element = use.element
+        lines = ["const bool has = !std::holds_alternative<std::monostate>(*answer.value);",
+                 "if (present) *present = has ? 1 : 0;"]
+        if element.out_record is not None:
+            if element.standin_fill is None:
+                return shape, lines + [done]
+            return shape, lines + ["if (out) { %s }" % (element.standin_fill % {"value": value, "out": "out"}),
+                                   done]
+        if element.standin_get is None:
+            return shape, lines + [done]
+        return shape, lines + ["return %s;" % (element.standin_get % value)]
+    if use.out_record is not None:
+        if use.kind in ("interface",) or (use.kind == "pending" and use.out_record == "InterfaceResult"):
+            return shape, ["C::interface_of(%s, out);" % value, done]
+        if use.out_record == "ResultRecord":
+            return shape, ["C::fill_record(%s, out);" % value, done]
+        return shape, [done]
+    if use.standin_get is None:
+        return shape, [done]
+    return shape, ["return %s;" % (use.standin_get % value)]
 
 
 def _standin_indexer(cls, delegate):

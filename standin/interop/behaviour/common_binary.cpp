@@ -4,6 +4,8 @@
 
 #include "standin/interop/class_support.h"
 #include "standin/runtime/python_streams.h"
+#include "standin/interop/common_io_names.h"
+#include "standin/interop/common_io_behaviour.h"
 
 #include <cstring>
 #include <optional>
@@ -19,9 +21,9 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kReader = "Velmora.Terrik.Common.IO.BinaryDataReader";
-constexpr const char* kWriter = "Velmora.Terrik.Common.IO.BinaryDataWriter";
-constexpr const char* kOutputBuffer = "Velmora.Terrik.Common.IO.OutputBuffer";
+constexpr const char* kReader = ::standin::names::Common::IO::BinaryDataReader;
+constexpr const char* kWriter = ::standin::names::Common::IO::BinaryDataWriter;
+constexpr const char* kOutputBuffer = ::standin::names::Common::IO::OutputBuffer;
 constexpr const char* kStreamTable = "Velmora.Plexor.Interop.SiApiStream";
 // The most bytes an output buffer of the stand-in holds.
 constexpr std::size_t kMaxBufferBytes = std::size_t{1} << 24;
@@ -225,6 +227,10 @@ void reset(ClrHandle self) {
 
 }  // namespace
 
+// Readers and writers keep their stream (BaseStream: the .NET stream, or a
+// PythonStream over the Python object, held), IsLittleEndian and LeaveOpen.
+// A null stream raises System.ArgumentNullException; a ByteOrder other
+// than 0 or 1 System.ArgumentOutOfRangeException.
 ClrHandle binary_reader_little_endian(const HandleArg* input, std::uint8_t leave_open) {
     return new_endpoint(kReader, input, "input", true, leave_open);
 }
@@ -246,6 +252,9 @@ ClrHandle binary_writer_big_endian(const HandleArg* output, std::uint8_t leave_o
     return new_endpoint(kWriter, output, "output", false, leave_open);
 }
 
+// The reads take the value's bytes from the stream in the receiver's
+// order; too few left raise System.IO.EndOfStreamException, a disposed
+// reader System.ObjectDisposedException.
 std::uint8_t binary_read_byte(ClrHandle self) { return read_bits<std::uint8_t>(self); }
 std::int8_t binary_read_s_byte(ClrHandle self) { return static_cast<std::int8_t>(read_bits<std::uint8_t>(self)); }
 std::int16_t binary_read_int16(ClrHandle self) { return static_cast<std::int16_t>(read_bits<std::uint16_t>(self)); }
@@ -257,6 +266,8 @@ std::uint64_t binary_read_u_int64(ClrHandle self) { return read_bits<std::uint64
 float binary_read_single(ClrHandle self) { return bits_of<float>(read_bits<std::uint32_t>(self)); }
 double binary_read_double(ClrHandle self) { return bits_of<double>(read_bits<std::uint64_t>(self)); }
 
+// The writes put the value's bytes in the receiver's order (a Boolean as
+// one byte 1 or 0); a disposed writer raises System.ObjectDisposedException.
 void binary_write_s_byte(ClrHandle self, std::int8_t value) { write_bits(self, static_cast<std::uint8_t>(value)); }
 void binary_write_boolean(ClrHandle self, std::uint8_t value) { write_bits(self, static_cast<std::uint8_t>(value ? 1 : 0)); }
 void binary_write_int16(ClrHandle self, std::int16_t value) { write_bits(self, static_cast<std::uint16_t>(value)); }
@@ -269,6 +280,7 @@ void binary_write_u_int16(ClrHandle self, std::uint16_t value) { write_bits(self
 void binary_write_u_int32(ClrHandle self, std::uint32_t value) { write_bits(self, value); }
 void binary_write_u_int64(ClrHandle self, std::uint64_t value) { write_bits(self, value); }
 
+// BaseStream: a Python stream as itself (kind 2), else the .NET stream.
 void binary_base_stream(ClrHandle self, ResultRecord* out) {
     if (out) *out = {};
     ObjectRef object = standin::receiver(self);
@@ -284,6 +296,12 @@ void binary_base_stream(ClrHandle self, ResultRecord* out) {
     C::fill_record(stream, out);
 }
 
+// OutputBuffer: its bytes, Size their count.  A negative size or offset
+// raises System.ArgumentOutOfRangeException; SetValueAt writes 8 bytes of
+// a Double, 4 of an Int32 (big-endian when asked) or the array at the
+// offset, growing the buffer (a gap reads as zeros; a null array raises
+// System.ArgumentNullException); both resets empty it (ResetAndFixSize
+// keeps SizeLimit); WriteToStream writes the bytes to the stream.
 ClrHandle output_buffer_new(std::int32_t initial_size) {
     if (!non_negative(initial_size, "initialSize")) return 0;
     return C::construct(kOutputBuffer, {{"InitialSize", static_cast<std::int64_t>(initial_size)}});

@@ -3,6 +3,8 @@
 #include "standin/interop/behaviour.h"
 
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_common_names.h"
+#include "standin/interop/common_common_behaviour.h"
 
 #include <optional>
 #include <string>
@@ -13,10 +15,10 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kMatrix = "Velmora.Terrik.Common.MatrixTransformation";
-constexpr const char* kCoordinate = "Velmora.Terrik.Common.Coordinate";
-constexpr const char* kCircularArc = "Velmora.Terrik.Common.CircularArc";
-constexpr const char* kEllipticArc = "Velmora.Terrik.Common.EllipticArc";
+constexpr const char* kMatrix = ::standin::names::Common::MatrixTransformation;
+constexpr const char* kCoordinate = ::standin::names::Common::Coordinate;
+constexpr const char* kCircularArc = ::standin::names::Common::CircularArc;
+constexpr const char* kEllipticArc = ::standin::names::Common::EllipticArc;
 
 double element(ClrHandle self, const char* name) { return C::double_value(C::read(self, name)); }
 

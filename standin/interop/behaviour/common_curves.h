@@ -32,25 +32,6 @@
 
 namespace standin::behaviour {
 
-ClrHandle matrix_new();
-void matrix_translate_coordinate(ClrHandle self, const HandleArg* c);
 void matrix_translate(ClrHandle self, double x, double y);
-ClrHandle matrix_transform_coordinate(ClrHandle self, const HandleArg* coordinate);
-ClrHandle matrix_transform(ClrHandle self, double x, double y);
-void matrix_scale(ClrHandle self, double zoom_x, double zoom_y);
-void matrix_lock_from_editing(ClrHandle self);
-std::uint8_t matrix_equals(ClrHandle self, ClrHandle other);
-
-ClrHandle circular_arc_from_numbers(double x0, double y0, double x1, double y1, double x2, double y2);
-void circular_arc_linearize(ClrHandle self, const HandleArg* result, double tolerance, std::uint8_t add_endpoints);
-void circular_arc_linearize_index(ClrHandle self, const HandleArg* result, double tolerance,
-                                  std::uint8_t add_endpoints, std::int32_t index_in, std::int32_t* index_out);
-std::uint8_t circular_arc_equals(ClrHandle self, const HandleArg* other);
-void circular_arc_normalized_angles(ClrHandle self, double start_in, double* start_out, double mid_in,
-                                    double* mid_out, double end_in, double* end_out);
-
-ClrHandle ellipse_get_arc(ClrHandle self, const HandleArg* start, const HandleArg* end, std::uint8_t clockwise);
-
-void bezier_linearize(ClrHandle self, const HandleArg* coordinates, double step);
 
 }  // namespace standin::behaviour

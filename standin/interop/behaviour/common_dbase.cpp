@@ -4,6 +4,8 @@
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_dbase_names.h"
+#include "standin/interop/common_dbase_behaviour.h"
 
 #include <map>
 #include <mutex>
@@ -18,8 +20,8 @@ namespace {
 
 namespace C = ::standin::interop::classes;
 
-constexpr const char* kDBase = "Velmora.Terrik.Common.Formats.DBase.DBase";
-constexpr const char* kDBaseField = "Velmora.Terrik.Common.Formats.DBase.DBaseField";
+constexpr const char* kDBase = ::standin::names::Common::Formats::DBase::DBase;
+constexpr const char* kDBaseField = ::standin::names::Common::Formats::DBase::DBaseField;
 constexpr const char* kTable = "Velmora.Standin.DBaseTable";
 constexpr const char* kRecord = "Velmora.Standin.DBaseRecord";
 constexpr const char* kRawBytes = "Velmora.Standin.DBaseRawBytes";
@@ -174,6 +176,14 @@ std::optional<std::int64_t> integer_in(const Value& value) {
 // ---------------------------------------------------------------------------
 // Opening
 
+// Tables live in memory, one per path text (a path wrapper's Location),
+// for the life of the process.  Create makes a new empty table (replacing
+// one of the same path), Open and Edit find an existing one
+// (System.IO.FileNotFoundException otherwise); a null path raises
+// System.ArgumentNullException.  Each call answers a new DBase object over
+// the table, keeping the encoding it was given (Create: "utf-8") and its
+// options.  Every member of a disposed DBase raises
+// System.ObjectDisposedException.
 ClrHandle dbase_open(const StrView* path, const StrView* encoding) { return open_at(standin::str_view_text(path), encoding, 0); }
 
 ClrHandle dbase_open_path(ClrHandle path, const StrView* encoding) {
@@ -193,6 +203,8 @@ ClrHandle dbase_edit(ClrHandle path, ClrHandle options, const StrView* encoding)
 // ---------------------------------------------------------------------------
 // Fields and records
 
+// Appends a DBaseField (Name, Type, Length = width, Decimals = precision,
+// Offset = 1 + the lengths before it) to the table's Fields list.
 void dbase_add_field(ClrHandle self, const StrView* name, char16_t type, std::int32_t width,
                      std::int32_t precision) {
     ObjectRef table = table_of(self);
@@ -214,6 +226,8 @@ void dbase_add_field(ClrHandle self, const StrView* name, char16_t type, std::in
     ++fields->version;
 }
 
+// AddRecord appends a record of nulls and answers its index; deleting marks
+// it (the count stays).
 std::int64_t dbase_add_record(ClrHandle self) {
     ObjectRef table = table_of(self);
     if (!table) return 0;
@@ -235,6 +249,8 @@ std::uint8_t dbase_is_record_deleted(ClrHandle self, std::int64_t record) {
     return row ? C::bool_of(standin::get_property(row, "Deleted")) : 0;
 }
 
+// The table's own List of DBaseField (the same .NET list on every read),
+// the encoding as a str, the number of records.
 void dbase_fields(ClrHandle self, ResultRecord* out) {
     if (out) *out = {};
     ObjectRef table = table_of(self);
@@ -259,6 +275,15 @@ std::int64_t dbase_records_count(ClrHandle self) {
 // ---------------------------------------------------------------------------
 // Reading
 
+// Record and field indexes outside the table raise
+// System.ArgumentOutOfRangeException.  A record holds one value per field,
+// null until written.  The typed reads answer 0 (false, a zero date) for
+// null; a value of another kind raises System.FormatException unless
+// is_ignore_wrong_data, which answers 0.  The integer reads take integers,
+// ReadNumber integers and floats, ReadLogical booleans, ReadDate the binary
+// DateTime WriteDate stored; ReadCharacter answers the text or None.
+// ReadRaw and ReadFieldValue answer the stored value as a Python object
+// (None, str, int, float, bool, the bytes of WriteRawBytes).
 PyObjectRef dbase_read_value(ClrHandle self, std::int64_t record, std::int32_t field) {
     std::optional<Value> value = read_cell(self, record, field);
     if (!value) return nullptr;
@@ -327,6 +352,8 @@ std::uint8_t dbase_is_null(ClrHandle self, std::int64_t record, std::int32_t fie
 // ---------------------------------------------------------------------------
 // Writing
 
+// The writes store the value as given (the binary forms as the plain ones);
+// a null string or byte array stores null.
 void dbase_write_character(ClrHandle self, std::int64_t record, std::int32_t field, const StrView* value) {
     write_cell(self, record, field, C::text_value(value));
 }

@@ -3,6 +3,8 @@
 #include "standin/interop/behaviour/common_helpers.h"
 
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_common_names.h"
+#include "standin/interop/common_common_behaviour.h"
 
 #include <cmath>
 #include <optional>
@@ -15,7 +17,7 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kGlobOptions = "Velmora.Terrik.Common.GlobOptions";
+constexpr const char* kGlobOptions = ::standin::names::Common::GlobOptions;
 constexpr double kPi = 3.14159265358979323846;
 
 // " (Parameter 'name')" when a name is given, as .NET words it.
@@ -109,6 +111,10 @@ std::optional<Glob> glob_of(ClrHandle options) {
 
 }  // namespace
 
+// NumberOperations: the plain formulas (degrees and radians, a clamp, the
+// tolerant comparisons |a - b| <= epsilon and their one-sided forms).  A
+// longitude within pi plus the tolerance comes back unchanged, else wrapped
+// into [-pi, pi).  Epsilon is 1e-9.
 double number_degrees_to_radians(double degrees) { return degrees * kPi / 180.0; }
 
 double number_degrees_to_radians_int(std::int32_t degrees) { return degrees * kPi / 180.0; }
@@ -142,6 +148,12 @@ double number_radians_to_degrees(double radians) { return radians * 180.0 / kPi;
 
 double number_epsilon() { return 1e-9; }
 
+// Ensure: a violated guard raises, naming the parameter when one is given:
+//   InRange            System.ArgumentOutOfRangeException unless
+//                      min <= arg < max_exclusive
+//   NotSpecialDouble   System.ArgumentException for NaN and the infinities
+//   MultiplesTo        System.ArgumentException unless arg is a multiple of
+//                      the multiplier (a multiplier of 0 is refused too)
 void ensure_in_range(std::int32_t arg, std::int32_t min, std::int32_t max_exclusive, const StrView* name) {
     check_range(arg, min, max_exclusive, name);
 }
@@ -165,6 +177,8 @@ void ensure_multiples_to(std::int32_t arg, std::int32_t multiplier, const StrVie
                        parameter_suffix(name));
 }
 
+// A new GlobOptions with the defaults: wild card '*', single character '?',
+// escape '\', case ignored (MatchCase false).
 ClrHandle glob_options_new() {
     return C::construct(kGlobOptions, {{"WildCard", std::int64_t{u'*'}},
                                        {"SingleChar", std::int64_t{u'?'}},
@@ -172,6 +186,11 @@ ClrHandle glob_options_new() {
                                        {"MatchCase", false}});
 }
 
+// StringOperations.  IsAscii: every UTF-16 unit below 0x80.  Matches: the
+// whole text against the pattern, with the options' characters (null
+// options: the defaults); the escape character makes the next pattern
+// character literal; without MatchCase ASCII letters compare without case.
+// A null text or pattern raises System.ArgumentNullException.
 std::uint8_t string_is_ascii(const StrView* text) {
     const std::optional<std::u16string> units = standin::str_view_text(text);
     if (!units) return interop::raise_null("text"), 0;
@@ -191,6 +210,10 @@ std::uint8_t string_matches(const StrView* text, const StrView* pattern, ClrHand
     return glob_match(*subject, tokens_of(*glob_text, *glob), glob->match_case);
 }
 
+// CharsetResolver.GetEncoding: the encoding's web name as a str ("utf-8",
+// "us-ascii", "iso-8859-1", "windows-1252", "utf-16"), its aliases
+// matched without case; another name raises System.ArgumentException, a
+// null one System.ArgumentNullException.
 PyObjectRef charset_get_encoding(const StrView* name) {
     const std::optional<std::u16string> given = standin::str_view_text(name);
     if (!given) return interop::raise_null("name"), nullptr;
@@ -214,6 +237,8 @@ PyObjectRef charset_get_encoding(const StrView* name) {
     return nullptr;
 }
 
+// IdSequence.GetNext: the prefix followed by 1, 2, 3 ... (a null prefix
+// counts as empty).
 PyObjectRef id_sequence_get_next(ClrHandle self) {
     const ObjectRef sequence = standin::receiver(self);
     if (!sequence) return nullptr;

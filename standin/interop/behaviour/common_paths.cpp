@@ -5,6 +5,8 @@
 #include "generic/generic_catalogue.h"
 #include "standin/interop/behaviour/root_datasets.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_common_names.h"
+#include "standin/interop/common_common_behaviour.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,9 +19,9 @@ namespace standin::behaviour {
 
 namespace {
 
-constexpr const char* kLocalFilePath = "Velmora.Terrik.Common.LocalFilePath";
-constexpr const char* kSingleStreamPath = "Velmora.Terrik.Common.SingleStreamPath";
-constexpr const char* kBinaryConverter = "Velmora.Terrik.Common.BinaryConverter";
+constexpr const char* kLocalFilePath = ::standin::names::Common::LocalFilePath;
+constexpr const char* kSingleStreamPath = ::standin::names::Common::SingleStreamPath;
+constexpr const char* kBinaryConverter = ::standin::names::Common::BinaryConverter;
 
 bool flag(const ObjectRef& object, const char* name) {
     std::optional<Value> value = standin::get_property(object, name);
@@ -93,6 +95,10 @@ T unpack(ClrHandle self, const BufferSpan* value, std::int32_t start_index) {
 // ---------------------------------------------------------------------------
 // Paths
 
+// Paths.  A path keeps its Location and Separator ('/'), nothing cut; a
+// single-stream path keeps its stream (Stream: the .NET stream, or the
+// Python object itself) and an empty Location.  A null path or stream
+// raises System.ArgumentNullException.  Open is abstract_path_open.
 ClrHandle local_file_path_new(const StrView* path) {
     std::optional<std::u16string> text = standin::str_view_text(path);
     if (!text) {
@@ -104,6 +110,8 @@ ClrHandle local_file_path_new(const StrView* path) {
 
 ClrHandle single_stream_path_new(const HandleArg* stream) { return stream_path_of(kSingleStreamPath, stream); }
 
+// True until the path is deleted when it keeps a stream or the file name
+// of its Location has an extension.
 std::uint8_t common_path_is_file(ClrHandle self) {
     ObjectRef path = standin::receiver(self);
     if (!path || flag(path, "Deleted")) return 0;
@@ -114,6 +122,8 @@ std::uint8_t common_path_is_file(ClrHandle self) {
     return dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash + 1) ? 1 : 0;
 }
 
+// Marks the path Deleted; deleting it again raises
+// System.IO.FileNotFoundException.
 void common_path_delete(ClrHandle self) {
     ObjectRef path = standin::receiver(self);
     if (!path) return;
@@ -125,10 +135,15 @@ void common_path_delete(ClrHandle self) {
     standin::set_property(path, "Deleted", true);
 }
 
+// An Enumerable of AbstractPathInternal over the receiver's items, which
+// Combine appends to.
 void common_path_list_directory(ClrHandle self, ResultRecord* out) {
     path_list_directory_of(velmora::generic::kD28DD3C5, self, out);
 }
 
+// New paths of the receiver's own .NET type: Location + '/' + the name
+// (kept in the receiver's items), the extension replaced, or the new
+// Location.
 ClrHandle common_path_combine(ClrHandle self, const StrView* name) {
     return path_combine_of(nullptr, self, name, "path");
 }
@@ -148,6 +163,8 @@ ClrHandle common_path_with_location(ClrHandle self, const StrView* location) {
     return standin::new_handle(new_path_of(path->type->name.c_str(), *text));
 }
 
+// Opens the path as Open does with read-write access; created is true the
+// first time a path object is created or opened this way, false after.
 void common_path_create_or_open(ClrHandle path, std::uint8_t, std::uint8_t* created, ResultRecord* out) {
     if (out) *out = {};
     if (path == 0) {
@@ -166,6 +183,12 @@ void common_path_create_or_open(ClrHandle path, std::uint8_t, std::uint8_t* crea
 // ---------------------------------------------------------------------------
 // The binary converter
 
+// The binary converter.  LittleEndian and BigEndian answer a new converter
+// object on every read (IsLittleEndian true or false); the receiver packs
+// and reads the value's bytes in its order.  The readers refuse a null
+// array (ArgumentNullException), a start index outside it
+// (ArgumentOutOfRangeException) and too few bytes after it
+// (ArgumentException).  ToSByte reinterprets the byte.
 ClrHandle binary_converter_little_endian() { return new_converter(true); }
 ClrHandle binary_converter_big_endian() { return new_converter(false); }
 

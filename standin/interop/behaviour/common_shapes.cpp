@@ -2,6 +2,8 @@
 #include "standin/interop/behaviour/common_shapes.h"
 
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_common_names.h"
+#include "standin/interop/common_common_behaviour.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -14,10 +16,10 @@ namespace {
 
 namespace C = ::standin::interop::classes;
 
-constexpr const char* kCoordinate = "Velmora.Terrik.Common.Coordinate";
-constexpr const char* kSize = "Velmora.Terrik.Common.Size";
-constexpr const char* kBoundingRectangle = "Velmora.Terrik.Common.BoundingRectangle";
-constexpr const char* kBoundingBox = "Velmora.Terrik.Common.BoundingBox";
+constexpr const char* kCoordinate = ::standin::names::Common::Coordinate;
+constexpr const char* kSize = ::standin::names::Common::Size;
+constexpr const char* kBoundingRectangle = ::standin::names::Common::BoundingRectangle;
+constexpr const char* kBoundingBox = ::standin::names::Common::BoundingBox;
 
 double number(const ObjectRef& object, const std::string& name) {
     if (!object) return 0.0;
@@ -199,7 +201,7 @@ std::uint8_t axis_present(ClrHandle self, char axis) {
 ClrHandle rectangle_from_corner(const HandleArg* top_left, const HandleArg* size) {
     const ObjectRef corner = object_of_arg(top_left);
     const ObjectRef extent = object_of_arg(size);
-    return C::construct("Velmora.Terrik.Common.Rectangle", {{"X", number(corner, "X")},
+    return C::construct(::standin::names::Common::Rectangle, {{"X", number(corner, "X")},
                                                             {"Y", number(corner, "Y")},
                                                             {"Width", number(extent, "Width")},
                                                             {"Height", number(extent, "Height")}});

@@ -6,6 +6,10 @@
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
 #include "standin/runtime/python_streams.h"
+#include "standin/interop/common_formats_names.h"
+#include "standin/interop/common_io_names.h"
+#include "standin/interop/common_formats_behaviour.h"
+#include "standin/interop/common_io_behaviour.h"
 
 #include <optional>
 #include <string>
@@ -18,10 +22,10 @@ namespace {
 
 namespace C = ::standin::interop::classes;
 
-constexpr const char* kBomStream = "Velmora.Terrik.Common.IO.BomStream";
-constexpr const char* kBufferingReadStream = "Velmora.Terrik.Common.IO.BufferingReadStream";
-constexpr const char* kDelayedReadWriteStream = "Velmora.Terrik.Common.Formats.DelayedReadWriteStream";
-constexpr const char* kTextIndex = "Velmora.Terrik.Common.IO.TextIndex";
+constexpr const char* kBomStream = ::standin::names::Common::IO::BomStream;
+constexpr const char* kBufferingReadStream = ::standin::names::Common::IO::BufferingReadStream;
+constexpr const char* kDelayedReadWriteStream = ::standin::names::Common::Formats::DelayedReadWriteStream;
+constexpr const char* kTextIndex = ::standin::names::Common::IO::TextIndex;
 constexpr const char* kClosed = "Cannot access a closed Stream.";
 
 // Everything a Python binary stream has left, through its readinto.  False
@@ -96,6 +100,13 @@ std::int64_t position_of(const ObjectRef& object) {
 
 }  // namespace
 
+// A BomStream or BufferingReadStream over a stream argument: a readable,
+// seekable stream of its own .NET type holding what the given stream had
+// left to read (a .NET stream from its position, a Python stream through
+// its readinto), at position 0.  A BomStream's BomOffset is the length of
+// the byte-order mark it starts with (3 for UTF-8, 2 for UTF-16 either way,
+// else 0).  A null stream raises System.ArgumentNullException, a closed one
+// System.ObjectDisposedException.
 ClrHandle bom_stream_new(const HandleArg* stream) {
     ObjectRef created = stream_over(kBomStream, stream);
     if (!created) return 0;
@@ -113,6 +124,9 @@ ClrHandle buffering_read_stream_new(const HandleArg* stream) {
     return created ? standin::new_handle(created) : 0;
 }
 
+// An empty, seekable DelayedReadWriteStream, readable and writable as the
+// FileAccess says (1 read, 2 write, 3 both), keeping Path and Access.  A
+// null path raises System.ArgumentNullException.
 ClrHandle delayed_read_write_stream_create(ClrHandle path, std::int32_t initial_access) {
     ObjectRef kept = standin::object_of(path);
     if (!kept) {
@@ -132,6 +146,10 @@ ClrHandle delayed_read_write_stream_create(ClrHandle path, std::int32_t initial_
     return standin::new_handle(created);
 }
 
+// A TextIndex holds the bytes of its stream (read as above) and the
+// BufferSize; ReadLine answers the UTF-8 line from Position up to '\n' (a
+// '\r' before it dropped) and moves Position past it, None at the end;
+// EndOfStream is Position at or past the end.
 ClrHandle text_index_new(const HandleArg* stream, std::int32_t buffer_size) {
     std::vector<std::uint8_t> bytes;
     if (!drain(stream, bytes)) return 0;
@@ -172,6 +190,11 @@ std::uint8_t text_index_end_of_stream(ClrHandle self) {
     return position >= static_cast<std::int64_t>(index->bytes.size()) ? 1 : 0;
 }
 
+// SetSplitSettings keeps the names (an array, a Python list or sequence
+// read through the item callbacks; null keeps none) as an XmlName array
+// SplitNames; OffsetsPos answers a read-only list of Int64 holding the
+// offset of every line start of the kept BomStream's bytes (0, then the
+// offset after each '\n' before the end); no stream gives an empty list.
 void indexable_stream_reader_set_split_settings(ClrHandle self, const HandleArg* words) {
     ObjectRef reader = standin::receiver(self);
     if (!reader) return;

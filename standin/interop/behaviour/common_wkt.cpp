@@ -3,6 +3,8 @@
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_wkt_names.h"
+#include "standin/interop/common_wkt_behaviour.h"
 
 #include <charconv>
 #include <memory>
@@ -17,12 +19,12 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kComposite = "Velmora.Terrik.Common.Formats.Wkt.WktCompositeValue";
-constexpr const char* kNumber = "Velmora.Terrik.Common.Formats.Wkt.WktNumber";
-constexpr const char* kString = "Velmora.Terrik.Common.Formats.Wkt.WktString";
-constexpr const char* kKeyword = "Velmora.Terrik.Common.Formats.Wkt.WktKeyword";
-constexpr const char* kDateTime = "Velmora.Terrik.Common.Formats.Wkt.WktDateTime";
-constexpr const char* kToken = "Velmora.Terrik.Common.Formats.Wkt.WktToken";
+constexpr const char* kComposite = ::standin::names::Common::Formats::Wkt::WktCompositeValue;
+constexpr const char* kNumber = ::standin::names::Common::Formats::Wkt::WktNumber;
+constexpr const char* kString = ::standin::names::Common::Formats::Wkt::WktString;
+constexpr const char* kKeyword = ::standin::names::Common::Formats::Wkt::WktKeyword;
+constexpr const char* kDateTime = ::standin::names::Common::Formats::Wkt::WktDateTime;
+constexpr const char* kToken = ::standin::names::Common::Formats::Wkt::WktToken;
 
 // WktTokenType values.
 enum TokenType : std::int64_t {
@@ -355,6 +357,7 @@ ClrHandle wkt_value_parent(ClrHandle self) {
     return handle_or_zero(parent_of(value));
 }
 
+// WktCompositeValue lookups.
 ClrHandle wkt_composite_by_names(ClrHandle self, const StrView* regular_name, const StrView* other_name) {
     ObjectRef composite = standin::receiver(self);
     if (!composite) return 0;
@@ -453,6 +456,7 @@ std::uint8_t wkt_composite_try_get_double(ClrHandle self, std::int32_t index, do
     return 1;
 }
 
+// The position of the first composite child of that name, -1 when none.
 std::int32_t wkt_composite_index_of(ClrHandle self, const StrView* value_name) {
     ObjectRef composite = standin::receiver(self);
     if (!composite) return 0;
@@ -466,6 +470,8 @@ std::int32_t wkt_composite_index_of(ClrHandle self, const StrView* value_name) {
     return -1;
 }
 
+// WktToken.IsKeywordWithText: a KEYWORD token of that text (ASCII case
+// ignored).  Equals: the same type, text and position.
 std::uint8_t wkt_token_is_keyword_with_text(ClrHandle self, const StrView* text) {
     ObjectRef token = standin::receiver(self);
     if (!token) return 0;

@@ -34,39 +34,8 @@
 
 namespace standin::behaviour {
 
-ClrHandle wkt_value_create(const StrView* text);
-PyObjectRef wkt_value_to_string(ClrHandle self);
-ClrHandle wkt_value_parent(ClrHandle self);
-
-// WktCompositeValue lookups.
-ClrHandle wkt_composite_by_names(ClrHandle self, const StrView* regular_name, const StrView* other_name);
-ClrHandle wkt_composite_by_name_array(ClrHandle self, const HandleArg* other_names);
-ClrHandle wkt_composite_by_index(ClrHandle self, std::int32_t index);
-ClrHandle wkt_composite_by_index_name(ClrHandle self, std::int32_t index, const StrView* expected_name);
-std::uint8_t wkt_composite_try_by_name(ClrHandle self, const StrView* value_name, ClrHandle fallback,
-                                       ClrHandle* out, ClrHandle* release);
-std::uint8_t wkt_composite_try_by_index(ClrHandle self, std::int32_t index, ClrHandle fallback, ClrHandle* out,
-                                        ClrHandle* release);
-std::uint8_t wkt_composite_try_by_index_name(ClrHandle self, std::int32_t index, const StrView* expected_name,
-                                             ClrHandle fallback, ClrHandle* out, ClrHandle* release);
 // A number child (GetDouble: 0 for another kind; TryGetDouble: false and
 // the default left in place).
 double wkt_composite_get_double(ClrHandle self, std::int32_t index);
-std::uint8_t wkt_composite_try_get_double(ClrHandle self, std::int32_t index, double fallback, double* out);
-// The position of the first composite child of that name, -1 when none.
-std::int32_t wkt_composite_index_of(ClrHandle self, const StrView* value_name);
-
-// WktToken.IsKeywordWithText: a KEYWORD token of that text (ASCII case
-// ignored).  Equals: the same type, text and position.
-std::uint8_t wkt_token_is_keyword_with_text(ClrHandle self, const StrView* text);
-std::uint8_t wkt_token_equals(ClrHandle self, const HandleArg* other);
-void wkt_tokenizer_extract_next(ClrHandle self);
-
-void wkt_writer_number(ClrHandle self, double number);
-void wkt_writer_integer(ClrHandle self, std::int32_t number);
-void wkt_writer_composite_start(ClrHandle self, const StrView* name);
-void wkt_writer_composite_end(ClrHandle self);
-void wkt_writer_keyword(ClrHandle self, const StrView* keyword);
-void wkt_writer_string(ClrHandle self, const StrView* text);
 
 }  // namespace standin::behaviour

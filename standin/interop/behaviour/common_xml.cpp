@@ -4,6 +4,7 @@
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/common_xml_behaviour.h"
 
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ void keep_split_names(const ObjectRef& index, std::vector<Value> names) {
 
 }  // namespace
 
+// XmlName.EqualsName: the receiver's LocalName against the text (a null
+// name equals only a null name).
 std::uint8_t xml_name_equals_name(ClrHandle self, const StrView* name_of_local) {
     if (!C::live_receiver(self)) return 0;
     const std::optional<Value> own = C::read(self, "LocalName");
@@ -38,6 +41,12 @@ std::uint8_t xml_name_equals_name(ClrHandle self, const StrView* name_of_local) 
     return *own_text == *other_text ? 1 : 0;
 }
 
+// XmlIndex2.Build: the split names are read (an array's items, a Python
+// list or sequence through the item callbacks of XmlName) and kept as the
+// receiver's items; Count answers their number from then on.  The single
+// name form keeps one name (a null one counts none); a null array raises
+// System.ArgumentNullException.  The root name and the replacement
+// character are only journaled.
 void xml_index2_build_name(ClrHandle self, ClrHandle, ClrHandle split_name, char16_t) {
     ObjectRef index = standin::receiver(self);
     if (!index) return;

@@ -2,6 +2,8 @@
 #include "standin/interop/behaviour/epsg_sepsg.h"
 
 #include "standin/interop/class_support.h"
+#include "standin/interop/epsg_epsg_names.h"
+#include "standin/interop/epsg_epsg_behaviour.h"
 
 namespace standin::behaviour {
 
@@ -15,9 +17,10 @@ Value single(float value) { return static_cast<double>(value); }
 
 }  // namespace
 
+// Records of reference type.
 ClrHandle compound_crs_entry_create(const StrView* name, std::int32_t horizontal_crs_code,
                                     std::int32_t vertical_crs_code) {
-    return C::construct("Velmora.Terrik.Epsg.CompoundCrsEntry",
+    return C::construct(::standin::names::Epsg::CompoundCrsEntry,
                         {{"Name", C::text_value(name)},
                          {"HorizontalCrsCode", code(horizontal_crs_code)},
                          {"VerticalCrsCode", code(vertical_crs_code)}});
@@ -25,7 +28,7 @@ ClrHandle compound_crs_entry_create(const StrView* name, std::int32_t horizontal
 
 ClrHandle geocentric_crs_entry_create(const StrView* name, std::int32_t unit_code,
                                       std::int32_t datum_code) {
-    return C::construct("Velmora.Terrik.Epsg.GeocentricCrsEntry",
+    return C::construct(::standin::names::Epsg::GeocentricCrsEntry,
                         {{"Name", C::text_value(name)},
                          {"UnitCode", code(unit_code)},
                          {"DatumCode", code(datum_code)}});
@@ -34,7 +37,7 @@ ClrHandle geocentric_crs_entry_create(const StrView* name, std::int32_t unit_cod
 ClrHandle geographic_crs_entry_create(const StrView* name, std::int32_t to_wgs84_entry_index,
                                       std::int32_t datum_code, std::int32_t unit_code,
                                       std::uint8_t three_dimensional, std::uint8_t deprecated) {
-    return C::construct("Velmora.Terrik.Epsg.GeographicCrsEntry",
+    return C::construct(::standin::names::Epsg::GeographicCrsEntry,
                         {{"Name", C::text_value(name)},
                          {"ToWgs84EntryIndex", code(to_wgs84_entry_index)},
                          {"DatumCode", code(datum_code)},
@@ -45,7 +48,7 @@ ClrHandle geographic_crs_entry_create(const StrView* name, std::int32_t to_wgs84
 
 ClrHandle geographic_datum_entry_create(const StrView* name, std::int32_t ellipsoid_code,
                                         std::int32_t prime_meridian_code) {
-    return C::construct("Velmora.Terrik.Epsg.GeographicDatumEntry",
+    return C::construct(::standin::names::Epsg::GeographicDatumEntry,
                         {{"Name", C::text_value(name)},
                          {"EllipsoidCode", code(ellipsoid_code)},
                          {"PrimeMeridianCode", code(prime_meridian_code)}});
@@ -55,7 +58,7 @@ ClrHandle projected_crs_entry_create(const StrView* name, std::int32_t geographi
                                      std::int32_t unit_code, std::int32_t projection_method_code,
                                      std::int32_t projection_parameters_value_code,
                                      const StrView* axises_orientation) {
-    return C::construct("Velmora.Terrik.Epsg.ProjectedCrsEntry",
+    return C::construct(::standin::names::Epsg::ProjectedCrsEntry,
                         {{"Name", C::text_value(name)},
                          {"GeographicCrsCode", code(geographic_crs_code)},
                          {"UnitCode", code(unit_code)},
@@ -66,7 +69,7 @@ ClrHandle projected_crs_entry_create(const StrView* name, std::int32_t geographi
 
 ClrHandle to_wgs84_entry_create(float dx, float dy, float dz, float rx, float ry, float rz,
                                 float scale) {
-    return C::construct("Velmora.Terrik.Epsg.ToWgs84Entry",
+    return C::construct(::standin::names::Epsg::ToWgs84Entry,
                         {{"Dx", single(dx)},
                          {"Dy", single(dy)},
                          {"Dz", single(dz)},
@@ -78,43 +81,44 @@ ClrHandle to_wgs84_entry_create(float dx, float dy, float dz, float rx, float ry
 
 ClrHandle vertical_crs_entry_create(const StrView* name, std::int32_t unit_code,
                                     std::int32_t datum_code, std::uint8_t up) {
-    return C::construct("Velmora.Terrik.Epsg.VerticalCrsEntry",
+    return C::construct(::standin::names::Epsg::VerticalCrsEntry,
                         {{"Name", C::text_value(name)},
                          {"UnitCode", code(unit_code)},
                          {"DatumCode", code(datum_code)},
                          {"Up", flag(up)}});
 }
 
+// Records of value type (value handles).
 ClrHandle ellipsoid_entry_create(const StrView* name, double semi_major_axis,
                                  double inverse_flattening) {
-    return C::construct("Velmora.Terrik.Epsg.EllipsoidEntry",
+    return C::construct(::standin::names::Epsg::EllipsoidEntry,
                         {{"Name", C::text_value(name)},
                          {"SemiMajorAxis", semi_major_axis},
                          {"InverseFlattening", inverse_flattening}});
 }
 
 ClrHandle prime_meridian_entry_create(const StrView* name, double longitude_in_degrees) {
-    return C::construct("Velmora.Terrik.Epsg.PrimeMeridianEntry",
+    return C::construct(::standin::names::Epsg::PrimeMeridianEntry,
                         {{"Name", C::text_value(name)},
                          {"LongitudeInDegrees", longitude_in_degrees}});
 }
 
 ClrHandle projection_method_entry_create(const StrView* name) {
-    return C::construct("Velmora.Terrik.Epsg.ProjectionMethodEntry", {{"Name", C::text_value(name)}});
+    return C::construct(::standin::names::Epsg::ProjectionMethodEntry, {{"Name", C::text_value(name)}});
 }
 
 ClrHandle projection_parameter_value_entry_create(std::int32_t parameter_code, double value) {
-    return C::construct("Velmora.Terrik.Epsg.ProjectionParameterValueEntry",
+    return C::construct(::standin::names::Epsg::ProjectionParameterValueEntry,
                         {{"ParameterCode", code(parameter_code)}, {"Value", value}});
 }
 
 ClrHandle unit_entry_create(const StrView* name, double factor) {
-    return C::construct("Velmora.Terrik.Epsg.UnitEntry",
+    return C::construct(::standin::names::Epsg::UnitEntry,
                         {{"Name", C::text_value(name)}, {"Factor", factor}});
 }
 
 ClrHandle vertical_datum_entry_create(const StrView* name) {
-    return C::construct("Velmora.Terrik.Epsg.VerticalDatumEntry", {{"Name", C::text_value(name)}});
+    return C::construct(::standin::names::Epsg::VerticalDatumEntry, {{"Name", C::text_value(name)}});
 }
 
 }  // namespace standin::behaviour

@@ -6,6 +6,8 @@
 #include "standin/interop/behaviour/geometries_objects.h"
 #include "standin/interop/behaviour/geometries_wkt.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/geometries_geometries_names.h"
+#include "standin/interop/geometries_geometries_behaviour.h"
 
 #include <optional>
 #include <string>
@@ -19,7 +21,7 @@ namespace {
 
 using wkt::Kind;
 
-constexpr const char* kIGeometry = "Velmora.Terrik.Geometries.IGeometry";
+constexpr const char* kIGeometry = ::standin::names::Geometries::IGeometry;
 constexpr std::int64_t kNoDimension = -1;
 
 const TypeInfo* geometry_interface() { return standin::find_type(kIGeometry); }
@@ -115,6 +117,8 @@ void linear_copy(ClrHandle self, std::optional<Kind> kind, InterfaceResult* out)
 
 }  // namespace
 
+// The constructors: an empty collection of the type, with HasZ, HasM,
+// IsEmpty, GeometryType and (for the multi-geometries) Dimension set.
 ClrHandle geometry_collection_new() { return new_collection_of(Kind::geometry_collection, kNoDimension); }
 ClrHandle multi_point_new() { return new_collection_of(Kind::multi_point, 0); }
 ClrHandle multi_curve_new() { return new_collection_of(Kind::multi_curve, 1); }
@@ -122,6 +126,10 @@ ClrHandle multi_line_string_new() { return new_collection_of(Kind::multi_line_st
 ClrHandle multi_surface_new() { return new_collection_of(Kind::multi_surface, 2); }
 ClrHandle multi_polygon_new() { return new_collection_of(Kind::multi_polygon, 2); }
 
+// Add appends the geometry itself (null: ArgumentNullException).  AddRange
+// appends the members of a .NET enumerable of IGeometry (itself included,
+// read first) or of a Python iterable read through the item callbacks, all
+// or nothing; a null source or member raises ArgumentNullException.
 void collection_add(ClrHandle self, const HandleArg* geometry) {
     ObjectRef collection = standin::receiver(self);
     if (!collection) return;
@@ -171,6 +179,8 @@ void collection_add_range(ClrHandle self, const HandleArg* geometries) {
     members_changed(collection);
 }
 
+// RemoveAt takes a position 0 .. count - 1 (ArgumentOutOfRangeException
+// otherwise); SetEmpty drops every member.
 void collection_remove_at(ClrHandle self, std::int32_t index) {
     ObjectRef collection = standin::receiver(self);
     if (!collection) return;
@@ -193,6 +203,10 @@ void collection_set_empty(ClrHandle self) {
     members_changed(collection);
 }
 
+// (Clone and ToEditable: geometry_copy of geometries_gsurf.h.)
+// Equals: null is not equal; otherwise the same runtime type with equal
+// properties and members, member geometries compared the same way (a copy
+// equals its original), other objects by identity.
 std::uint8_t collection_equals(ClrHandle self, const HandleArg* other) {
     ObjectRef collection = standin::receiver(self);
     if (!collection || other == nullptr || (other->kind != 0 && other->kind != 1) || other->value == 0) return 0;
@@ -205,6 +219,9 @@ std::uint8_t collection_equals(ClrHandle self, const HandleArg* other) {
     return same_geometry(collection, operand, 0);
 }
 
+// ToLinearGeometry: a copy of the receiver (collections, multi-points), a
+// MultiLineString of copies of a multi-curve's members, a MultiPolygon of
+// copies of a multi-surface's members; the tolerance is not consulted.
 void collection_to_linear(ClrHandle self, InterfaceResult* out) { linear_copy(self, std::nullopt, out); }
 void collection_to_linear_tolerance(ClrHandle self, double, InterfaceResult* out) {
     linear_copy(self, std::nullopt, out);

@@ -5,6 +5,8 @@
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/geometries_geometries_names.h"
+#include "standin/interop/geometries_geometries_behaviour.h"
 
 #include <string>
 #include <utility>
@@ -16,11 +18,11 @@ namespace {
 
 namespace C = ::standin::interop::classes;
 
-constexpr const char* kLineString = "Velmora.Terrik.Geometries.LineString";
-constexpr const char* kLinearRing = "Velmora.Terrik.Geometries.LinearRing";
-constexpr const char* kCircularString = "Velmora.Terrik.Geometries.CircularString";
-constexpr const char* kCompoundCurve = "Velmora.Terrik.Geometries.CompoundCurve";
-constexpr const char* kPoint = "Velmora.Terrik.Geometries.Point";
+constexpr const char* kLineString = ::standin::names::Geometries::LineString;
+constexpr const char* kLinearRing = ::standin::names::Geometries::LinearRing;
+constexpr const char* kCircularString = ::standin::names::Geometries::CircularString;
+constexpr const char* kCompoundCurve = ::standin::names::Geometries::CompoundCurve;
+constexpr const char* kPoint = ::standin::names::Geometries::Point;
 
 // The values of GeometryType.
 constexpr std::int64_t kLineStringType = 3;

@@ -42,29 +42,4 @@
 
 namespace standin::behaviour {
 
-ClrHandle line_string_new();
-ClrHandle line_string_from_points(const HandleArg* collection);
-ClrHandle line_string_copy(const HandleArg* other);
-ClrHandle linear_ring_new();
-ClrHandle linear_ring_from_points(const HandleArg* collection);
-ClrHandle linear_ring_copy(const HandleArg* other);
-ClrHandle circular_string_new();
-ClrHandle circular_string_from_points(const HandleArg* collection);
-ClrHandle circular_string_copy(const HandleArg* other);
-ClrHandle compound_curve_new();
-ClrHandle compound_curve_from_curves(const HandleArg* curves);
-ClrHandle compound_curve_copy(const HandleArg* other);
-
-void line_add_point(ClrHandle self, const HandleArg* point);
-void line_add_xy(ClrHandle self, double x, double y);
-void line_add_xyz(ClrHandle self, double x, double y, double z);
-void line_add_xyzm(ClrHandle self, double x, double y, double z, double m);
-void compound_add_curve(ClrHandle self, const HandleArg* curve);
-void clear_items(ClrHandle self);
-
-void curve_start_point(ClrHandle self, InterfaceResult* out);
-void curve_end_point(ClrHandle self, InterfaceResult* out);
-std::uint8_t curve_is_closed(ClrHandle self);
-std::uint8_t ring_is_clockwise(ClrHandle self);
-
 }  // namespace standin::behaviour

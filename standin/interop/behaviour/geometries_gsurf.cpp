@@ -5,6 +5,8 @@
 #include "standin/interop/behaviour/geometries_objects.h"
 #include "standin/interop/behaviour/geometries_wkt.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/geometries_geometries_behaviour.h"
+#include "standin/interop/root_root_behaviour.h"
 
 #include <algorithm>
 #include <map>
@@ -140,6 +142,12 @@ void reverse_curve(const ObjectRef& curve, int depth) {
 
 }  // namespace
 
+// Constructors: a new polygon (curve polygon) with no rings; with its
+// exterior ring (null allowed); with its exterior ring and the interior
+// rings of an enumerable: null gives none, a .NET enumerable its items, a
+// Python iterable is read through the item callbacks of ILinearRing
+// (ICurve).  IsEmpty follows the exterior ring; GeometryType, HasZ and
+// HasM are set as for a parsed polygon.
 ClrHandle polygon_new() { return new_surface(Kind::polygon, nullptr, nullptr, velmora::generic::k0FAA222E); }
 ClrHandle polygon_with_ring(const HandleArg* exterior) {
     return new_surface(Kind::polygon, exterior, nullptr, velmora::generic::k0FAA222E);
@@ -157,6 +165,8 @@ ClrHandle curve_polygon_with_rings(const HandleArg* exterior, const HandleArg* i
     return new_surface(Kind::curve_polygon, exterior, interiors, velmora::generic::k673294FF);
 }
 
+// The interior ring at the index (System.ArgumentOutOfRangeException
+// outside them), as an interface result of its runtime type.
 void surface_get_interior_ring(ClrHandle self, std::int32_t index, InterfaceResult* out) {
     if (out) *out = {};
     ObjectRef surface = standin::receiver(self);
@@ -171,6 +181,7 @@ void surface_get_interior_ring(ClrHandle self, std::int32_t index, InterfaceResu
     C::fill_interface(object_in(rings[static_cast<std::size_t>(index)]), out);
 }
 
+// Appends a ring (null: System.ArgumentNullException).
 void surface_add_interior_ring(ClrHandle self, const HandleArg* ring) {
     ObjectRef surface = standin::receiver(self);
     if (!surface) return;
@@ -191,6 +202,7 @@ std::int32_t surface_interior_rings_count(ClrHandle self) {
     return static_cast<std::int32_t>(G::items_of(surface).size());
 }
 
+// No rings any more; IsEmpty.
 void surface_set_empty(ClrHandle self) {
     ObjectRef surface = standin::receiver(self);
     if (!surface) return;
@@ -199,12 +211,15 @@ void surface_set_empty(ClrHandle self) {
     G::set_items(surface, {});
 }
 
+// True when there is no exterior ring or it holds no points or parts.
 std::uint8_t surface_is_empty(ClrHandle self) {
     ObjectRef surface = standin::receiver(self);
     if (!surface) return 0;
     return ring_is_empty(exterior_of(surface)) ? 1 : 0;
 }
 
+// The same runtime type, both geometries with equal parts (their
+// well-known text); a null other is not equal.
 std::uint8_t geometry_equals(ClrHandle self, const HandleArg* other) {
     ObjectRef a = standin::receiver(self);
     if (!a) return 0;
@@ -237,6 +252,8 @@ ClrHandle geometry_copy(ClrHandle self) {
     return standin::new_handle(G::copy_geometry(object));
 }
 
+// Curves: reverses the points in place (a compound curve: its parts and each of
+// them).
 void curve_reverse(ClrHandle self) {
     ObjectRef curve = standin::receiver(self);
     if (curve) reverse_curve(curve, 0);
@@ -249,6 +266,9 @@ void curve_to_linear(ClrHandle self, InterfaceResult* out) {
 
 void curve_to_linear_tolerance(ClrHandle self, double, InterfaceResult* out) { curve_to_linear(self, out); }
 
+// Extent.ToPolygon: a new Polygon whose exterior ring is a LinearRing of
+// the extent's corners (XMin YMin, XMax YMin, XMax YMax, XMin YMax, XMin
+// YMin).
 ClrHandle extent_to_polygon(ClrHandle self) {
     ObjectRef extent = standin::receiver(self);
     if (!extent) return 0;

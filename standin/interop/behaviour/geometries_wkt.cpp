@@ -1,5 +1,6 @@
 // The well-known text reader and writer of geometries_wkt.h.
 #include "standin/interop/behaviour/geometries_wkt.h"
+#include "standin/interop/geometries_geometries_names.h"
 
 #include <array>
 #include <charconv>
@@ -18,19 +19,19 @@ struct KindName {
 };
 
 constexpr std::array<KindName, 13> kKinds = {{
-    {Kind::point, "POINT", "Velmora.Terrik.Geometries.Point", 2},
-    {Kind::line_string, "LINESTRING", "Velmora.Terrik.Geometries.LineString", 3},
-    {Kind::linear_ring, "LINEARRING", "Velmora.Terrik.Geometries.LinearRing", 4},
-    {Kind::circular_string, "CIRCULARSTRING", "Velmora.Terrik.Geometries.CircularString", 5},
-    {Kind::compound_curve, "COMPOUNDCURVE", "Velmora.Terrik.Geometries.CompoundCurve", 6},
-    {Kind::curve_polygon, "CURVEPOLYGON", "Velmora.Terrik.Geometries.CurvePolygon", 7},
-    {Kind::polygon, "POLYGON", "Velmora.Terrik.Geometries.Polygon", 8},
-    {Kind::multi_point, "MULTIPOINT", "Velmora.Terrik.Geometries.MultiPoint", 9},
-    {Kind::multi_curve, "MULTICURVE", "Velmora.Terrik.Geometries.MultiCurve", 10},
-    {Kind::multi_line_string, "MULTILINESTRING", "Velmora.Terrik.Geometries.MultiLineString", 11},
-    {Kind::multi_surface, "MULTISURFACE", "Velmora.Terrik.Geometries.MultiSurface", 12},
-    {Kind::multi_polygon, "MULTIPOLYGON", "Velmora.Terrik.Geometries.MultiPolygon", 13},
-    {Kind::geometry_collection, "GEOMETRYCOLLECTION", "Velmora.Terrik.Geometries.GeometryCollection", 14},
+    {Kind::point, "POINT", ::standin::names::Geometries::Point, 2},
+    {Kind::line_string, "LINESTRING", ::standin::names::Geometries::LineString, 3},
+    {Kind::linear_ring, "LINEARRING", ::standin::names::Geometries::LinearRing, 4},
+    {Kind::circular_string, "CIRCULARSTRING", ::standin::names::Geometries::CircularString, 5},
+    {Kind::compound_curve, "COMPOUNDCURVE", ::standin::names::Geometries::CompoundCurve, 6},
+    {Kind::curve_polygon, "CURVEPOLYGON", ::standin::names::Geometries::CurvePolygon, 7},
+    {Kind::polygon, "POLYGON", ::standin::names::Geometries::Polygon, 8},
+    {Kind::multi_point, "MULTIPOINT", ::standin::names::Geometries::MultiPoint, 9},
+    {Kind::multi_curve, "MULTICURVE", ::standin::names::Geometries::MultiCurve, 10},
+    {Kind::multi_line_string, "MULTILINESTRING", ::standin::names::Geometries::MultiLineString, 11},
+    {Kind::multi_surface, "MULTISURFACE", ::standin::names::Geometries::MultiSurface, 12},
+    {Kind::multi_polygon, "MULTIPOLYGON", ::standin::names::Geometries::MultiPolygon, 13},
+    {Kind::geometry_collection, "GEOMETRYCOLLECTION", ::standin::names::Geometries::GeometryCollection, 14},
 }};
 
 const KindName& entry(Kind kind) {

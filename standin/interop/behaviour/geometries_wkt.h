@@ -32,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "standin/interop/geometries_geometries_names.h"
 
 namespace standin::wkt {
 

@@ -2,6 +2,8 @@
 #include "standin/interop/behaviour/projections_sproj.h"
 
 #include "standin/interop/class_support.h"
+#include "standin/interop/projections_projections_names.h"
+#include "standin/interop/projections_projections_behaviour.h"
 
 #include <cmath>
 #include <optional>
@@ -12,7 +14,7 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kProjection = "Velmora.Terrik.Projections.Projection";
+constexpr const char* kProjection = ::standin::names::Projections::Projection;
 constexpr std::int32_t kLastMethod = 31;  // SWISS_OBLIQUE_CYLINDRICAL
 
 double number(const ObjectRef& object, const char* name) {

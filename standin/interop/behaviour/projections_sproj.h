@@ -27,16 +27,6 @@
 
 namespace standin::behaviour {
 
-ClrHandle projection_create(std::int32_t method, ClrHandle parameters);
-std::uint8_t projection_to_projected(ClrHandle self, double longitude, double latitude, double easting_in,
-                                     double* easting, double northing_in, double* northing);
-std::uint8_t projection_to_geographic(ClrHandle self, double easting, double northing, double longitude_in,
-                                      double* longitude, double latitude_in, double* latitude);
-
-std::uint8_t ellipsoid_properties_is_valid(ClrHandle self);
-std::uint8_t ellipsoid_properties_is_sphere(ClrHandle self);
-double ellipsoid_properties_semi_minor_axis(ClrHandle self);
-double ellipsoid_properties_first_eccentricity(ClrHandle self);
 double ellipsoid_properties_first_eccentricity_squared(ClrHandle self);
 
 }  // namespace standin::behaviour

@@ -4,6 +4,8 @@
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/root_root_names.h"
+#include "standin/interop/root_root_behaviour.h"
 
 #include <string>
 #include <vector>
@@ -14,10 +16,10 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kDataset = "Velmora.Terrik.Dataset";
-constexpr const char* kVectorLayer = "Velmora.Terrik.VectorLayer";
-constexpr const char* kExtent = "Velmora.Terrik.Extent";
-constexpr const char* kAbstractPath = "Velmora.Terrik.AbstractPath";
+constexpr const char* kDataset = ::standin::names::Dataset;
+constexpr const char* kVectorLayer = ::standin::names::VectorLayer;
+constexpr const char* kExtent = ::standin::names::Extent;
+constexpr const char* kAbstractPath = ::standin::names::AbstractPath;
 constexpr std::int64_t kSlash = u'/';
 
 ObjectRef new_of(const char* type_name) {
@@ -198,6 +200,10 @@ const TypeInfo* node_array_type() {
 
 }  // namespace
 
+// Datasets.  A dataset holds its layers (Velmora.Terrik.VectorLayer objects
+// with the property Name) in its items, in order.  Open and Create keep the
+// path (Path: the text, or the Location of a path object), the driver
+// (Driver) and the options (Options) given.
 ClrHandle dataset_open_str(const StrView* path, ClrHandle driver) {
     std::optional<std::u16string> text = standin::str_view_text(path);
     return open_dataset(text ? Value(*text) : Value(), driver, 0);
@@ -214,6 +220,9 @@ ClrHandle dataset_open_path_options(ClrHandle path, ClrHandle driver, ClrHandle 
     return open_dataset(location_of(path), driver, options);
 }
 
+// CreateLayer appends a new layer named as given ("layer<N>" when no name
+// is given, N its position), keeping the options and the spatial reference
+// system given, and answers a new handle of it.
 ClrHandle dataset_create_layer(ClrHandle self) { return create_layer(self, nullptr, 0, 0); }
 
 ClrHandle dataset_create_layer_srs(ClrHandle self, ClrHandle srs) { return create_layer(self, nullptr, 0, srs); }
@@ -231,6 +240,9 @@ ClrHandle dataset_create_layer_name_options_srs(ClrHandle self, const StrView* n
     return create_layer(self, name, options, srs);
 }
 
+// The layer at an index (System.ArgumentOutOfRangeException outside) or of
+// a name (null when none has it; a null name raises
+// System.ArgumentNullException).
 PyObjectRef dataset_get_layer_name(ClrHandle self, std::int32_t index) {
     ObjectRef dataset = standin::receiver(self);
     if (!dataset) return nullptr;
@@ -252,6 +264,7 @@ ClrHandle dataset_edit_layer_at(ClrHandle self, std::int32_t index, ClrHandle, C
     return layer_at(self, index);
 }
 
+// Removing a name no layer has raises System.ArgumentException.
 void dataset_remove_layer(ClrHandle self, const StrView* name) {
     ObjectRef dataset = standin::receiver(self);
     if (!dataset) return;
@@ -303,6 +316,9 @@ std::int32_t dataset_layers_count(ClrHandle self) {
     return dataset ? static_cast<std::int32_t>(items_of(dataset).size()) : 0;
 }
 
+// Paths.  A path keeps its Location and Separator ('/'); one made from a
+// stream keeps the stream (Stream: the .NET stream, or the Python object
+// itself).  A null path or stream raises System.ArgumentNullException.
 ClrHandle abstract_path_from_local_path(const StrView* path) {
     std::optional<std::u16string> text = required_text(path, "path");
     return text ? standin::new_handle(new_path(*text)) : 0;
@@ -357,6 +373,9 @@ void abstract_path_open(ClrHandle self, std::int32_t access, ResultRecord* out) 
     C::fill_record(Value(memory), out);
 }
 
+// Combine makes Location + '/' + location and keeps the new path in the
+// receiver's items, which ListDirectory enumerates (an Enumerable of
+// AbstractPath).
 ClrHandle abstract_path_combine(ClrHandle self, const StrView* location) {
     return path_combine_of(kAbstractPath, self, location, "location");
 }
@@ -383,6 +402,8 @@ void path_list_directory_of(int code, ClrHandle self, ResultRecord* out) {
     fill_collection(standin::generic_types(code)->enumerable, items_of(path), out);
 }
 
+// The Location with its extension replaced (a new_extension without a
+// leading '.' gets one; an empty or null one removes the extension).
 ClrHandle abstract_path_with_extension(ClrHandle self, const StrView* new_extension) {
     return path_with_extension_of(kAbstractPath, self, new_extension);
 }
@@ -398,6 +419,7 @@ ClrHandle path_with_extension_of(const char* type_name, ClrHandle self, const St
     return standin::new_handle(new_path_of(type_name ? type_name : path->type->name.c_str(), location + extension));
 }
 
+// The parts of the Location after its last '/'.
 PyObjectRef abstract_path_get_file_name(ClrHandle self) { return location_part(self, file_name); }
 
 PyObjectRef abstract_path_get_file_name_without_extension(ClrHandle self) {
@@ -415,6 +437,9 @@ PyObjectRef abstract_path_get_extension(ClrHandle self) {
     });
 }
 
+// A multi-stream path: Location is the entry file name; one AbstractPath
+// per file name in its items (what ListDirectory enumerates); the streams
+// are read as stream elements and kept in an array (Streams).
 ClrHandle multi_stream_path_new(const StrView* entry_file_name, const HandleArg* file_names,
                                 const HandleArg* streams) {
     std::vector<Value> names;
@@ -423,7 +448,7 @@ ClrHandle multi_stream_path_new(const StrView* entry_file_name, const HandleArg*
         !read_array(velmora::generic::kD28651D3, streams, kept)) {
         return 0;
     }
-    ObjectRef path = new_of("Velmora.Terrik.MultiStreamPath");
+    ObjectRef path = new_of(::standin::names::MultiStreamPath);
     std::optional<std::u16string> entry = standin::str_view_text(entry_file_name);
     standin::set_property(path, "Location", entry ? Value(*entry) : Value());
     standin::set_property(path, "Separator", kSlash);
@@ -439,6 +464,12 @@ ClrHandle multi_stream_path_new(const StrView* entry_file_name, const HandleArg*
     return standin::new_handle(path);
 }
 
+// Node links.  A node's children are its items; AddChild appends one (a
+// null child raises System.ArgumentNullException).  Children answers a new
+// array of them; GetNodeByName the first child whose NodeName is the name
+// (null when none); GetNodesByName the children whose NodeName is one of
+// the names, in child order; FindNodesByName every descendant of that
+// name, depth first; FindNodeByName the first of them (null when none).
 void node_add_child(ClrHandle self, ClrHandle child) {
     ObjectRef node = standin::receiver(self);
     if (!node) return;
@@ -516,6 +547,9 @@ ClrHandle node_find_node_by_name(ClrHandle self, const StrView* name) {
     return found.empty() ? 0 : handle_to(object_item(found.front()));
 }
 
+// Extents.  The constructors that take a spatial reference system keep it
+// as SpatialReferenceSystem (the property that reads it back), the bounds
+// as XMin, YMin, XMax, YMax.
 ClrHandle extent_new_srs(ClrHandle srs) {
     ObjectRef extent = new_of(kExtent);
     if (srs != 0) standin::set_property(extent, "SpatialReferenceSystem", C::handle_value(srs));

@@ -4,6 +4,9 @@
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/root_root_names.h"
+#include "standin/interop/geometries_geometries_behaviour.h"
+#include "standin/interop/root_root_behaviour.h"
 
 #include <map>
 #include <string>
@@ -16,12 +19,12 @@ namespace C = ::standin::interop::classes;
 
 namespace {
 
-constexpr const char* kLayer = "Velmora.Terrik.VectorLayer";
-constexpr const char* kSequence = "Velmora.Terrik.FeaturesSequence";
-constexpr const char* kFeature = "Velmora.Terrik.Feature";
-constexpr const char* kFeatureStyle = "Velmora.Terrik.FeatureStyle";
-constexpr const char* kAttributes = "Velmora.Terrik.FeatureAttributeCollection";
-constexpr const char* kAttribute = "Velmora.Terrik.FeatureAttribute";
+constexpr const char* kLayer = ::standin::names::VectorLayer;
+constexpr const char* kSequence = ::standin::names::FeaturesSequence;
+constexpr const char* kFeature = ::standin::names::Feature;
+constexpr const char* kFeatureStyle = ::standin::names::FeatureStyle;
+constexpr const char* kAttributes = ::standin::names::FeatureAttributeCollection;
+constexpr const char* kAttribute = ::standin::names::FeatureAttribute;
 // Where a value read back is kept while Python takes its own reference.
 constexpr const char* kLastResult = "standin.result";
 
@@ -364,6 +367,9 @@ ClrHandle layer_open_with(const StrView* path, ClrHandle driver, ClrHandle) { re
 ClrHandle layer_open_path(ClrHandle path, ClrHandle driver) { return open_at(object_key(path, "path"), driver); }
 ClrHandle layer_open_path_with(ClrHandle path, ClrHandle driver, ClrHandle) { return layer_open_path(path, driver); }
 
+// VectorLayer.Create: a new empty layer with an empty schema, registered
+// under the path (replacing what was there).  The options and the spatial
+// reference system are kept under "Options" and "SpatialReferenceSystem".
 ClrHandle layer_create(const StrView* path, ClrHandle driver) {
     return create_at(text_key(path, "path"), driver, 0, 0);
 }
@@ -410,6 +416,8 @@ void layer_convert_path_with(ClrHandle source, ClrHandle source_driver, ClrHandl
     layer_convert_path(source, source_driver, destination, destination_driver);
 }
 
+// The number of the receiver's items (Count of layers and attribute
+// collections).
 std::int32_t item_count(ClrHandle self) {
     ObjectRef object = standin::receiver(self);
     if (!object) return 0;
@@ -468,11 +476,13 @@ void layer_replace_at(ClrHandle self, std::int32_t index, ClrHandle feature) {
     raise_out_of_range("index");
 }
 
+// A new feature with no values and no geometry.
 ClrHandle layer_construct_feature(ClrHandle self) {
     if (!standin::receiver(self)) return 0;
     return standin::new_handle(new_of(kFeature));
 }
 
+// A new layer over the same features, schema and driver.
 ClrHandle layer_as_in_memory(ClrHandle self) {
     ObjectRef layer = standin::receiver(self);
     if (!layer) return 0;
@@ -524,6 +534,11 @@ void sequence_save_to_path_with(ClrHandle self, ClrHandle path, ClrHandle driver
     sequence_save_to_path(self, path, driver);
 }
 
+// The filters: a new FeaturesSequence of the features whose value passes,
+// in order, over the same schema.  Numbers (bool apart) compare by value,
+// strings by UTF-16 units; a value of another kind passes only where_equal
+// (when it is the same element) and where_not_equal.  A null or unset
+// value passes no comparison but where_not_equal.
 ClrHandle where_greater(ClrHandle self, const StrView* name, const VariantArg* value) {
     return compared(self, name, value, Test::greater);
 }
@@ -559,6 +574,9 @@ ClrHandle where_unset(ClrHandle self, const StrView* name) {
     return filtered(self, name, [](const std::optional<Value>& v) { return !v.has_value(); });
 }
 
+// Feature values (a null name: ArgumentNullException).  GetValue of an
+// unset value is null; GetValueOrDefault gives the default for an unset or
+// null value.
 void feature_get_value(ClrHandle self, const StrView* name, ResultRecord* out) {
     if (out) *out = {};
     ObjectRef feature = standin::receiver(self);
@@ -629,6 +647,7 @@ std::uint8_t feature_is_value_set(ClrHandle self, const StrView* name) {
     return property(feature, key->c_str()).has_value() ? 1 : 0;
 }
 
+// Every value of the input feature (null: ArgumentNullException).
 void feature_copy_values(ClrHandle self, ClrHandle input) {
     ObjectRef feature = standin::receiver(self);
     if (!feature) return;
@@ -666,6 +685,10 @@ void feature_get_values_count(ClrHandle self, std::int32_t count, const VariantA
     fill_object_array(std::move(values), out);
 }
 
+// GetValuesDump: a new object[] of the feature's values in the order of
+// their attribute names, a null value as the default.  GetValues
+// (values_count, default): the same, cut or filled up with the default to
+// the count (a negative count: ArgumentOutOfRangeException).
 void feature_get_values_dump(ClrHandle self, const VariantArg* fallback, ResultRecord* out) {
     if (out) *out = {};
     ObjectRef feature = standin::receiver(self);
@@ -674,17 +697,21 @@ void feature_get_values_dump(ClrHandle self, const VariantArg* fallback, ResultR
     if (default_of(fallback, given)) fill_object_array(values_of(feature, given), out);
 }
 
+// FeatureStyle.Null: a new FeatureStyle.
 void feature_style_null(InterfaceResult* out) {
     if (out) *out = {};
     C::fill_interface(new_of(kFeatureStyle), out);
 }
 
+// Lock of attributes and attribute collections: IsLocked becomes true.
 void lock_receiver(ClrHandle self) {
     ObjectRef object = standin::receiver(self);
     if (!object) return;
     standin::set_property(object, "IsLocked", true);
 }
 
+// FeatureAttribute.DefaultValue: the value set (null when never set);
+// setting it sets HasCustomDefaultValue.
 void attribute_default_value(ClrHandle self, ResultRecord* out) {
     if (out) *out = {};
     ObjectRef attribute = standin::receiver(self);
@@ -702,6 +729,11 @@ void attribute_set_default_value(ClrHandle self, const VariantArg* value) {
     standin::set_property(attribute, "HasCustomDefaultValue", true);
 }
 
+// Attribute collections, by the Name of their FeatureAttribute items.
+// Add refuses null (ArgumentNullException) and a name already there
+// (ArgumentException); Add and Remove of a locked collection raise
+// InvalidOperationException; Remove of an absent name does nothing, of a
+// position outside the items raises ArgumentOutOfRangeException.
 void attributes_add(ClrHandle self, ClrHandle attribute) {
     ObjectRef collection = standin::receiver(self);
     if (!collection) return;

@@ -4,6 +4,7 @@
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
+#include "standin/interop/spatialreferencing_spatialreferencing_behaviour.h"
 
 #include <optional>
 #include <string>

@@ -2,6 +2,7 @@
 #include "standin/interop/behaviour/spatialreferencing_srs.h"
 
 #include "standin/interop/behaviour/srs_systems.h"
+#include "standin/interop/spatialreferencing_spatialreferencing_behaviour.h"
 
 #include <optional>
 #include <string>
@@ -146,6 +147,7 @@ ClrHandle srs_as_projected(ClrHandle self) { return view(self, srs::Kind::projec
 ClrHandle srs_as_vertical(ClrHandle self) { return view(self, srs::Kind::vertical); }
 ClrHandle srs_as_compound(ClrHandle self) { return view(self, srs::Kind::compound); }
 
+// The constructor of SpatialReferenceSystemTransformation.
 ClrHandle srs_new_transformation(ClrHandle source, ClrHandle target) {
     return handle_of(srs::new_transformation(object_or_null(source), object_or_null(target)));
 }

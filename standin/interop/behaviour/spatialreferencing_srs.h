@@ -32,36 +32,4 @@
 
 namespace standin::behaviour {
 
-std::uint8_t srs_is_equivalent_static(ClrHandle first, ClrHandle second);
-std::uint8_t srs_is_equivalent(ClrHandle self, ClrHandle other);
-std::uint8_t srs_try_create_from_wkt(const StrView* wkt, ClrHandle in, ClrHandle* out, ClrHandle* release);
-ClrHandle srs_create_from_wkt(const StrView* wkt);
-ClrHandle srs_create_from_epsg(std::int32_t epsg);
-std::uint8_t srs_try_create_from_epsg(std::int32_t epsg, ClrHandle in, ClrHandle* out, ClrHandle* release);
-ClrHandle srs_create_compound(const StrView* name, ClrHandle head, ClrHandle tail, ClrHandle identifier);
-std::uint8_t srs_validate(ClrHandle self, const StrView* in, PyObjectRef* message);
-ClrHandle srs_get_axis(ClrHandle self, std::int32_t dimension);
-ClrHandle srs_get_unit(ClrHandle self, std::int32_t dimension);
-PyObjectRef srs_export_to_wkt(ClrHandle self);
-std::uint8_t srs_try_create_transformation_to(ClrHandle self, ClrHandle target, ClrHandle in, ClrHandle* out,
-                                              ClrHandle* release);
-ClrHandle srs_create_transformation_to(ClrHandle self, ClrHandle target);
-// The constructor of SpatialReferenceSystemTransformation.
-ClrHandle srs_new_transformation(ClrHandle source, ClrHandle target);
-
-ClrHandle srs_as_geographic(ClrHandle self);
-ClrHandle srs_as_projected(ClrHandle self);
-ClrHandle srs_as_vertical(ClrHandle self);
-ClrHandle srs_as_compound(ClrHandle self);
-
-ClrHandle srs_wgs84();
-ClrHandle srs_web_mercator();
-ClrHandle srs_wgs72();
-ClrHandle srs_nad83();
-ClrHandle srs_etrs89();
-ClrHandle srs_etrs89_lambert_conformal_conic();
-ClrHandle srs_etrs89_lambert_azimuthal_equal_area();
-ClrHandle srs_osgb36();
-ClrHandle srs_osgb36_british_national_grid();
-
 }  // namespace standin::behaviour

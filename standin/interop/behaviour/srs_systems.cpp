@@ -1,5 +1,6 @@
 // The fixed systems and the system objects of srs_systems.h.
 #include "standin/interop/behaviour/srs_systems.h"
+#include "standin/interop/spatialreferencing_spatialreferencing_names.h"
 
 #include <array>
 #include <cstdint>
@@ -500,10 +501,10 @@ std::optional<System> field_system(std::string_view field) {
 
 const char* type_name(Kind kind) {
     switch (kind) {
-        case Kind::geographic: return "Velmora.Terrik.SpatialReferencing.GeographicSpatialReferenceSystem";
-        case Kind::projected: return "Velmora.Terrik.SpatialReferencing.ProjectedSpatialReferenceSystem";
-        case Kind::vertical: return "Velmora.Terrik.SpatialReferencing.VerticalSpatialReferenceSystem";
-        case Kind::compound: return "Velmora.Terrik.SpatialReferencing.CompoundSpatialReferenceSystem";
+        case Kind::geographic: return ::standin::names::SpatialReferencing::GeographicSpatialReferenceSystem;
+        case Kind::projected: return ::standin::names::SpatialReferencing::ProjectedSpatialReferenceSystem;
+        case Kind::vertical: return ::standin::names::SpatialReferencing::VerticalSpatialReferenceSystem;
+        case Kind::compound: return ::standin::names::SpatialReferencing::CompoundSpatialReferenceSystem;
     }
     return "";
 }
