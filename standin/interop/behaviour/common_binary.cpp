@@ -1,6 +1,5 @@
 // The binary data reader and writer and the output buffer of
 // velmora.terrik.common.io on the .NET side (common_binary.h).
-#include "standin/interop/behaviour/common_binary.h"
 
 #include "standin/interop/class_support.h"
 #include "standin/runtime/python_streams.h"

@@ -1,6 +1,5 @@
 // The helper classes of velmora.terrik.common on the .NET side
 // (common_helpers.h).
-#include "standin/interop/behaviour/common_helpers.h"
 
 #include "standin/interop/class_support.h"
 #include "standin/interop/common_common_names.h"

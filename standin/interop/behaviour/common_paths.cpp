@@ -1,6 +1,5 @@
 // The paths and the binary converter of velmora.terrik.common on the .NET
 // side (common_paths.h).
-#include "standin/interop/behaviour/common_paths.h"
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/behaviour/root_datasets.h"

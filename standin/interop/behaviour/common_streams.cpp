@@ -1,7 +1,6 @@
 // The stream classes and text readers of velmora.terrik.common.io and
 // velmora.terrik.common.formats (common_streams.h).
 
-#include "standin/interop/behaviour/common_streams.h"
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"

@@ -1,6 +1,5 @@
 // The XML names and indexes of velmora.terrik.common.formats.xml on the
 // .NET side (common_xml.h).
-#include "standin/interop/behaviour/common_xml.h"
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"

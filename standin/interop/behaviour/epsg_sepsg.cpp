@@ -1,5 +1,4 @@
 // Hand-written .NET behaviour of the EPSG entry records (epsg_sepsg.h).
-#include "standin/interop/behaviour/epsg_sepsg.h"
 
 #include "standin/interop/class_support.h"
 #include "standin/interop/epsg_epsg_names.h"

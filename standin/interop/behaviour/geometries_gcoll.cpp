@@ -1,6 +1,5 @@
 // Geometry collections and multi-geometries on the .NET side
 // (geometries_gcoll.h).
-#include "standin/interop/behaviour/geometries_gcoll.h"
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/behaviour/geometries_objects.h"

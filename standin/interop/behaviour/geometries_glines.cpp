@@ -1,6 +1,5 @@
 // Stand-in behaviour of the line-like geometries and compound curves
 // (geometries_glines.h).
-#include "standin/interop/behaviour/geometries_glines.h"
 #include "standin/interop/behaviour/geometries_objects.h"
 
 #include "generic/generic_catalogue.h"

@@ -1,6 +1,5 @@
 // The parts of spatial reference systems on the .NET side
 // (spatialreferencing_sparts.h).
-#include "standin/interop/behaviour/spatialreferencing_sparts.h"
 
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"

@@ -1,5 +1,4 @@
 // The .NET behaviour of the spatial reference systems (spatialreferencing_srs.h).
-#include "standin/interop/behaviour/spatialreferencing_srs.h"
 
 #include "standin/interop/behaviour/srs_systems.h"
 #include "standin/interop/spatialreferencing_spatialreferencing_behaviour.h"
