@@ -97,8 +97,11 @@ PyObject* read_checked(const CollectionOps& ops, PyObject* self, std::int32_t in
 }
 
 // Every element of a collection read by enumeration, which must yield
-// exactly `expected` elements.
-PyObject* read_by_enumeration(PyObject* self, Py_ssize_t expected) {
+// exactly `expected` elements; any other number fails with ValueError.
+// When fewer arrive, that ValueError takes the place of an error the
+// iterator ended with if `short_replaces_error`; otherwise the iterator's
+// error stands.
+PyObject* read_by_enumeration(PyObject* self, Py_ssize_t expected, bool short_replaces_error) {
     getiterfunc iterate = Py_TYPE(self)->tp_iter;
     if (iterate == nullptr) {
         raise_unsupported("iteration");
@@ -129,17 +132,20 @@ PyObject* read_by_enumeration(PyObject* self, Py_ssize_t expected) {
         Py_DECREF(item);
         if (appended < 0) return nullptr;
     }
-    if (PyErr_Occurred()) return nullptr;
-    if (PyList_GET_SIZE(list.get()) != expected) {
+    const bool short_read = PyList_GET_SIZE(list.get()) < expected;
+    if (PyErr_Occurred() && !(short_read && short_replaces_error)) return nullptr;
+    if (short_read) {
+        PyErr_Clear();
         PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
         return nullptr;
     }
     return list.claim();
 }
 
-// Every element, in order, as a new list.  Collections without a length
-// are read with the checked read until it reports the end.
-PyObject* read_all(const CollectionOps& ops, PyObject* self) {
+// Every element, in order, as a new list, for copy() and repetition or
+// (`concatenation`) for `+`.  Collections without a length are read with
+// the checked read until it reports the end.
+PyObject* read_all(const CollectionOps& ops, PyObject* self, bool concatenation = false) {
     if (ops.unknown_length) {
         ReleaseUnclaimedRef list(PyList_New(0));
         if (list.get() == nullptr) return nullptr;
@@ -160,7 +166,8 @@ PyObject* read_all(const CollectionOps& ops, PyObject* self) {
     }
     const Py_ssize_t length = read_length(ops, self);
     if (length < 0) return nullptr;
-    if (ops.get_item_no_check == nullptr) return read_by_enumeration(self, length);
+    if (ops.get_item_no_check == nullptr)
+        return read_by_enumeration(self, length, concatenation || !ops.short_copy_keeps_iterator_error);
     ReleaseUnclaimedRef list(PyList_New(length));
     if (list.get() == nullptr) return nullptr;
     for (Py_ssize_t i = 0; i < length; ++i) {
@@ -543,9 +550,12 @@ int collection_ass_subscript(const CollectionOps& ops, PyObject* self, PyObject*
         return collection_ass_item(ops, self, index, value);
     }
     if (!PySlice_Check(key)) {
+        // The length is read first for every key, this one included.
+        if (read_length(ops, self) < 0) return -1;
         raise_bad_key(key);
         return -1;
     }
+    // A slice reads the length itself, once its bounds ran their __index__.
     ResolvedSlice slice;
     Py_ssize_t length = kPretendLength;
     if (ops.unknown_length) {
@@ -596,7 +606,7 @@ PyObject* collection_concat(const CollectionOps& ops, PyObject* self, PyObject* 
         PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
         return nullptr;
     }
-    ReleaseUnclaimedRef list(read_all(ops, self));
+    ReleaseUnclaimedRef list(read_all(ops, self, true));
     if (list.get() == nullptr) return nullptr;
     if (append_operand(list.get(), other) < 0) return nullptr;
     return list.claim();

@@ -44,6 +44,14 @@ struct CollectionOps {
     // sort() takes key and reverse by position too ("|Op"), not only by
     // keyword.
     bool sort_positional = false;
+    // For a collection read by enumeration (no unchecked read): an
+    // enumeration that ends, with an error or without, before it yielded
+    // as many elements as the length said fails with ValueError "argument
+    // must be iterable or sequence", which takes the place of the
+    // iterator's own error; with this flag (the read-only collections)
+    // copy() and repetition keep the iterator's error instead, and only
+    // concatenation replaces it.
+    bool short_copy_keeps_iterator_error = false;
     // The length never changes (arrays): a slice position proven against
     // the length read stays proven whatever Python code runs meanwhile, so
     // slice assignment always stores through the unchecked write.

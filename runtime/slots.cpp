@@ -129,7 +129,10 @@ using Slice = ResolvedSlice;
 // ---------------------------------------------------------------------------
 // Slice reads.
 
-PyObject* read_open_slice(const SequenceSpec& spec, PyObject* self, const Slice& slice) {
+// A slice with a positive step, open or closed: each position through the
+// checked read, from the start up to the stop, the end .NET reports ending
+// it early, as a list's slice ends at the list's end.
+PyObject* read_forward_slice(const SequenceSpec& spec, PyObject* self, const Slice& slice) {
     ReleaseUnclaimedRef list(PyList_New(0));
     if (list.get() == nullptr) return nullptr;
     for (Py_ssize_t k = 0; k < slice.length; ++k) {
@@ -144,30 +147,33 @@ PyObject* read_open_slice(const SequenceSpec& spec, PyObject* self, const Slice&
     return list.claim();
 }
 
-PyObject* read_slice(const SequenceSpec& spec, PyObject* self, PyObject* key) {
-    Slice slice;
-    if (!resolve_unknown_slice(key, true, &slice)) return nullptr;
-    if (slice.length < 1) return PyList_New(0);
-    if (slice.open_stop) return read_open_slice(spec, self, slice);
-    PyObject* last = nullptr;
-    const int status = checked_read(spec, self, static_cast<std::int32_t>(slice.farthest()), &last);
-    if (status == 2) raise_out_of_range();
+// A slice with a negative step: its start, the farthest position, through
+// the checked read first (a start past the end would need the real length
+// to be clamped to it), then the positions below it, proven by it, unchecked.
+PyObject* read_backward_slice(const SequenceSpec& spec, PyObject* self, const Slice& slice) {
+    PyObject* first = nullptr;
+    const int status = checked_read(spec, self, static_cast<std::int32_t>(slice.start), &first);
+    if (status == 2) raise_unknown_length("a slice starting past the end");
     if (status != 0) return nullptr;
-    // Every position of the slice now lies below one .NET has answered.
-    const Py_ssize_t last_entry = slice.step > 0 ? slice.length - 1 : 0;
     ReleaseUnclaimedRef list(PyList_New(slice.length));
     if (list.get() == nullptr) {
-        Py_DECREF(last);
+        Py_DECREF(first);
         return nullptr;
     }
-    PyList_SET_ITEM(list.get(), last_entry, last);
-    for (Py_ssize_t k = 0; k < slice.length; ++k) {
-        if (k == last_entry) continue;
+    PyList_SET_ITEM(list.get(), 0, first);
+    for (Py_ssize_t k = 1; k < slice.length; ++k) {
         PyObject* item = unchecked_read(spec, self, static_cast<std::int32_t>(slice.at(k)));
         if (item == nullptr) return nullptr;
         PyList_SET_ITEM(list.get(), k, item);
     }
     return list.claim();
+}
+
+PyObject* read_slice(const SequenceSpec& spec, PyObject* self, PyObject* key) {
+    Slice slice;
+    if (!resolve_unknown_slice(key, true, &slice)) return nullptr;
+    if (slice.length < 1) return PyList_New(0);
+    return slice.step > 0 ? read_forward_slice(spec, self, slice) : read_backward_slice(spec, self, slice);
 }
 
 // ---------------------------------------------------------------------------

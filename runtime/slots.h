@@ -13,15 +13,20 @@
 // is never used to allocate, read or loop:
 //   - a negative index, a negative slice bound and a slice with a negative
 //     step and no start need the real length and raise IndexError;
-//   - a slice without a stop is read with the checked read, the list
-//     growing, until .NET reports the end;
-//   - any other slice reads its farthest position with the checked read
-//     first (the positions are 0 .. count - 1, so it proves every position
-//     of the slice in range) and only then reads the others unchecked; a
-//     slice that reaches past the end raises IndexError "list index out of
-//     range" without an unchecked read.  Slice assignment proves its
-//     positions the same way before it writes anything, and takes no open
-//     stop.
+//   - a slice with a positive step, with or without a stop, is read with
+//     the checked read, the list growing, up to its stop or until .NET
+//     reports the end, whichever comes first: a slice that reaches past the
+//     end gives the elements up to the end, as a list's slice does;
+//   - a slice with a negative step reads its start, its farthest position,
+//     with the checked read first (the positions are 0 .. count - 1, so it
+//     proves every position of the slice in range) and only then reads the
+//     others unchecked; a start past the end would need the real length and
+//     raises IndexError without an unchecked read.
+//   Slice assignment keeps a list's size rule for an extended slice (as
+//   many items as the slice selects against the pretend length), proves
+//   its farthest position with the checked read before it writes anything
+//   (IndexError "list index out of range" past the end), and takes no open
+//   stop.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN

@@ -195,8 +195,11 @@ PyObject* wrap_element(ClrHandle handle) {
     return generic::element_to_py<C>(slot);
 }
 
-// Append entry: the handle's wrapper (None for a null handle) appended to
-// the list.  0 appended; -1 error.
+// The list record of an append entry, over a Python list (or subclass)
+// handed over in kind 2; each callback wraps the handle with the element's
+// class first (None for a null handle; a failed wrap has released it).
+
+// Append: the wrapper appended to the list.  0 appended; -1 error.
 template <int C>
 std::int32_t append_item(PyObjectRef list, ClrHandle handle) {
     PyObject* wrapper = wrap_element<C>(handle);
@@ -207,6 +210,62 @@ std::int32_t append_item(PyObjectRef list, ClrHandle handle) {
     if (result < 0) return PyErr_Occurred() ? -1 : 0;
     return 0;
 }
+
+// Insert: the wrapper inserted at the index, clamped as list.insert clamps
+// it.  0 inserted; -2 failed with IndexError pending; -1 another failure.
+template <int C>
+std::int32_t insert_item(PyObjectRef list, std::int32_t index, ClrHandle handle) {
+    PyObject* wrapper = wrap_element<C>(handle);
+    if (wrapper == nullptr) return -1;
+    int inserted = -1;
+    if (!null_argument(list, "list")) {
+        inserted = PyList_Insert(static_cast<PyObject*>(list), static_cast<Py_ssize_t>(index), wrapper);
+    }
+    Py_DECREF(wrapper);
+    if (inserted == 0) return 0;
+    ensure_error("inserting into a list");
+    return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 : -1;
+}
+
+// Calls the list's own method by name (a subclass's override runs) with
+// the wrapper as its one argument.  1 it returned (the result is released
+// unread); 0 it raised ValueError (cleared); -1 another failure, pending.
+template <int C>
+std::int32_t call_list_method(PyObjectRef list, ClrHandle handle, const char* method) {
+    PyObject* wrapper = wrap_element<C>(handle);
+    if (wrapper == nullptr) return -1;
+    if (null_argument(list, "list")) {
+        Py_DECREF(wrapper);
+        return -1;
+    }
+    PyObject* result = PyObject_CallMethod(static_cast<PyObject*>(list), method, "O", wrapper);
+    Py_DECREF(wrapper);
+    if (result != nullptr) {
+        Py_DECREF(result);
+        return 1;
+    }
+    ensure_error("a list method");
+    if (!PyErr_ExceptionMatches(PyExc_ValueError)) return -1;
+    PyErr_Clear();
+    return 0;
+}
+
+// Remove: list.remove.  1 removed; 0 not there; -1 failure.
+template <int C>
+std::int32_t remove_item(PyObjectRef list, ClrHandle handle) {
+    return call_list_method<C>(list, handle, "remove");
+}
+
+// Contains: list.index, its position only meaning found.  1 found; 0 not
+// found; -1 failure.
+template <int C>
+std::int32_t list_contains_item(PyObjectRef list, ClrHandle handle) {
+    return call_list_method<C>(list, handle, "index");
+}
+
+template <int C>
+inline constexpr ItemListRecord kListRecord{&append_item<C>, &insert_item<C>, &remove_item<C>,
+                                            &list_contains_item<C>};
 
 // Contains entry: whether an item of the iterable equals the handle's
 // wrapper (the item as left operand; the wrapper itself counts as equal),
@@ -257,13 +316,14 @@ constexpr auto entry_function() {
             return &read_sequence_item<C>;
         }
     } else if constexpr (form == CallbackForm::append) {
-        return &append_item<C>;
+        return kListRecord<C>;
     } else {
         return &contains_item<C>;
     }
 }
 
-// The cell of entry I: constant data holding the callback's address.
+// The cell of entry I: constant data holding the callback's address (for
+// an append entry, the list record, whose first word is the append).
 template <std::size_t I>
 inline constexpr auto kCell = entry_function<I>();
 
@@ -282,7 +342,7 @@ constexpr bool entry_has_its_form() {
             return object ? std::is_same_v<Fn, decltype(&sequence_item_reader)>
                           : std::is_same_v<Fn, SequenceItemReaderFn>;
         case CallbackForm::append:
-            return std::is_same_v<Fn, AppendEntryFn>;
+            return std::is_same_v<Fn, ItemListRecord>;
         case CallbackForm::contains:
             return std::is_same_v<Fn, ContainsEntryFn>;
     }
@@ -304,6 +364,10 @@ constexpr Table table = make_table(std::make_index_sequence<kItemCallbackCount>{
 static_assert(kItemCallbacks[list_Object_item_callback].form == CallbackForm::list &&
                   kItemCallbacks[list_Object_item_callback].code == generic::kF372CE9B,
               "the catalogue's entries follow the table order");
+static_assert(kItemCallbacks[kAxisListEntry].form == CallbackForm::append &&
+                  kItemCallbacks[kAxisListEntry].code == generic::k5AAC0041,
+              "the Axis list record is the entry the .NET side reads it at");
+static_assert(offsetof(ItemListRecord, append) == 0, "the record reads as a cell of its append");
 static_assert(kItemCallbacks[contains_Axis_item_callback].form == CallbackForm::contains &&
                   kItemCallbacks[seq_String_item_callback].code == generic::kCBE911FC,
               "the catalogue's entries follow the table order");

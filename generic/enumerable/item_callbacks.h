@@ -1,9 +1,12 @@
 // The item callback table: per-element-type callbacks through which the
-// .NET side reads Python lists, sequences and iterators handed to it, appends
-// to a Python list and tests a Python iterable for an item.
+// .NET side reads Python lists, sequences and iterators handed to it,
+// changes and tests a Python list of Axis objects and tests a Python
+// iterable for an item.
 //
 // 57 pointer-sized entries: entries 0 to 55 each hold the address of a cell
-// that holds one callback; entry 56 is null.  The index of an entry is its
+// that holds one callback; entry 56 is null.  The append entry is the
+// address of a list record of four callbacks (ItemListRecord of clr_abi.h:
+// append, insert, remove, contains), the append first.  The index of an entry is its
 // identity for the .NET side.  The entries, their forms and element codes
 // are the catalogue's (generic/catalogue.gen, [item callbacks]); the table
 // and its cells are constant data.  When an entry returns an error code a
@@ -16,7 +19,7 @@
 
 namespace velmora {
 
-// The five forms of entry.
+// The five forms of entry; an append entry's cell is a list record.
 // List item reader: 0 read, -1 error, -2 index out of range.
 using ListItemReaderFn = std::int32_t (*)(PyObjectRef list, std::int32_t index, void* converted);
 // Iterator step: 0 an item (its reference goes to *item), 1 the end, 2 error.
@@ -24,8 +27,8 @@ using IteratorStepFn = std::int32_t (*)(PyObjectRef iterator, PyObjectRef* item,
 // Sequence item reader: 0 read (the reference goes to *item), -1 error, -2 out of range.
 using SequenceItemReaderFn = std::int32_t (*)(PyObjectRef sequence, std::int32_t index, PyObjectRef* item,
                                               void* converted);
-// Append entry: 0 appended, -1 error.
-using AppendEntryFn = std::int32_t (*)(PyObjectRef list, ClrHandle handle);
+// Append entry: 0 appended, -1 error; the record's other three as clr_abi.h says.
+using AppendEntryFn = ItemListAppendFn;
 // Contains entry: 1 found, 0 not found, -1 error.
 using ContainsEntryFn = std::int32_t (*)(PyObjectRef iterable, ClrHandle handle);
 

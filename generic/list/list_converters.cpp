@@ -68,69 +68,6 @@ int SiApiCntCollection_5AAC0041_from_py(PyObject* object, void* out) {
     return collection_from_py<k5AAC0041>(object, out);
 }
 
-namespace {
-
-// The Axis wrapper of a handle (None for null), or null with an error.
-PyObject* axis_of(ClrHandle handle) {
-    ElementSlot slot{};
-    slot.handle = handle;
-    return element_to_py<k5AAC0041>(slot);
-}
-
-bool null_list(PyObjectRef list) {
-    if (list != nullptr) return false;
-    PyErr_SetString(PyExc_SystemError, "the Axis list callback was given no list");
-    return true;
-}
-
-// Calls the list's own method by name with the Axis: 1 it returned; 0 it
-// raised ValueError (cleared); -1 another failure.
-std::int32_t call_with_axis(PyObjectRef list, ClrHandle handle, const char* method) {
-    PyObject* axis = axis_of(handle);
-    if (axis == nullptr) return -1;
-    if (null_list(list)) {
-        Py_DECREF(axis);
-        return -1;
-    }
-    PyObject* result = PyObject_CallMethod(static_cast<PyObject*>(list), method, "O", axis);
-    Py_DECREF(axis);
-    if (result != nullptr) {
-        Py_DECREF(result);
-        return 1;
-    }
-    if (PyErr_ExceptionMatches(PyExc_ValueError)) {
-        PyErr_Clear();
-        return 0;
-    }
-    return -1;
-}
-
-}  // namespace
-
-std::int32_t insert_Axis_item_callback(PyObjectRef list, std::int32_t index, ClrHandle handle) {
-    PyObject* axis = axis_of(handle);
-    if (axis == nullptr) return -1;
-    int inserted = -1;
-    if (!null_list(list)) inserted = PyList_Insert(static_cast<PyObject*>(list), index, axis);
-    Py_DECREF(axis);
-    if (inserted < 0) {
-        if (!PyErr_Occurred()) {
-            PyErr_SetString(PyExc_SystemError, "inserting into the Axis list failed without an error");
-            return -1;
-        }
-        return PyErr_ExceptionMatches(PyExc_IndexError) ? -2 : -1;
-    }
-    return 0;
-}
-
-std::int32_t remove_Axis_item_callback(PyObjectRef list, ClrHandle handle) {
-    return call_with_axis(list, handle, "remove");
-}
-
-std::int32_t list_contains_Axis_item_callback(PyObjectRef list, ClrHandle handle) {
-    return call_with_axis(list, handle, "index");
-}
-
 void install_list_element_converters() { register_nested_element(k9DFEBCC6, ListWrapper_62BB5C86_from_py); }
 
 }  // namespace velmora::generic

@@ -1,6 +1,5 @@
 // The "O&" converters of .NET List and ICollection parameters, into a
-// HandleArg, and the Axis list callbacks the .NET side calls to change a
-// Python list handed over for a collection of Axis.
+// HandleArg.
 //
 // Three templates:
 //   list_wrapper_from_py<C>   (ListWrapper_<H>_from_py) a code with a list
@@ -102,17 +101,9 @@ int SiApiList_A2577A3F_from_py(PyObject* object, void* out);
 int SiApiList_EF88FE1E_from_py(PyObject* object, void* out);
 int SiApiCntCollection_5AAC0041_from_py(PyObject* object, void* out);
 
-// The Axis list callbacks, on a Python list (or subclass) handed over in
-// kind 2; the handle is wrapped as a new Axis (None for null).
-//   insert: PyList_Insert at the index (clamped as list.insert does): 0
-//           inserted; -2 failed with IndexError pending; -1 other failure
-//   remove: the list's own remove(): 1 removed; 0 not there (its
-//           ValueError cleared); -1 failure, its error pending
-//   contains: the list's own index(): 1 found; 0 not found (ValueError
-//           cleared); -1 failure
-std::int32_t insert_Axis_item_callback(PyObjectRef list, std::int32_t index, ClrHandle handle);
-std::int32_t remove_Axis_item_callback(PyObjectRef list, ClrHandle handle);
-std::int32_t list_contains_Axis_item_callback(PyObjectRef list, ClrHandle handle);
+// The Axis list that the collection converter hands over in kind 2 is
+// changed and tested by the .NET side through the list record of the item
+// callback table (generic/enumerable/item_callbacks.h).
 
 // Enters the converters of the nested codes' elements (a list of lists of
 // Coordinate converts its elements with ListWrapper_62BB5C86_from_py).

@@ -69,6 +69,8 @@ CollectionOps make_readonly_ops() {
         ops.get_item = P::get_item;
         ops.get_item_no_check = P::get_item_no_check;
         ops.index_by = P::index_by;
+    } else {
+        ops.short_copy_keeps_iterator_error = true;
     }
     if constexpr (Kind == kArray) {
         ops.set_item = P::set_item;

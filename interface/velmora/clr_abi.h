@@ -89,6 +89,31 @@ struct ObjectApiCallbacks {
     void* terminator;
 };
 
+// The item callback table handed over through SetPyGenericCallbacks: 57
+// pointer-sized entries, each of 0 to 55 the address of a cell holding one
+// callback, entry 56 null.  The entry of Python lists of Axis objects
+// (kAxisListEntry) is instead the address of an ItemListRecord of four
+// callbacks; its first word is the append, so that the entry also reads as
+// a cell of one.  Every callback takes the Python list as the .NET side got
+// it from the HandleArg and a .NET object handle, which it wraps as a new
+// Python object (None for a null handle).
+inline constexpr std::int32_t kAxisListEntry = 21;
+// 0 appended; -1 error.
+using ItemListAppendFn = std::int32_t (*)(PyObjectRef list, ClrHandle handle);
+// Inserted where the list's own insertion puts it (the index clamped): 0;
+// -2 failed with IndexError pending; -1 another failure.
+using ItemListInsertFn = std::int32_t (*)(PyObjectRef list, std::int32_t index, ClrHandle handle);
+// The list's own remove / index by name: 1 removed or found; 0 not there
+// (no error pending); -1 failure, its error pending.
+using ItemListRemoveFn = std::int32_t (*)(PyObjectRef list, ClrHandle handle);
+using ItemListContainsFn = std::int32_t (*)(PyObjectRef list, ClrHandle handle);
+struct ItemListRecord {
+    ItemListAppendFn append;
+    ItemListInsertFn insert;
+    ItemListRemoveFn remove;
+    ItemListContainsFn contains;
+};
+
 // ---------------------------------------------------------------------------
 // Velmora.Plexor.Interop.ExchangeHost delegates.
 

@@ -532,6 +532,43 @@ STANDIN_API std::int32_t standin_call_item(std::int32_t entry, PyObjectRef objec
     });
 }
 
+STANDIN_API std::int32_t standin_call_list_record(std::int32_t entry, std::int32_t member, PyObjectRef list,
+                                                  std::int32_t index, std::int64_t handle) {
+    last_item_result = 0;
+    return shielded(std::int32_t{0}, [&]() -> std::int32_t {
+        if (entry < 0 || entry >= kItemCallbackEntries || kItemCallbacks[entry].form != CallbackForm::append) {
+            raise("System.ArgumentOutOfRangeException", "Entry " + std::to_string(entry) + " is no list record.");
+            return 0;
+        }
+        const void* const* table = callbacks().generic_table;
+        const auto* record = table ? static_cast<const ItemListRecord*>(table[entry]) : nullptr;
+        std::int32_t result = 0;
+        switch (member) {
+        case 0:
+            if (!need(record ? record->append : nullptr, "append")) return 0;
+            result = record->append(list, handle);
+            break;
+        case 1:
+            if (!need(record ? record->insert : nullptr, "insert")) return 0;
+            result = record->insert(list, index, handle);
+            break;
+        case 2:
+            if (!need(record ? record->remove : nullptr, "remove")) return 0;
+            result = record->remove(list, handle);
+            break;
+        case 3:
+            if (!need(record ? record->contains : nullptr, "contains")) return 0;
+            result = record->contains(list, handle);
+            break;
+        default:
+            raise("System.ArgumentOutOfRangeException", "A list record has no member " + std::to_string(member) + ".");
+            return 0;
+        }
+        last_item_result = result;
+        return result;
+    });
+}
+
 STANDIN_API std::int32_t standin_item_result(void) { return last_item_result; }
 
 }  // extern "C"

@@ -245,9 +245,16 @@ ITEM_PROTOTYPES = (
      [ctypes.c_int32, ctypes.py_object, ctypes.c_char_p, ctypes.c_int32, ctypes.c_char_p, ctypes.c_int32]),
     ("standin_call_item", ctypes.c_int32,
      [ctypes.c_int32, ctypes.py_object, ctypes.c_int64, ctypes.c_char_p, ctypes.c_int32]),
+    ("standin_call_list_record", ctypes.c_int32,
+     [ctypes.c_int32, ctypes.c_int32, ctypes.py_object, ctypes.c_int32, ctypes.c_int64]),
     ("standin_item_result", ctypes.c_int32, []),
     ("standin_new_object", ctypes.c_int64, [ctypes.c_char_p]),
 )
+
+# The members of a list record (the item callback table's entry of Python
+# lists of Axis), in their order.
+LIST_APPEND, LIST_INSERT, LIST_REMOVE, LIST_CONTAINS = range(4)
+AXIS_LIST_ENTRY = 21
 
 
 # The stand-in's scripted answers (standin/CONTROL.md, "Scripted answers").
@@ -308,6 +315,15 @@ def call_item(runtime, entry, obj, argument=0):
     except Exception as error:
         return runtime.standin_item_result(), "%s: %s" % (type(error).__name__, error)
     return result, buffer.value.decode()
+
+def call_list_record(runtime, member, obj, handle=0, index=0, entry=AXIS_LIST_ENTRY):
+    """Calls one member of a list record as .NET does: (its result, "" or
+    the text of the error it left pending)."""
+    try:
+        result = runtime.standin_call_list_record(entry, member, obj, index, handle)
+    except Exception as error:
+        return runtime.standin_item_result(), "%s: %s" % (type(error).__name__, error)
+    return result, ""
 
 def declare(runtime, prototypes=CLASS_TEST_PROTOTYPES):
     """Declares result and argument types of stand-in API functions."""

@@ -454,8 +454,9 @@ class SubscriptTest(TreeCase):
                 self.assertEqual(str(caught.exception), message)
 
     def test_slices_with_explicit_bounds(self):
-        # The farthest position is proven with the checked read first, the
-        # others are read unchecked in selection order.
+        # A forward slice goes through the checked read, in selection order;
+        # a backward one proves its start with it first and reads the
+        # positions below unchecked.
         h = self.h
         for key, indexes in ((slice(0, 0), []), (slice(3, 1), []), (slice(0, 2), [0, 1]),
                              (slice(1, 5, 2), [1, 3]), (slice(4, 0, -2), [4, 2])):
@@ -465,23 +466,38 @@ class SubscriptTest(TreeCase):
                 self.assertIs(type(got), list)
                 self.assertEqual(len(got), len(indexes))
                 self.assertTrue(all(type(v) is wkt.WktValue for v in got))
-                if indexes:
-                    farthest = max(indexes) if key.step is None or key.step > 0 else indexes[0]
+                if indexes and (key.step or 1) > 0:
+                    self.assertEqual(calls_to(COMPOSITE), ["btp_SqGetItem(%d, %d, ptr)" % (h, i) for i in indexes])
+                elif indexes:
                     self.assertEqual(calls_to(COMPOSITE),
-                                     ["btp_SqGetItem(%d, %d, ptr)" % (h, farthest)] +
-                                     ["btp_SqGetItemNoCheck(%d, %d)" % (h, i) for i in indexes if i != farthest])
+                                     ["btp_SqGetItem(%d, %d, ptr)" % (h, indexes[0])] +
+                                     ["btp_SqGetItemNoCheck(%d, %d)" % (h, i) for i in indexes[1:]])
                 else:
                     self.assertEqual(calls_to(COMPOSITE), [])
                 self.assertEqual([support.net_type(v) for v in got],
                                  [support.net_type(self.root[i]) for i in indexes])
                 del got
 
-    def test_a_stop_past_the_end_never_gives_a_short_list(self):
+    def test_a_stop_past_the_end_gives_the_values_up_to_the_end(self):
+        expected = [support.net_type(self.root[i]) for i in range(5)]
+        for key in (slice(0, 7), slice(3, 100), slice(1, 9, 3)):
+            with self.subTest(key=key):
+                runtime.standin_journal_clear()
+                got = self.root[key]
+                # Checked reads only, the first past the end ending the slice.
+                positions = []
+                for position in range(key.start, key.stop, key.step or 1):
+                    positions.append(position)
+                    if position >= 5:
+                        break
+                self.assertEqual(calls_to(COMPOSITE), ["btp_SqGetItem(%d, %d, ptr)" % (self.h, i) for i in positions])
+                self.assertEqual([support.net_type(v) for v in got], expected[key])
+                del got
         runtime.standin_journal_clear()
         with self.assertRaises(IndexError) as caught:
-            self.root[0:7]
-        self.assertEqual(str(caught.exception), "list index out of range")
-        self.assertEqual(calls_to(COMPOSITE), ["btp_SqGetItem(%d, 6, ptr)" % self.h])
+            self.root[7:0:-1]
+        self.assertIn("needs the length", str(caught.exception))
+        self.assertEqual(calls_to(COMPOSITE), ["btp_SqGetItem(%d, 7, ptr)" % self.h])
         with self.assertRaises(ValueError):
             self.root[0:2:0]
 

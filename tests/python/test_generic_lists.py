@@ -534,6 +534,39 @@ class Failures(unittest.TestCase):
                                             "TypeError(\"While initializing the host for the "
                                             "'Velmora.Plexor.Generic.SiApiCntCollection_CBE911FC"), lines[0])
 
+    def test_subscripts_read_the_length_first_for_every_key(self):
+        lines = self.run_child("""
+        handle = rt.standin_generic_new(b"A4A29720", 1)
+        rt.standin_generic_add_int(handle, 1)
+        w = support.generic_wrapper(g._ListWrapper_A4A29720, handle)
+        for op in (lambda: w["a"], lambda: w.__setitem__("a", 1), lambda: w.__delitem__("a"),
+                   lambda: w.__setitem__(1.5, 1), lambda: w.__delitem__(None), lambda: w.__setitem__(0, 1),
+                   lambda: w.__delitem__(0), lambda: w.__setitem__(slice(0, 1), [1]), lambda: w.__delitem__(slice(0, 1))):
+            show(op)
+        """, {"VELMORA_STANDIN_RAISE": "Velmora.Plexor.Generic.SiApiList_A4A29720::SqLength="
+                                        "System.InvalidOperationException:no count"})
+        self.assertEqual(lines, ["RuntimeError Proxy error(System.InvalidOperationException): no count | cause: None"] * 9)
+
+    def test_an_edge_enumeration_that_ends_early_with_an_error(self):
+        # Fewer edges than the length said: ValueError takes the place of the
+        # enumerator's error for copy(), * and +; with as many as it said
+        # (none), the enumerator's error stands.
+        lines = self.run_child("""
+        def edges(count):
+            handle = rt.standin_generic_new(b"FD95F768", 1)
+            for _ in range(count):
+                rt.standin_generic_add_object(handle, 0)
+            return support.generic_wrapper(g._IColWrapper_FD95F768, handle)
+        for count in (2, 0):
+            c = edges(count)
+            for op in (lambda: c.copy(), lambda: c * 2, lambda: c * 0, lambda: c + [], lambda: c + (1,),
+                       lambda: c + "ab", lambda: c + iter([1])):
+                show(op)
+        """, {"VELMORA_STANDIN_RAISE": "Velmora.Plexor.Generic.SiApiEnumerator_FD95F768::MoveNext="
+                                        "System.InvalidOperationException:moved"})
+        moved = "RuntimeError Proxy error(System.InvalidOperationException): moved | cause: None"
+        self.assertEqual(lines, ["ValueError argument must be iterable or sequence | cause: None"] * 7 + [moved] * 7)
+
     def test_dotnet_exceptions_leave_the_list_as_it_was(self):
         lines = self.run_child("""
         handle = rt.standin_generic_new(b"A4A29720", 1)

@@ -909,6 +909,38 @@ class Failures(unittest.TestCase):
                                             "'Velmora.Plexor.Generic.SiApiArray_F372CE9B "), line)
             self.assertIn("Method 'MpSetItems' not found", line)
 
+    def test_a_chain_enumeration_that_ends_early_with_an_error(self):
+        # Fewer chains than the length said: copy() and repetition keep the
+        # enumerator's error, concatenation fails with ValueError in its
+        # place; with as many as it said (none), the error stands for all.
+        lines = self.run_child("""
+        def chains(count):
+            handle = rt.standin_generic_new(b"B9CAA82D", 3)
+            for _ in range(count):
+                rt.standin_generic_add_object(handle, 0)
+            return support.generic_wrapper(g._IReadOnlyColWrapper_B9CAA82D, handle)
+        for count in (2, 0):
+            c = chains(count)
+            for op in (lambda: c.copy(), lambda: c * 2, lambda: c * 0, lambda: c + [], lambda: c + (1,),
+                       lambda: c + "ab", lambda: c + iter([1])):
+                show(op)
+        """, {"VELMORA_STANDIN_RAISE": "Velmora.Plexor.Generic.SiApiEnumerator_B9CAA82D::MoveNext="
+                                        "System.InvalidOperationException:moved"})
+        moved = "RuntimeError Proxy error(System.InvalidOperationException): moved | cause: None"
+        short = "ValueError argument must be iterable or sequence | cause: None"
+        self.assertEqual(lines, [moved] * 3 + [short] * 4 + [moved] * 7)
+
+    def test_array_subscripts_read_the_length_first_for_every_key(self):
+        lines = self.run_child("""
+        a = wrap("_ArrayWrapper_1BA766B5", "1BA766B5", 2, (1.0, 2.0))
+        for op in (lambda: a["a"], lambda: a.__setitem__("a", 1.0), lambda: a.__delitem__("a"),
+                   lambda: a.__setitem__(None, 1.0), lambda: a.__setitem__(0, 1.0), lambda: a.__delitem__(0),
+                   lambda: a.__setitem__(slice(0, 1), [1.0]), lambda: a.__delitem__(slice(0, 1))):
+            show(op)
+        """, {"VELMORA_STANDIN_RAISE": "Velmora.Plexor.Generic.SiApiArray_1BA766B5::SqLength="
+                                        "System.InvalidOperationException:no count"})
+        self.assertEqual(lines, ["RuntimeError Proxy error(System.InvalidOperationException): no count | cause: None"] * 8)
+
     def test_dotnet_exceptions_leave_the_collections_as_they_were(self):
         lines = self.run_child("""
         a = wrap("_ArrayWrapper_1BA766B5", "1BA766B5", 2, (3.0, 1.0, 2.0))

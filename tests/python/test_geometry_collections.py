@@ -339,11 +339,15 @@ class ElementAccessTest(CollectionCase):
             self.assertEqual(self.c[key], [])
         self.assertEqual(calls_to(COLLECTION), [])
 
-    def test_a_closed_slice_past_the_end_fails_without_an_unchecked_read(self):
-        with self.assertRaises(IndexError) as caught:
-            self.c[0:5]
-        self.assertEqual(str(caught.exception), "list index out of range")
-        self.assertNotIn("btp_SqGetItemNoCheck", delegates(COLLECTION))
+    def test_a_closed_slice_past_the_end_gives_the_members_up_to_the_end(self):
+        texts = ["POINT (1 2)", "LINESTRING (0 0, 1 1)", "POLYGON ((0 0, 1 0, 1 1, 0 0))"]
+        for key, positions in ((slice(0, 5), [0, 1, 2, 3]), (slice(2, 10, 2), [2, 4]), (slice(1, 4), [1, 2, 3])):
+            with self.subTest(key=key):
+                runtime.standin_journal_clear()
+                self.assertEqual([m.as_text() for m in self.c[key]], texts[key])
+                # Checked reads from the start, the first past the end ending it.
+                self.assertEqual(calls_to(COLLECTION),
+                                 ["btp_SqGetItem(%d, %d, ptr)" % (self.handle, i) for i in positions])
 
     def test_no_length_and_no_assignment(self):
         with self.assertRaises(TypeError):

@@ -189,6 +189,8 @@ class CompoundCurveTest(CurveCase):
         cases = (
             (slice(0, 1), 1), (slice(1, None), 1), (slice(None, None), 2), (slice(None, None, 2), 1),
             (slice(5, None), 0), (slice(1, 0), 0), (slice(0, 2), 2),
+            # Past the end: the curves up to the end, as a list's slice.
+            (slice(0, 3), 2), (slice(1, 10), 1), (slice(0, 10, 3), 1), (slice(4, 9), 0),
         )
         for key, size in cases:
             with self.subTest(key=key):
@@ -197,8 +199,7 @@ class CompoundCurveTest(CurveCase):
         for key, error, text in (
                 (2, IndexError, "list index out of range"),
                 (2 ** 40, OverflowError, "the index (1099511627776) is out of the INT32 range"),
-                ("a", TypeError, "list indices must be integers or slices, not str"),
-                (slice(0, 3), IndexError, "list index out of range")):
+                ("a", TypeError, "list indices must be integers or slices, not str")):
             with self.subTest(key=key):
                 with self.assertRaises(error) as caught:
                     compound[key]

@@ -121,6 +121,17 @@ class TableTest(unittest.TestCase):
         list_ops = pointer.from_address(rt.standin_static_table() + LISTS * ctypes.sizeof(pointer)).value
         self.assertEqual(cells[LIST_OBJECT], pointer.from_address(list_ops).value)
 
+    def test_the_axis_list_entry_is_a_record_of_four_callbacks_append_first(self):
+        pointer = ctypes.c_void_p
+        entries = list((pointer * 57).from_address(rt.standin_item_table()))
+        record = list((pointer * 4).from_address(entries[APPEND_AXIS]))
+        self.assertTrue(all(record), record)
+        self.assertEqual(len(set(record)), 4, "append, insert, remove and contains are four callbacks")
+        # Read as a cell, the entry gives its append.
+        self.assertEqual(pointer.from_address(entries[APPEND_AXIS]).value, record[0])
+        # The list record's contains is not the iterable's contains entry.
+        self.assertNotEqual(record[3], pointer.from_address(entries[CONTAINS_AXIS]).value)
+
 
 class ListReaderTest(unittest.TestCase):
     """A list read by index, each item converted by its element's

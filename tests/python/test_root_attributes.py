@@ -173,6 +173,10 @@ class CollectionIndexerTest(CollectionCase):
         self.assertEqual(self.schema[1].name, "b")
         self.assertEqual([a.name for a in self.schema[0:2]], ["a", "b"])
         self.assertEqual([a.name for a in self.schema[:]], ["a", "b", "c"])
+        # A stop past the end: the attributes up to the end, as a list's slice.
+        self.assertEqual([a.name for a in self.schema[1:9]], ["b", "c"])
+        self.assertEqual([a.name for a in self.schema[0:10:2]], ["a", "c"])
+        self.assertEqual(self.schema[3:5], [])
         with self.assertRaises(IndexError) as caught:
             self.schema[3]
         self.assertEqual(str(caught.exception), "list index out of range")

@@ -240,10 +240,28 @@ class LayerIndexerTest(LayerCase):
         self.assertEqual(self.layer[2 ** 31:2 ** 31 + 5], [])
         self.assertEqual(support.calls_to(LAYER), [])
 
-    def test_a_closed_slice_past_the_end_reads_nothing_unchecked(self):
-        with self.assertRaises(IndexError):
-            self.layer[3:9]
-        self.assertNotIn("btp_SqGetItemNoCheck", delegates_called(LAYER))
+    def test_a_closed_slice_past_the_end_gives_the_features_up_to_the_end(self):
+        everything = [town[0] for town in TOWNS]
+        for key, expected in (
+                (slice(0, 10), everything),
+                (slice(3, 9), everything[3:9]),
+                (slice(1, 10, 3), everything[1:10:3]),
+                (slice(5, 8), []),
+                (slice(7, 2 ** 31 - 1), [])):
+            with self.subTest(key=key):
+                runtime().standin_journal_clear()
+                self.assertEqual(names(self.layer[key]), expected)
+                # Checked reads only, the first one past the end ending it.
+                called = delegates_called(LAYER)
+                self.assertEqual(called, ["btp_SqGetItem"] * len(called), called)
+                self.assertEqual(len(called), len(expected) + 1)
+
+    def test_a_backward_slice_starting_past_the_end_needs_the_length(self):
+        runtime().standin_journal_clear()
+        with self.assertRaises(IndexError) as caught:
+            self.layer[9:2:-1]
+        self.assertIn("needs the length", str(caught.exception))
+        self.assertEqual(delegates_called(LAYER), ["btp_SqGetItem"])
 
     def test_other_keys_no_length_and_no_assignment(self):
         with self.assertRaises(TypeError) as caught:

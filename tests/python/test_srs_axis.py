@@ -168,6 +168,113 @@ class AxisItemsTest(support.HandleBalance):
                               self.new_axis_handle("E", 3)), (0, ""))
 
 
+class AxisListRecordTest(support.HandleBalance):
+    """The list record at the table's entry of Python lists of Axis, each of
+    its four callbacks called through the table as .NET calls it.  A null
+    handle is the axis None; a real handle becomes a new Axis."""
+
+    def record(self, member, obj, handle=0, index=0):
+        return support.call_list_record(runtime, member, obj, handle, index)
+
+    def new_axis_handle(self, name):
+        handle = runtime.standin_new_object(AXIS_NET.encode())
+        runtime.standin_set_property_str(handle, b"Name", name.encode())
+        return handle
+
+    def test_the_record_begins_with_the_append_the_entry_reads_as(self):
+        items = [1]
+        self.assertEqual(self.record(support.LIST_APPEND, items), (0, ""))
+        self.assertEqual(call(APPEND_AXIS, items, 0), (0, ""))
+        self.assertEqual(items, [1, None, None])
+
+    def test_insert_clamps_the_index_as_list_insert_does(self):
+        for index, expected in ((100, [1, 2, None]), (2, [1, 2, None]), (0, [None, 1, 2]), (1, [1, None, 2]),
+                                (-1, [1, None, 2]), (-2, [None, 1, 2]), (-100, [None, 1, 2]),
+                                (-2 ** 31, [None, 1, 2]), (2 ** 31 - 1, [1, 2, None])):
+            with self.subTest(index=index):
+                items = [1, 2]
+                self.assertEqual(self.record(support.LIST_INSERT, items, index=index), (0, ""))
+                self.assertEqual(items, expected)
+        items = []
+        self.assertEqual(self.record(support.LIST_INSERT, items, self.new_axis_handle("Up"), 7), (0, ""))
+        self.assertEqual([(type(a), a.name) for a in items], [(srs.Axis, "Up")])
+        del items[:]
+
+    def test_remove_and_contains_call_the_lists_own_methods(self):
+        cases = (
+            # member, list, its contents afterwards, result
+            (support.LIST_REMOVE, [1, None, 2], [1, 2], 1),
+            (support.LIST_REMOVE, [None, 3, None], [3, None], 1),
+            (support.LIST_REMOVE, [1, 2], [1, 2], 0),
+            (support.LIST_REMOVE, [], [], 0),
+            (support.LIST_CONTAINS, [None, 1], [None, 1], 1),
+            (support.LIST_CONTAINS, [1, 2, None], [1, 2, None], 1),
+            (support.LIST_CONTAINS, [1, 2], [1, 2], 0),
+            (support.LIST_CONTAINS, [], [], 0),
+        )
+        for member, items, after, result in cases:
+            with self.subTest(member=member, items=items):
+                # Not found leaves no error: ctypes would raise one.
+                self.assertEqual(self.record(member, items), (result, ""))
+                self.assertEqual(items, after)
+
+    def test_a_subclass_answers_through_its_own_methods(self):
+        calls = []
+
+        class Axes(list):
+            def remove(self, value):
+                calls.append(("remove", value))
+                raise self.error
+
+            def index(self, value):
+                calls.append(("index", value))
+                raise self.error
+
+        for error, result, text in ((ValueError("absent"), 0, ""), (KeyError("k"), -1, "KeyError: 'k'"),
+                                    (TypeError("no"), -1, "TypeError: no")):
+            for member, name in ((support.LIST_REMOVE, "remove"), (support.LIST_CONTAINS, "index")):
+                with self.subTest(error=error, member=name):
+                    del calls[:]
+                    items = Axes([None])
+                    items.error = error
+                    self.assertEqual(self.record(member, items), (result, text))
+                    self.assertEqual(calls, [(name, None)])
+                    self.assertEqual(items, [None])
+
+    def test_the_handle_is_wrapped_as_an_axis_and_released(self):
+        seen = []
+
+        class Probe(object):
+            def __eq__(self, other):
+                seen.append((type(other).__name__, other.name))
+                return True
+
+            __hash__ = object.__hash__
+
+        for member, after in ((support.LIST_REMOVE, 0), (support.LIST_CONTAINS, 1)):
+            with self.subTest(member=member):
+                del seen[:]
+                items = [Probe()]
+                live = runtime.standin_live_handles()
+                self.assertEqual(self.record(member, items, self.new_axis_handle("E")), (1, ""))
+                self.assertEqual(seen, [("Axis", "E")])
+                self.assertEqual(len(items), after)
+                self.assertEqual(runtime.standin_live_handles(), live)
+
+    def test_an_object_that_is_no_list(self):
+        self.assertEqual(self.record(support.LIST_INSERT, (1,))[0], -1)
+        self.assertEqual(self.record(support.LIST_REMOVE, (1,)),
+                         (-1, "AttributeError: 'tuple' object has no attribute 'remove'"))
+        self.assertEqual(self.record(support.LIST_CONTAINS, (None,)), (1, ""))
+
+    def test_only_the_append_entry_has_a_record(self):
+        for entry, member in ((ITER_AXIS, support.LIST_INSERT), (CONTAINS_AXIS, support.LIST_CONTAINS),
+                              (support.AXIS_LIST_ENTRY, 4)):
+            with self.subTest(entry=entry, member=member):
+                result, text = support.call_list_record(runtime, member, [], entry=entry)
+                self.assertIn("System.ArgumentOutOfRangeException", text)
+
+
 FRESH = r"""
 import ctypes
 import velmora.terrik
@@ -190,6 +297,10 @@ def read(obj):
     except Exception as error:
         return "%s: %s" % (type(error).__name__, error)
     return "no error"
+
+def record(member, obj, handle, index=0):
+    result, text = support.call_list_record(rt, member, obj, handle, index)
+    return "%d %s" % (result, text)
 """
 
 
@@ -206,6 +317,9 @@ class FreshInterpreterTest(unittest.TestCase):
             items = []
             print(call(21, items, rt.standin_new_object(b"Velmora.Terrik.SpatialReferencing.Axis")), items)
             print(call(47, [None], rt.standin_new_object(b"Velmora.Terrik.SpatialReferencing.Axis")))
+            for member in range(4):
+                print(record(member, items, rt.standin_new_object(b"Velmora.Terrik.SpatialReferencing.Axis"), 0),
+                      items)
             print(rt.standin_live_handles() == live)
             # A foreign wrapper read from a list asks the failed status too.
             print(read([s.Unit.meter]))
@@ -216,7 +330,8 @@ class FreshInterpreterTest(unittest.TestCase):
         message = MISSING_FORMAT % (AXIS, "get_IsOtherAxis")
         self.assertEqual(result.stdout.splitlines(), [
             "TypeError: " + message, "TypeError: " + message,
-            "-1 TypeError: %s []" % message, "-1 TypeError: %s" % message, "True",
+            "-1 TypeError: %s []" % message, "-1 TypeError: %s" % message] +
+            ["-1 TypeError: %s []" % message] * 4 + ["True",
             "TypeError: " + message, "no error"], result)
 
 

@@ -277,7 +277,8 @@ def header_text(catalogue, note):
         refs = ", ".join("{k%s, k%s}" % _ref(m) for m in members)
         lines.append("    {{k%s, k%s}, {%s}, %d}," % (_ref(name) + (refs, len(members))))
     lines += ["};", "",
-              "// The entries of the item callback table handed to .NET, in table order.",
+              "// The entries of the item callback table handed to .NET, in table order;",
+              "// an append entry is a list record (append, insert, remove, contains).",
               "enum class CallbackForm : std::uint8_t { list, iter, seq, append, contains };",
               "struct CallbackEntry {", "    CallbackForm form;", "    int code;", "    const char* name;", "};", "",
               "inline constexpr CallbackEntry kItemCallbacks[%d] = {" % len(catalogue.callbacks)]

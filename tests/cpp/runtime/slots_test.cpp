@@ -261,19 +261,31 @@ TEST_F(IndexerSlots, TheItemSlotPassesItsIndexUnchangedAndIteratesToTheEnd) {
     });
 }
 
-TEST_F(IndexerSlots, BoundedSlicesProveTheirFarthestPositionBeforeReadingUnchecked) {
+TEST_F(IndexerSlots, ForwardSlicesReadCheckedUpToTheirStopOrTheEnd) {
     expect_cases({
-        {"s[1:3]", "[2.0, 3.0]", "get 2, get-unchecked 1"},
-        {"s[0:5:2]", "[1.0, 3.0, 5.0]", "get 4, get-unchecked 0, get-unchecked 2"},
-        {"s[3::-1]", "[4.0, 3.0, 2.0, 1.0]", "get 3, get-unchecked 2, get-unchecked 1, get-unchecked 0"},
-        {"s[4:0:-2]", "[5.0, 3.0]", "get 4, get-unchecked 2"},
+        {"s[1:3]", "[2.0, 3.0]", "get 1, get 2"},
+        {"s[0:5:2]", "[1.0, 3.0, 5.0]", "get 0, get 2, get 4"},
         {"s[2:3]", "[3.0]", "get 2"},
         {"s[3:1]", "[]", ""},
         {"s[2:2]", "[]", ""},
         {"s[2**31:2**31+5]", "[]", ""},
-        // Past the end: the checked read answers for the whole slice.
-        {"s[0:9]", "IndexError: list index out of range", "get 8"},
-        {"s[9:2:-1]", "IndexError: list index out of range", "get 9"},
+        // Past the end: the elements up to the end, as a list's slice.
+        {"s[0:10]", "[1.0, 2.0, 3.0, 4.0, 5.0]", "get 0, get 1, get 2, get 3, get 4, get 5"},
+        {"s[3:9]", "[4.0, 5.0]", "get 3, get 4, get 5"},
+        {"s[1:10:3]", "[2.0, 5.0]", "get 1, get 4, get 7"},
+        {"s[5:8]", "[]", "get 5"},
+        {"s[7:2147483647]", "[]", "get 7"},
+    });
+}
+
+TEST_F(IndexerSlots, BackwardSlicesProveTheirStartBeforeReadingUnchecked) {
+    expect_cases({
+        {"s[3::-1]", "[4.0, 3.0, 2.0, 1.0]", "get 3, get-unchecked 2, get-unchecked 1, get-unchecked 0"},
+        {"s[4:0:-2]", "[5.0, 3.0]", "get 4, get-unchecked 2"},
+        {"s[2:1:-1]", "[3.0]", "get 2"},
+        // A start past the end would need the length to be clamped to it.
+        {"s[9:2:-1]", NO_LENGTH("a slice starting past the end"), "get 9"},
+        {"s[5:0:-1]", NO_LENGTH("a slice starting past the end"), "get 5"},
     });
 }
 
@@ -303,14 +315,15 @@ TEST_F(IndexerSlots, AFailedReadFailsTheWholeSlice) {
     g_raise_at = 1;
     expect_cases({
         {"s[1]", "RuntimeError: Proxy error(boom)", "get 1"},
-        {"s[0:3]", "RuntimeError: Proxy error(boom)", "get 2, get-unchecked 0, get-unchecked 1"},
+        {"s[0:3]", "RuntimeError: Proxy error(boom)", "get 0, get 1"},
         {"s[0:]", "RuntimeError: Proxy error(boom)", "get 0, get 1"},
+        {"s[3:0:-1]", "RuntimeError: Proxy error(boom)", "get 3, get-unchecked 2, get-unchecked 1"},
     });
     g_raising = false;
     g_unreported = true;
     expect_cases({
         {"s[0]", "SystemError: btp_SqGetItem failed without setting an error", "get 0"},
-        {"s[0:2]", "SystemError: btp_SqGetItem failed without setting an error", "get 1"},
+        {"s[0:2]", "SystemError: btp_SqGetItem failed without setting an error", "get 0"},
     });
 }
 
