@@ -588,7 +588,7 @@ class ClassGeneratorTest(GeneratorCase):
         code, _, err = self.run_generator(text)
         self.assertEqual(code, 0, err)
         module_side = self.class_side("Widget")
-        self.assertIn('{"from_name", nullptr, &kMixed[0], &kMixed[1]}', module_side)
+        self.assertIn('{"from_name", nullptr, &Widget_local::kMixed[0], &Widget_local::kMixed[1]}', module_side)
         self.assertEqual(self.delegate_names("Widget")[4:6],
                          ["call_000_FromName", "call_001_FromName"])
 
@@ -650,7 +650,7 @@ class MixedMethodTest(GeneratorCase):
         mixed = mixed[:mixed.index("};")]
         self.assertIn("method_entry<kGauge_m_measure_static>)), METH_VARARGS | METH_KEYWORDS | METH_STATIC", mixed)
         self.assertIn("method_entry<kDial_m_measure>)), METH_VARARGS | METH_KEYWORDS, nullptr}", mixed)
-        self.assertIn('{"measure", nullptr, &kMixed[0], &kMixed[1]}', dial)
+        self.assertIn('{"measure", nullptr, &Dial_local::kMixed[0], &Dial_local::kMixed[1]}', dial)
         # Not in the method table: the descriptor is installed with the statics.
         methods = dial[dial.index("PyMethodDef kMethods[] = {"):]
         self.assertNotIn('{"measure"', methods[:methods.index("};")])
@@ -1169,15 +1169,15 @@ class IndexerGeneratorTest(GeneratorCase):
         code, _, err = self.run_generator(INDEXERS % {"enum": ENUM} + GEAR)
         self.assertEqual(code, 0, err)
         widget = self.class_side("Widget")
-        self.assertIn("&indexer_sequence_methods<kSequence, true>, &indexer_mapping_methods<kSequence, true>",
-                      widget)
+        self.assertIn("&indexer_sequence_methods<Widget_local::kSequence, true>, "
+                      "&indexer_mapping_methods<Widget_local::kSequence, true>", widget)
         # The record names the delegates by their places in the table.
         self.assertIn("constexpr SequenceSpec kSequence{&kRecord, &kWidget_result, &kWidget_word, "
                       "5, invoke<forms::Widget_btp_SqGetItem_Fn>, 6, invoke<forms::Widget_btp_SqGetItemNoCheck_Fn>, "
                       "7, invoke<forms::Widget_btp_SqSetItem_Fn>, 8, invoke<forms::Widget_btp_SqSetItemNoChek_Fn>, "
                       "9, invoke<forms::Widget_btp_MpSetItemsInfinite_Fn>};", widget)
-        self.assertIn("&indexer_sequence_methods<kSequence, false>, &indexer_mapping_methods<kSequence, false>",
-                      self.class_side("Values"))
+        self.assertIn("&indexer_sequence_methods<Values_local::kSequence, false>, "
+                      "&indexer_mapping_methods<Values_local::kSequence, false>", self.class_side("Values"))
         self.assertIn("kIWidget_result, nullptr, 1,", self.class_side("IWidget"))
         self.assertNotIn("indexer", self.class_side("Gear"))
         standin = self.read("standin", "interop", "things_things", "Widget.cpp")
@@ -1398,7 +1398,7 @@ value type Velmora.Test.Entry 000000B2
         module_side = self.class_side("Widget")
         # A method with static and instance overloads is a _MixMethodDescrType
         # installed with the statics, not a method-table entry.
-        self.assertIn('{"measure", nullptr, &kMixed[0], &kMixed[1]}', module_side)
+        self.assertIn('{"measure", nullptr, &Widget_local::kMixed[0], &Widget_local::kMixed[1]}', module_side)
         self.assertNotIn('{"measure", method', module_side.split("kMixed[] = {")[0])
         forms = self.read("bindings", "things", "things_forms.h")
         # A nullable crosses as a has-value flag and the value; a nullable
@@ -1708,7 +1708,7 @@ interface Velmora.Terrik.Geometries.INested 0000B0B3
         code, _, err = self.run_generator(self.REPEATED_SEQUENCE)
         self.assertEqual(code, 0, err)
         bag = self.class_side("IBag")
-        self.assertIn("extern constexpr SequenceSpec IBag_sequence{&kRecord, &kIGeometry_result, nullptr, 1,", bag)
+        self.assertIn("extern constexpr SequenceSpec IBag_sequence{&IBag_local::kRecord, &kIGeometry_result, nullptr, 1,", bag)
         self.assertIn("&indexer_sequence_methods<IBag_sequence, false>", bag)
         self.assertIn("extern const SequenceSpec IBag_sequence;",
                       self.read("bindings", "things", "things_bindings.h"))
@@ -1862,7 +1862,7 @@ class PointListGeneratorTest(GeneratorCase):
         code, _, err = self.run_generator(POINT_LISTS)
         self.assertEqual(code, 0, err)
         track = self.class_side("Track")
-        self.assertIn("with_point_list_slots<::velmora::generic::kD47525FD, kPointList, true>", track)
+        self.assertIn("with_point_list_slots<::velmora::generic::kD47525FD, Track_local::kPointList, true>", track)
         self.assertIn("kWritablePointListOps<::velmora::generic::kD47525FD, kPointWriters>", track)
         # The writers by their places in the class's table.
         self.assertIn("PointListWriters kPointWriters{&kRecord, 4, 5, 6};", track)
@@ -1870,7 +1870,7 @@ class PointListGeneratorTest(GeneratorCase):
         self.assertIn("PyMethodDef kMethods[] = {\n    VELMORA_POINT_LIST_METHODS(kPointList),\n", track)
         self.assertIn("PyGetSetDef kGetSet[] = {\n    VELMORA_POINT_LIST_GETSET(kPointList),\n", track)
         itrack = self.class_side("ITrack")
-        self.assertIn("with_point_list_slots<::velmora::generic::kD47525FD, kPointList, false>", itrack)
+        self.assertIn("with_point_list_slots<::velmora::generic::kD47525FD, ITrack_local::kPointList, false>", itrack)
         self.assertIn("kPointList = ::velmora::generic::kPointListOps<::velmora::generic::kD47525FD>;", itrack)
         self.assertNotIn("kPointWriters", itrack)
         # The derived class inherits its base's slots and methods.
@@ -2013,8 +2013,8 @@ class OverloadAttemptGeneratorTest(GeneratorCase):
         self.assertIn("PyObject* try_base_open_str(PyObject* self, PyObject* args, PyObject* kwargs, "
                       "PyObject** error_slot);", header)
         base = self.class_side("Base")
-        self.assertIn("return try_overload(kBase_m_open, 0, self, args, kwargs, error_slot);", base)
-        self.assertIn("return try_overload(kBase_m_open, 2, self, args, kwargs, error_slot);", base)
+        self.assertIn("return try_overload(Base_local::kBase_m_open, 0, self, args, kwargs, error_slot);", base)
+        self.assertIn("return try_overload(Base_local::kBase_m_open, 2, self, args, kwargs, error_slot);", base)
         derived = self.class_side("Derived")
         self.assertIn("const OverloadAttemptFn kDerived_m_open_inherited[] = "
                       "{try_base_open_str, try_base_open_str_int};", derived)
@@ -2026,7 +2026,7 @@ class OverloadAttemptGeneratorTest(GeneratorCase):
         text = ATTEMPTS.replace("    Open(", "    static Open(")
         code, _, err = self.run_generator(text)
         self.assertEqual(code, 0, err)
-        self.assertIn("return try_overload(kBase_m_open, 2, self, args, kwargs, error_slot);", self.class_side("Base"))
+        self.assertIn("return try_overload(Base_local::kBase_m_open, 2, self, args, kwargs, error_slot);", self.class_side("Base"))
         self.assertIn('(kDerived_m_open_entry)), METH_VARARGS | METH_KEYWORDS | METH_STATIC, nullptr},',
                       self.class_side("Derived"))
         mixed = ATTEMPTS.replace("    Open(size: int32)", "    static Open(size: int32)")
@@ -2043,3 +2043,44 @@ class OverloadAttemptGeneratorTest(GeneratorCase):
                                                 "    inherits Open = x\n    Open(path: str, shade"),
              "inherits Open = x", "inherits Open given twice"),
         ])
+
+
+class ModuleAsOneUnitTest(GeneratorCase):
+    """The build compiles a module's generated sources as one translation
+    unit per side (tools/bindgen/bindgen.cmake): the module's file, then its
+    classes.  Their classes' file-local records have the same names (the
+    tables, the keyword lists, an indexer's or a point list's spec), so each
+    class must keep its own apart."""
+
+    def assert_module_compiles_as_one_unit(self, text):
+        code, _, err = self.run_generator(text)
+        self.assertEqual(code, 0, err)
+        units = []
+        for module_file, classes in (
+                (("bindings", "things", "things_bindings.cpp"), ("bindings", "things", "things")),
+                (("standin", "interop", "things_things_delegates.cpp"), ("standin", "interop", "things_things"))):
+            directory = os.path.join(self.out, *classes)
+            names = sorted(name for name in os.listdir(directory) if name.endswith(".cpp"))
+            self.assertGreater(len(names), 1)
+            unit = os.path.join(self.out, "unit_%s.cpp" % classes[0])
+            with open(unit, "w") as handle:
+                for path in [os.path.join(self.out, *module_file)] + [os.path.join(directory, n) for n in names]:
+                    handle.write("#include \"%s\"\n" % path)
+            units.append(unit)
+        assert_each_compiles(self, units)
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_every_kind_and_word(self):
+        self.assert_module_compiles_as_one_unit(EVERY_KIND % {"enum": ENUM})
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_indexers(self):
+        self.assert_module_compiles_as_one_unit(INDEXERS % {"enum": ENUM})
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_point_lists(self):
+        self.assert_module_compiles_as_one_unit(POINT_LISTS)
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_interfaces_lending_their_indexer(self):
+        self.assert_module_compiles_as_one_unit(CatalogueConnectionTest.REPEATED_SEQUENCE)

@@ -9,6 +9,8 @@
 #                                      (generated/bindings/.../*.cpp)
 #   VELMORA_GENERATED_STANDIN_SOURCES  the stand-in side's, compiled into the
 #                                      interop assembly (generated/standin/...)
+#   VELMORA_GENERATED_MODULE_UNITS,    what is compiled of them: a batch per
+#   VELMORA_GENERATED_STANDIN_UNITS    module (see velmora_batch_sources)
 # Any change to an input reconfigures first (the outputs may be others),
 # then one generator run writes the outputs whose text changed; those it
 # leaves alone keep their times, and nothing built from them is rebuilt.
@@ -85,6 +87,85 @@ foreach(_path IN LISTS VELMORA_GENERATED_OUTPUTS)
   endif()
 endforeach()
 
+# The generated sources are compiled in batches, one per module and side:
+# a module's file (<area>/<module>_bindings.cpp, interop/<area>_<module>_delegates.cpp)
+# and the files of its directory of classes beside it (<area>/<module>/,
+# interop/<area>_<module>/) form one translation unit, a file under
+# generated-batches/ that includes them.  The headers every class source
+# includes (<Python.h>, runtime/family.h and the STL behind them) make up
+# most of a class source's compile time; a batch reads them once per module.
+# A batch file is rewritten only when its list of sources changes (a class
+# added or removed), so a description edit recompiles only the batches that
+# include a file the generator rewrote.  OFF compiles every source alone
+# (the class sources keep to themselves either way: their file-local
+# records are in a namespace named after the class).
+option(VELMORA_GENERATED_BATCHES "Compile the generated sources of a module as one unit" ON)
+set(VELMORA_GENERATED_BATCH_DIR "${CMAKE_BINARY_DIR}/generated-batches")
+
+# velmora_batch_sources(<out> <sources>...): the sources to compile for
+# <sources> (generated files): the batch files, and the sources of modules
+# that are a single file.
+function(velmora_batch_sources out)
+  if(NOT VELMORA_GENERATED_BATCHES)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(keys "")
+  foreach(path IN LISTS ARGN)
+    file(RELATIVE_PATH rel "${VELMORA_GENERATED_DIR}" "${path}")
+    if(rel MATCHES "^(bindings/[^/]+/[^/]+)_bindings\\.cpp$")
+      set(key "${CMAKE_MATCH_1}")
+    elseif(rel MATCHES "^(standin/interop/[^/]+)_delegates\\.cpp$")
+      set(key "${CMAKE_MATCH_1}")
+    else()
+      get_filename_component(key "${rel}" DIRECTORY)
+    endif()
+    string(MAKE_C_IDENTIFIER "${key}" id)
+    if(NOT id IN_LIST keys)
+      list(APPEND keys ${id})
+      set(_key_${id} "${key}")
+      set(_files_${id} "")
+    endif()
+    list(APPEND _files_${id} "${path}")
+  endforeach()
+  set(compiled "")
+  foreach(id IN LISTS keys)
+    list(LENGTH _files_${id} count)
+    if(count EQUAL 1)
+      list(APPEND compiled ${_files_${id}})
+      continue()
+    endif()
+    # The module's file first, then its classes in name order.
+    set(module_files "")
+    set(class_files "")
+    foreach(path IN LISTS _files_${id})
+      get_filename_component(dir "${path}" DIRECTORY)
+      if(NOT dir STREQUAL "${VELMORA_GENERATED_DIR}/${_key_${id}}")
+        list(APPEND module_files "${path}")
+      else()
+        list(APPEND class_files "${path}")
+      endif()
+    endforeach()
+    list(SORT class_files)
+    set(text "// The generated sources of ${_key_${id}}, compiled as one unit\n// (tools/bindgen/bindgen.cmake: velmora_batch_sources).\n")
+    foreach(path IN LISTS module_files class_files)
+      string(APPEND text "#include \"${path}\"\n")
+    endforeach()
+    set(batch "${VELMORA_GENERATED_BATCH_DIR}/${_key_${id}}.cpp")
+    set(old "")
+    if(EXISTS "${batch}")
+      file(READ "${batch}" old)
+    endif()
+    if(NOT old STREQUAL text)
+      file(WRITE "${batch}" "${text}")
+    endif()
+    list(APPEND compiled "${batch}")
+  endforeach()
+  set(${out} ${compiled} PARENT_SCOPE)
+endfunction()
+velmora_batch_sources(VELMORA_GENERATED_MODULE_UNITS ${VELMORA_GENERATED_MODULE_SOURCES})
+velmora_batch_sources(VELMORA_GENERATED_STANDIN_UNITS ${VELMORA_GENERATED_STANDIN_SOURCES})
+
 # One run over all descriptions.  Its OUTPUT is the stamp, which every
 # successful run renews; the generated files are BYPRODUCTS, so that a file
 # the run leaves alone is not out of date (Ninja restats them).  One target
@@ -106,11 +187,11 @@ add_custom_target(velmora_bindgen DEPENDS "${_velmora_bindgen_stamp}")
 # compiled for size; bench/run shows what that costs in speed.  The
 # hand-written runtime keeps the configuration's optimisation, and a Debug
 # build its -O0.
-if(VELMORA_GENERATED_FOR_SIZE AND VELMORA_GENERATED_MODULE_SOURCES)
-  set_source_files_properties(${VELMORA_GENERATED_MODULE_SOURCES} PROPERTIES
+if(VELMORA_GENERATED_FOR_SIZE AND VELMORA_GENERATED_MODULE_UNITS)
+  set_source_files_properties(${VELMORA_GENERATED_MODULE_UNITS} PROPERTIES
     COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-Os>")
 endif()
 
-target_sources(velmora_standin_interop PRIVATE ${VELMORA_GENERATED_STANDIN_SOURCES})
+target_sources(velmora_standin_interop PRIVATE ${VELMORA_GENERATED_STANDIN_UNITS})
 target_include_directories(velmora_standin_interop PRIVATE "${VELMORA_GENERATED_DIR}")
 add_dependencies(velmora_standin_interop velmora_bindgen)

@@ -38,6 +38,10 @@ class Locals(object):
             self.lines.append(text)
         return self.names[key]
 
+    def qualified(self, expr, scope):
+        """`expr` as named outside the file-local namespace `scope`."""
+        return scope + "::" + expr if expr in self.names.values() else expr
+
 
 def word_expr(use, local):
     """The C++ name of the WordSpec of a parameter's word."""
@@ -268,6 +272,21 @@ def _wrapped(names, indent, width=100):
     return lines
 
 
+def local_scope(cls):
+    """The namespace of the records a class's translation unit keeps to
+    itself (inside an unnamed one): named after the class, so that the
+    sources of a module can be compiled together as one unit."""
+    return "%s_local" % cls.cpp
+
+
+def _open_locals(cls):
+    return ["namespace %s {" % local_scope(cls), "namespace {"]
+
+
+def _close_locals(cls):
+    return ["}  // namespace", "}  // namespace %s" % local_scope(cls)]
+
+
 def sequence_name(cls):
     """The name of the SequenceSpec of a class with an indexer: local, but
     for an interface, whose spec the interfaces repeating it take too."""
@@ -278,8 +297,16 @@ def indexer_spec(cls, local):
     """The SequenceSpec of a class with an indexer (runtime/slots.h), or ""."""
     if cls.indexer is None:
         return ""
-    fields = ["&kRecord", "&" + result_expr(cls.element, local),
-              "&" + word_expr(cls.element, local) if cls.writable_indexer else "nullptr"]
+    if cls.kind == "interface":
+        # Its spec is defined outside the file-local records.
+        scope = local_scope(cls)
+        record = scope + "::kRecord"
+        outside = lambda expr: local.qualified(expr, scope)  # noqa: E731
+    else:
+        record = "kRecord"
+        outside = lambda expr: expr  # noqa: E731
+    fields = ["&" + record, "&" + outside(result_expr(cls.element, local)),
+              "&" + outside(word_expr(cls.element, local)) if cls.writable_indexer else "nullptr"]
     names = ["btp_SqGetItem", "btp_SqGetItemNoCheck"]
     if cls.writable_indexer:
         names += ["btp_SqSetItem", "btp_SqSetItemNoChek", "btp_MpSetItemsInfinite"]
@@ -341,8 +368,14 @@ def class_source(cls, header_includes):
         e.append("#include \"generic/list/list_converters.h\"")
         e.append("#include \"generic/readonly/readonly_converters.h\"")
     e += ["", "#include \"runtime/interop_tables.h\"", "#include \"runtime/streams.h\"",
-          "", "namespace velmora {", "", "namespace {", ""]
+          "", "namespace velmora {", ""] + _open_locals(cls) + [""]
     local = Locals()
+    scope = local_scope(cls)
+
+    def outside(name):
+        """A file-local record as the definitions outside its namespace name it."""
+        return "%s::%s" % (scope, name)
+
     body = []  # after the locals
     count = len(cls.delegates)
     kind = CLASS_KINDS[cls.kind]
@@ -352,15 +385,16 @@ def class_source(cls, header_includes):
     e.append("constexpr ClassRecord kRecord{&%s_Type, %s, %s_api, %s_check, %d, ClassKind::%s};"
              % (n, c_string(cls.name), n, n, count, kind))
     e.append("")
-    e.append("}  // namespace")
+    e += _close_locals(cls)
     e.append("")
-    e.append("VELMORA_CLASS_TABLE_FUNCTIONS(%s, %d, %s, kNames%s)"
-             % (n, count, c_string(cls.interop), "".join(", " + x for x in _status_sources(cls))))
+    e.append("VELMORA_CLASS_TABLE_FUNCTIONS(%s, %d, %s, %s%s)"
+             % (n, count, c_string(cls.interop), outside("kNames"),
+                "".join(", " + x for x in _status_sources(cls))))
     if cls.converter:
         helper = {"interface": "interface_record_from_py", "value": "value_record_from_py"}.get(
             cls.kind, "class_record_from_py")
-        e.append("int %s_from_py(PyObject* object, void* out) { return %s(object, out, kRecord); }"
-                 % (n, helper))
+        e.append("int %s_from_py(PyObject* object, void* out) { return %s(object, out, %s); }"
+                 % (n, helper, outside("kRecord")))
     if cls.wrap:
         if cls.kind == "interface":
             e.append("PyObject* %s_wrap(const InterfaceResult& result) {" % n)
@@ -390,8 +424,9 @@ def class_source(cls, header_includes):
         specs = []
     members = []
     for name, start, length, static in runs:
-        text = "const MemberSpec %s{&kRecord, kOverloads + %d, %d, %s};" % (
-            name, start, length, "true" if static else "false")
+        qualify = outside if name in externs else (lambda record: record)
+        text = "const MemberSpec %s{&%s, %s + %d, %d, %s};" % (
+            name, qualify("kRecord"), qualify("kOverloads"), start, length, "true" if static else "false")
         if name == "kInit":
             specs.append(text)
         else:
@@ -403,16 +438,21 @@ def class_source(cls, header_includes):
         settable = getattr(prop, "settable", False)
         set_ = "set_" + prop.name
         name = ("k%s_s_%s" % (n, prop.python)) if static else property_name(cls, prop.python)
-        props.append((name, "const PropertySpec %s{&kRecord, %s, %d, %s, &%s, %s, invoke<forms::%s>, %s, %s, %s};"
-                      % (name, c_string(prop.python), slot_of(cls, get),
+        if name in extern_props:
+            qualify = lambda record: local.qualified(record, scope)  # noqa: E731
+            record = outside("kRecord")
+        else:
+            qualify, record = (lambda record: record), "kRecord"
+        props.append((name, "const PropertySpec %s{&%s, %s, %d, %s, &%s, %s, invoke<forms::%s>, %s, %s, %s};"
+                      % (name, record, c_string(prop.python), slot_of(cls, get),
                          str(slot_of(cls, set_)) if settable else "kNoSlot",
-                         result_expr(prop.type, local),
-                         "&" + word_expr(prop.type, local) if settable else "nullptr",
+                         qualify(result_expr(prop.type, local)),
+                         "&" + qualify(word_expr(prop.type, local)) if settable else "nullptr",
                          form_alias(cls, get),
                          "invoke<forms::%s>" % form_alias(cls, set_) if settable else "nullptr",
                          c_string(get), "true" if static else "false")))
     sequence = indexer_spec(cls, local)
-    e += ["namespace {", ""]
+    e += _open_locals(cls) + [""]
     e += local.lines
     e += specs
     if sequence and cls.kind != "interface":
@@ -424,7 +464,7 @@ def class_source(cls, header_includes):
     for name, text in props:
         if name not in extern_props:
             e.append(text)
-    e += ["", "}  // namespace", ""]
+    e += [""] + _close_locals(cls) + [""]
     if sequence and cls.kind == "interface":
         e.append(sequence)
     for name, text in members:
@@ -438,13 +478,14 @@ def class_source(cls, header_includes):
         e.append("")
         e.append("// The overloads its subclasses' methods of the same name also take.")
     for method_name, index, function in cls.shares:
+        spec = member_name(cls, by_name[method_name].python)
         e.append("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** error_slot) {"
                  % function)
         e.append("    return try_overload(%s, %d, self, args, kwargs, error_slot);"
-                 % (member_name(cls, by_name[method_name].python), index))
+                 % (spec if spec in externs else outside(spec), index))
         e.append("}")
     e.append("")
-    e.append("namespace {")
+    e += _open_locals(cls)
     e.append("")
     for method_name, functions in sorted(cls.inherits.items()):
         python = by_name[method_name].python
@@ -555,15 +596,15 @@ def class_source(cls, header_includes):
                      % (c_string(prop.python), n, prop.python))
         e.append("};")
     e.append("")
-    e.append("}  // namespace")
+    e += _close_locals(cls)
     if cls.statics or mixed:
         e.append("")
         e.append("const StaticAttribute %s_statics[%d] = {" % (n, len(cls.statics) + len(mixed)))
         for number, prop in enumerate(cls.statics):
-            e.append("    {%s, &kStatics[%d]}," % (c_string(prop.python), number))
+            e.append("    {%s, &%s[%d]}," % (c_string(prop.python), outside("kStatics"), number))
         for number, method in enumerate(mixed):
-            e.append("    {%s, nullptr, &kMixed[%d], &kMixed[%d]},"
-                     % (c_string(method.python), 2 * number, 2 * number + 1))
+            e.append("    {%s, nullptr, &%s[%d], &%s[%d]},"
+                     % (c_string(method.python), outside("kMixed"), 2 * number, outside("kMixed"), 2 * number + 1))
         e.append("};")
     if cls.stream:
         base = "&StreamWrapper_Type"
@@ -571,22 +612,25 @@ def class_source(cls, header_includes):
     else:
         base = "&%s_Type" % cls.base.cpp if cls.base is not None else "nullptr"
         wrapper_kind = "WrapperKind::value" if cls.kind == "value" else "WrapperKind::reference"
-    init = "init_entry<kInit>" if cls.constructors else "no_constructor_init"
+    init = "init_entry<%s>" % outside("kInit") if cls.constructors else "no_constructor_init"
     e.append("")
-    made = "make_class_type(%s, %s, %s, kMethods, kGetSet, class_new<%s_check%s>, %s)" % (
-        c_string(cls.full_name), wrapper_kind, base, n, ", true" if cls.stream else "", init)
+    made = "make_class_type(%s, %s, %s, %s, %s, class_new<%s_check%s>, %s)" % (
+        c_string(cls.full_name), wrapper_kind, base, outside("kMethods"), outside("kGetSet"), n,
+        ", true" if cls.stream else "", init)
     # The indexer slots: its own, or those of the interface it repeats that
     # lends them (their functions call that interface's delegates).
     indexer = None
     if cls.indexer is not None:
-        indexer = (sequence_name(cls), "true" if cls.writable_indexer else "false")
+        own = sequence_name(cls)
+        indexer = (own if cls.kind == "interface" else outside(own), "true" if cls.writable_indexer else "false")
     elif cls.indexer_from is not None:
         indexer = (sequence_name(cls.indexer_from), "true" if cls.indexer_from.writable_indexer else "false")
     if cls.points is not None:
         # A point list: its sequence and mapping slots, and iteration through
         # the Enumerable table of its element.
         e.append("PyTypeObject %s_Type = ::velmora::generic::with_point_list_slots<::velmora::generic::k%s, "
-                 "kPointList, %s>(" % (n, cls.point_code, "true" if cls.writable_points else "false"))
+                 "%s, %s>(" % (n, cls.point_code, outside("kPointList"),
+                                "true" if cls.writable_points else "false"))
         e.append("    %s);" % made)
     elif cls.iterates is not None:
         # An enumerable: iteration through the Enumerable table of its element.
@@ -601,8 +645,8 @@ def class_source(cls, header_includes):
         e.append("    %s," % made)
         e.append("    &indexer_sequence_methods<%s, %s>, &indexer_mapping_methods<%s, %s>);" % (indexer * 2))
     else:
-        e.append("PyTypeObject %s_Type = make_class_type(%s, %s, %s, kMethods, kGetSet," % (
-            n, c_string(cls.full_name), wrapper_kind, base))
+        e.append("PyTypeObject %s_Type = make_class_type(%s, %s, %s, %s, %s," % (
+            n, c_string(cls.full_name), wrapper_kind, base, outside("kMethods"), outside("kGetSet")))
         e.append("                                     class_new<%s_check%s>, %s);"
                  % (n, ", true" if cls.stream else "", init))
     e.append("")
