@@ -34,11 +34,6 @@ per class = (import - start-up - all enumerations) / classes: everything
 else the import does, the modules, the type readying, the registration,
 the interface sets, markers and statics, and the _plexor modules, charged
 to the classes.
-
-Everything is measured twice, --runs children of each kind per clock: by
-the wall clock (time.perf_counter) and by the child's processor time
-(time.process_time), which leaves out the time the child waited while the
-machine ran something else.
 """
 
 import argparse
@@ -54,9 +49,7 @@ HOST_STEP_END = "Velmora.Plexor.Interop.ObjectHost::Dispose"
 
 CHILD_COMMON = r"""
 import sys, time, enum
-wall = getattr(time, "perf_counter_ns", None) or (lambda: int(time.perf_counter() * 1e9))
-cpu = getattr(time, "process_time_ns", None) or (lambda: int(time.process_time() * 1e9))
-clock = wall if CLOCK == "wall" else cpu
+clock = getattr(time, "perf_counter_ns", None) or (lambda: int(time.perf_counter() * 1e9))
 """
 
 CHILD_IMPORT = CHILD_COMMON + r"""
@@ -117,11 +110,11 @@ for module, name, begun, ended in calls:
 """
 
 
-def run_child(code, clock, environment=None):
+def run_child(code, environment=None):
     import os
     env = dict(os.environ)
     env.update(environment or {})
-    child = subprocess.run([sys.executable, "-c", "CLOCK = %r\n%s" % (clock, code)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    child = subprocess.run([sys.executable, "-c", code], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            universal_newlines=True, env=env)
     if child.returncode != 0:
         raise SystemExit("bench_import: a child failed:\n" + child.stderr + child.stdout)
@@ -148,27 +141,6 @@ def enumeration_figures(lines):
     return elapsed, total, ratio, worst, counted, len(calls)
 
 
-def figures(clock, runs):
-    """The figures of one clock: a dict of import, start-up, enumeration
-    figures and counts, each kind of child run `runs` times in turn."""
-    imports, startups, enumerations, counts = [], [], [], None
-    for _ in range(runs):
-        # The kinds take turns, so a change of machine load falls on all alike.
-        elapsed, classes, enums = (int(word) for word in run_child(CHILD_IMPORT, clock)[0].split())
-        imports.append(elapsed)
-        counts = (classes, enums)
-        startups.append(int(run_child(CHILD_STARTUP, clock, {"VELMORA_STANDIN_MISSING": HOST_STEP_END})[0]))
-        enumerations.append(enumeration_figures(run_child(CHILD_ENUMERATIONS, clock)))
-    classes, enums = counts
-    # The enumeration figures of the fastest enumeration run.
-    _, enum_total, ratio, worst, counted, built = min(enumerations, key=lambda figures: figures[0])
-    best_import, best_startup = min(imports), min(startups)
-    return {"import": best_import, "slowest": max(imports), "startup": best_startup,
-            "enumerations": enum_total, "ratio": ratio, "worst": worst, "counted": counted,
-            "built": built, "classes": classes, "enums": enums,
-            "per_class_us": (best_import - best_startup - enum_total) / classes / 1000.0}
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=10, help="fresh interpreters of each kind (default 10)")
@@ -177,37 +149,42 @@ def main():
     runs = 3 if arguments.quick else arguments.runs
     if runs < 1:
         parser.error("--runs must be at least 1")
-    wall, cpu = figures("wall", runs), figures("cpu", runs)
+
+    imports, counts = [], None
+    startups, enumerations = [], []
+    for _ in range(runs):
+        # The kinds take turns, so a change of machine load falls on all alike.
+        elapsed, classes, enums = (int(word) for word in run_child(CHILD_IMPORT)[0].split())
+        imports.append(elapsed)
+        counts = (classes, enums)
+        startups.append(int(run_child(CHILD_STARTUP, {"VELMORA_STANDIN_MISSING": HOST_STEP_END})[0]))
+        enumerations.append(enumeration_figures(run_child(CHILD_ENUMERATIONS)))
+    classes, enums = counts
+    best_import, best_startup = min(imports), min(startups)
+    # The enumeration figures of the fastest enumeration run.
+    _, enum_total, ratio, worst, counted, built = min(enumerations, key=lambda figures: figures[0])
+    per_class_us = (best_import - best_startup - enum_total) / classes / 1000.0
 
     def verdict(value, target):
         return "met" if value <= target else "MISSED"
 
-    def row(label, key, scale, unit, target=None):
-        line = "  %-20s %10.2f %10.2f  %s" % (label, wall[key] / scale, cpu[key] / scale, unit)
-        if target is not None:
-            line += "   (target %s: wall %s, cpu %s)" % (target[1], verdict(wall[key] / scale, target[0]),
-                                                       verdict(cpu[key] / scale, target[0]))
-        print(line)
-
     print()
     print("import of velmora.terrik, best of %d fresh interpreters (Python %s)"
           % (runs, sys.version.split()[0]))
-    print("  %-20s %10s %10s" % ("", "wall", "cpu"))
-    row("import time", "import", 1e6, "ms")
-    print("  %-20s %10d" % ("classes", wall["classes"]))
-    print("  %-20s %10d" % ("enumerations", wall["enums"]))
-    row("start-up", "startup", 1e6, "ms   (the import stopped after its host step)")
-    row("enumerations, all", "enumerations", 1e6, "ms")
-    row("per class", "per_class_us", 1.0, "us", (CLASS_TARGET_US, "%.0f us" % CLASS_TARGET_US))
-    row("enumeration ratio", "ratio", 1.0, "x ", (ENUM_TARGET, "%.2fx" % ENUM_TARGET))
-    row("  worst single", "worst", 1.0, "x    (of %d enumerations followed by another in their module)"
-        % wall["counted"])
+    print("  import time          %8.2f ms   (spread %.2f .. %.2f ms)"
+          % (best_import / 1e6, best_import / 1e6, max(imports) / 1e6))
+    print("  classes              %8d" % classes)
+    print("  enumerations         %8d      (%d built through the factory)" % (enums, built))
+    print("  start-up             %8.2f ms   (the import stopped after its host step)" % (best_startup / 1e6))
+    print("  enumerations, all    %8.2f ms" % (enum_total / 1e6))
+    print("  per class            %8.1f us   (target %.0f us: %s)"
+          % (per_class_us, CLASS_TARGET_US, verdict(per_class_us, CLASS_TARGET_US)))
+    print("  enumeration ratio    %8.3fx     (target %.2fx: %s; worst single %.3fx, %d enumerations measured)"
+          % (ratio, ENUM_TARGET, verdict(ratio, ENUM_TARGET), worst, counted))
     print()
-    print("wall: time.perf_counter; cpu: time.process_time of the child (the time it ran, whatever")
-    print("else the machine ran meanwhile).  per class: (import - start-up - enumerations) /")
-    print("classes.  enumeration ratio: one whole enumeration")
-    print("(factory call, marker, casting members, module entry) over the factory call alone, in the")
-    print("same import.  See bench/README.md.")
+    print("per class: (import - start-up - enumerations) / classes.  enumeration ratio: one whole")
+    print("enumeration (its factory call, marker, casting members, module entry) over the factory")
+    print("call alone, in the same import.  See bench/README.md.")
     sys.stdout.flush()
 
 
