@@ -22,6 +22,7 @@ tables the stand-in does not offer is reported and skipped.
 import ctypes
 import os
 import sys
+import time
 
 from timing import best_seconds, parse_arguments
 

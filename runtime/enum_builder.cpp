@@ -2,6 +2,8 @@
 #include "runtime/enum_builder.h"
 
 #include <climits>
+#include <cstring>
+#include <iterator>
 
 #include "host/errors.h"
 #include "host/interned.h"
@@ -62,14 +64,36 @@ PyObject* call_factory(PyObject* factory, const EnumDescription& description,
     return cls;
 }
 
-bool store_casting_member(PyTypeObject* type, PyMethodDef* definition, const char* module_name) {
+// The key a casting member is stored under (a new reference, or null with
+// the error pending): every enumeration stores the same eight names in the
+// same order, so the interned key of each place is made once and kept; a
+// name that differs from its place's is interned afresh.
+PyObject* member_key(std::size_t place, const char* name) {
+    static PyObject* keys[8] = {};
+    if (place < std::size(keys)) {
+        PyObject*& key = keys[place];
+        if (key == nullptr) key = PyUnicode_InternFromString(name);
+        if (key == nullptr) return nullptr;
+        const char* text = PyUnicode_AsUTF8(key);
+        if (text != nullptr && std::strcmp(text, name) == 0) {
+            Py_INCREF(key);
+            return key;
+        }
+        PyErr_Clear();
+    }
+    return PyUnicode_InternFromString(name);
+}
+
+bool store_casting_member(PyTypeObject* type, PyMethodDef* definition, std::size_t place,
+                          const char* module_name) {
     PyObject* descriptor = (definition->ml_flags & METH_STATIC) != 0
                                ? new_static_method_descr(type, definition)
                                : new_instance_method_descr(type, definition);
     if (descriptor == nullptr) return false;
     const bool injected = injected_module_step_failure(module_name, kCodeStatic, definition->ml_name);
-    const int stored =
-        injected ? -1 : PyDict_SetItemString(type->tp_dict, definition->ml_name, descriptor);
+    PyObject* key = injected ? nullptr : member_key(place, definition->ml_name);
+    const int stored = key != nullptr ? PyDict_SetItem(type->tp_dict, key, descriptor) : -1;
+    Py_XDECREF(key);
     Py_DECREF(descriptor);
     if (stored < 0) {
         report_type_init_error_pair(kCodeStatic, type->tp_name, definition->ml_name);
@@ -116,9 +140,10 @@ PyObject* build_enum(const EnumDescription& description, const char* module_name
         return nullptr;
     }
     if (description.casting_methods != nullptr) {
+        std::size_t place = 0;
         for (PyMethodDef* definition = description.casting_methods; definition->ml_name != nullptr;
-             ++definition) {
-            if (!store_casting_member(type, definition, module_name)) {
+             ++definition, ++place) {
+            if (!store_casting_member(type, definition, place, module_name)) {
                 Py_DECREF(cls);
                 return nullptr;
             }

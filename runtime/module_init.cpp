@@ -114,7 +114,7 @@ private:
     }
 
     bool ready_one(PyTypeObject* type) {
-        if (fails(kCodeReady, type->tp_name) || PyType_Ready(type) < 0) {
+        if (fails(kCodeReady, type->tp_name) || ready_type(type) < 0) {
             report_type_init_error(kCodeReady, type->tp_name);
             return false;
         }

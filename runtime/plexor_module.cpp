@@ -237,7 +237,7 @@ struct InteropTypeEntry {
 // the module.  0, or -1 with the ImportError of the failing step pending.
 int add_interop_type(PyObject* module, const InteropTypeEntry& entry) {
     PyTypeObject* type = entry.type;
-    if (PyType_Ready(type) < 0) {
+    if (ready_type(type) < 0) {
         report_type_init_error(-1015, type->tp_name);
         return -1;
     }

@@ -23,6 +23,13 @@
 
 namespace velmora {
 
+// PyType_Ready of a static type.  A type not readied yet gets its
+// dictionary made first, at about the size it will have once its methods,
+// properties, slot wrappers and marks are in, so that filling it never
+// grows it; the entries and their order are what PyType_Ready alone makes.
+// 0, or -1 with the error of PyType_Ready pending.
+int ready_type(PyTypeObject* type);
+
 // ---------------------------------------------------------------------------
 // Marking.  Each returns true, or false with the Python error of the failed
 // dictionary or set operation pending; the caller reports the code given.

@@ -166,10 +166,64 @@ PyObject* start_up() {
     return package;
 }
 
+// The start-up makes a few thousand objects that live as long as the
+// process: type dictionaries and their descriptors, enumeration classes,
+// modules.  A collection while they are being made only walks them again
+// (and every object of the interpreter with them, once a full collection
+// comes due), so the collector is held off while the package is made and
+// then left as it was found.  An error pending when it resumes survives.
+class CollectorPause {
+public:
+    CollectorPause() {
+#if PY_VERSION_HEX >= 0x030A0000
+        paused_ = PyGC_Disable() == 1;
+#else
+        PyObject* gc = PyImport_ImportModule("gc");
+        PyObject* enabled = gc != nullptr ? PyObject_CallMethod(gc, "isenabled", nullptr) : nullptr;
+        if (enabled != nullptr && PyObject_IsTrue(enabled) == 1) {
+            PyObject* done = PyObject_CallMethod(gc, "disable", nullptr);
+            if (done != nullptr) {
+                paused_ = true;
+                gc_ = gc;
+                gc = nullptr;
+            }
+            Py_XDECREF(done);
+        }
+        Py_XDECREF(enabled);
+        Py_XDECREF(gc);
+        // Without the pause the start-up runs as it would anyway.
+        PyErr_Clear();
+#endif
+    }
+    ~CollectorPause() {
+        if (!paused_) return;
+#if PY_VERSION_HEX >= 0x030A0000
+        PyGC_Enable();
+#else
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        PyObject* done = PyObject_CallMethod(gc_, "enable", nullptr);
+        if (done == nullptr) PyErr_WriteUnraisable(gc_);
+        Py_XDECREF(done);
+        Py_DECREF(gc_);
+        PyErr_Restore(type, value, traceback);
+#endif
+    }
+    CollectorPause(const CollectorPause&) = delete;
+    CollectorPause& operator=(const CollectorPause&) = delete;
+
+private:
+    bool paused_ = false;
+#if PY_VERSION_HEX < 0x030A0000
+    PyObject* gc_ = nullptr;
+#endif
+};
+
 }  // namespace
 
 }  // namespace velmora
 
 extern "C" __attribute__((visibility("default"))) PyObject* PyInit_terrik() {
+    velmora::CollectorPause pause;
     return velmora::start_up();
 }

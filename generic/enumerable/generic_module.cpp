@@ -92,7 +92,7 @@ PyObject* generic_module_init() {
     // before passes unchanged.
     for (const TypeRef& ref : kReadyingOrder) {
         PyTypeObject* type = generic_type(ref);
-        if (injected(-1015, type->tp_name) || PyType_Ready(type) < 0) {
+        if (injected(-1015, type->tp_name) || ready_type(type) < 0) {
             report_type_init_error(-1015, type->tp_name);
             Py_DECREF(module);
             return nullptr;

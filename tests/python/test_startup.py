@@ -317,5 +317,39 @@ class PrintedChainTest(unittest.TestCase):
         self.assertTrue(blocks[2].rstrip().endswith(FINAL % -1009), blocks[2])
 
 
+
+class CollectorStateTest(unittest.TestCase):
+    """The garbage collector is held off while the package is made; the
+    import leaves it as it found it, whether it succeeds or fails."""
+
+    _SCRIPT = r"""
+import gc
+if not ENABLED:
+    gc.disable()
+try:
+    import velmora.terrik
+    outcome = "imported"
+except ImportError:
+    outcome = "failed"
+print("STATE %s %s" % (outcome, gc.isenabled()))
+"""
+
+    CASES = [
+        # (collector enabled before, environment, outcome)
+        (True, {}, "imported"),
+        (False, {}, "imported"),
+        (True, {"VELMORA_TEST_FAIL_STEP": "-1006"}, "failed"),
+        (False, {"VELMORA_TEST_FAIL_STEP": "-1019:noexc"}, "failed"),
+        (True, {"VELMORA_STANDIN_FAIL_IMPORT": "mirrant"}, "failed"),
+    ]
+
+    def test_state_after_the_import(self):
+        for enabled, env, outcome in self.CASES:
+            with self.subTest(enabled=enabled, env=env):
+                result = support.run_fresh("ENABLED = %r\n%s" % (enabled, self._SCRIPT), env=env)
+                self.assertEqual(result.returncode, 0, result)
+                self.assertIn("STATE %s %s" % (outcome, enabled), result.stdout, result)
+
+
 if __name__ == "__main__":
     unittest.main()
