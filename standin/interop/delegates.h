@@ -63,6 +63,23 @@ inline std::string quote(std::string_view text) {
     return out;
 }
 
+// "{first,second}", each part a number or a text; appended piece by piece.
+template <class A, class B>
+std::string braced(const A& first, const B& second) {
+    auto piece = [](std::string& out, const auto& part) {
+        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(part)>>)
+            out += std::to_string(part);
+        else
+            out += part;
+    };
+    std::string out = "{";
+    piece(out, first);
+    out += ',';
+    piece(out, second);
+    out += '}';
+    return out;
+}
+
 // The journal text of one argument: integers in decimal, strings quoted,
 // a HandleArg as {kind,value}, a VariantArg as {kind,handle} or {kind,obj}
 // ({0,None} for None), a BufferSpan as {acquired,length}, function
@@ -82,14 +99,14 @@ std::string arg_text(const T& value) {
         std::optional<std::u16string> text = str_view_text(value);
         return text ? quote(to_utf8(*text)) : "null";
     } else if constexpr (std::is_same_v<V, HandleArg>) {
-        return "{" + std::to_string(value.kind) + "," + std::to_string(value.value) + "}";
+        return braced(value.kind, value.value);
     } else if constexpr (std::is_same_v<V, VariantArg>) {
         // Kinds 1 and 2 carry a handle; the others a Python object.
         if (value.kind == 1 || value.kind == 2)
-            return "{" + std::to_string(value.kind) + "," + std::to_string(value.value) + "}";
-        return "{" + std::to_string(value.kind) + (value.kind == 0 ? ",None}" : ",obj}");
+            return braced(value.kind, value.value);
+        return braced(value.kind, value.kind == 0 ? "None" : "obj");
     } else if constexpr (std::is_same_v<V, BufferSpan>) {
-        return "{" + std::to_string(value.acquired) + "," + std::to_string(value.length) + "}";
+        return braced(value.acquired, value.length);
     } else if constexpr (std::is_pointer_v<V>) {
         using P = std::remove_cv_t<std::remove_pointer_t<V>>;
         if (value == nullptr) return "null";

@@ -122,7 +122,7 @@ bool describe_handle(ClrHandle handle, bool value_type, std::string& out) {
 // Python object the container read with the readers of `inner` (the
 // element code of a nested list; -1 for no reading).
 bool describe_argument(const HandleArg& argument, int inner, std::string& out, int depth) {
-    out += "{" + std::to_string(argument.kind) + ",";
+    out += std::string("{") + std::to_string(argument.kind) + ",";
     bool done = false;
     switch (argument.kind) {
     case 0:

@@ -373,7 +373,7 @@ STANDIN_API std::int64_t standin_call_static(std::int32_t sub_table, std::int32_
     if (result) *result = 0;
     return shielded(std::int64_t{0}, [&]() -> std::int64_t {
         auto fn = entry_as<Any>(sub_table, index);
-        if (!need(fn, ("#" + std::to_string(sub_table) + "." + std::to_string(index)).c_str())) return 0;
+        if (!need(fn, (std::string("#") + std::to_string(sub_table) + "." + std::to_string(index)).c_str())) return 0;
         std::int64_t a[4] = {0, 0, 0, 0};
         for (std::int32_t i = 0; args && i < count && i < 4; ++i) a[i] = args[i];
         std::int64_t raw = fn(a[0], a[1], a[2], a[3]);

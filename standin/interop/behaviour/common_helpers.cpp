@@ -232,7 +232,7 @@ PyObjectRef charset_get_encoding(const StrView* name) {
         if (key == known.alias) return standin::build_py_str(known.web_name);
     }
     standin::raise("System.ArgumentException",
-                   "'" + standin::to_utf8(*given) + "' is not a supported encoding name." + " (Parameter 'name')");
+                   std::string("'") + standin::to_utf8(*given) + "' is not a supported encoding name." + " (Parameter 'name')");
     return nullptr;
 }
 
