@@ -2199,8 +2199,11 @@ class MonoDelegatesTest(GeneratorCase):
             paths.append(path)
         mono = os.path.join(self.out, "standin", "mono")
         paths += [os.path.join(mono, name) for name in sorted(os.listdir(mono))]
-        assembly = os.path.join(self.directory, "PxrInterop.Velmora.Terrik." + ("exe" if target == "exe" else "dll"))
-        code, text = run_quiet([MCS, "-unsafe", "-warnaserror", "-target:" + target, "-out:" + assembly] + paths)
+        assembly = os.path.join(self.directory,
+                                "PxrInterop.Velmora.Terrik." + ("exe" if target == "exe" else "dll"))
+        # C# 7 at most, as the assembly is built.
+        code, text = run_quiet([MCS, "-unsafe", "-warnaserror", "-langversion:7", "-target:" + target,
+                                "-out:" + assembly] + paths)
         self.assertEqual(code, 0, text[:4000])
         return assembly
 

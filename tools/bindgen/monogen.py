@@ -803,7 +803,7 @@ public static unsafe class EnumValues {
         return false;
     }
 
-    static long Checked(string name, object o, bool strict) {
+    static long Checked(string name, object o) {
         long value;
         if (o == null) throw new NullReferenceException();
         if (ValueOf(name, o, out value)) return value;
@@ -811,9 +811,24 @@ public static unsafe class EnumValues {
                                        "' to type '" + name + "'.");
     }
 
-    public static int Cast(string name, object o, int* result, bool strict) { long v; int s = Cast(name, o, out v, strict); if (s == 1) *result = unchecked((int)v); return s; }
-    public static int Cast(string name, object o, uint* result, bool strict) { long v; int s = Cast(name, o, out v, strict); if (s == 1) *result = unchecked((uint)v); return s; }
-    public static int Cast(string name, object o, byte* result, bool strict) { long v; int s = Cast(name, o, out v, strict); if (s == 1) *result = unchecked((byte)v); return s; }
+    public static int Cast(string name, object o, int* result, bool strict) {
+        long v;
+        int s = Cast(name, o, out v, strict);
+        if (s == 1) *result = unchecked((int)v);
+        return s;
+    }
+    public static int Cast(string name, object o, uint* result, bool strict) {
+        long v;
+        int s = Cast(name, o, out v, strict);
+        if (s == 1) *result = unchecked((uint)v);
+        return s;
+    }
+    public static int Cast(string name, object o, byte* result, bool strict) {
+        long v;
+        int s = Cast(name, o, out v, strict);
+        if (s == 1) *result = unchecked((byte)v);
+        return s;
+    }
 
     // Strict (btp_CastTo): 1 with the value, 0 for a Python object, else
     // raising; not strict (btp_CastAs): 1 or 0.
@@ -821,13 +836,22 @@ public static unsafe class EnumValues {
         value = 0;
         if (o is PythonOperand) return 0;
         if (!strict) return ValueOf(name, o, out value) ? 1 : 0;
-        value = Checked(name, o, true);
+        value = Checked(name, o);
         return 1;
     }
 
-    public static int ReInterpret(string name, object o, int* result) { *result = unchecked((int)Checked(name, o, true)); return 1; }
-    public static int ReInterpret(string name, object o, uint* result) { *result = unchecked((uint)Checked(name, o, true)); return 1; }
-    public static int ReInterpret(string name, object o, byte* result) { *result = unchecked((byte)Checked(name, o, true)); return 1; }
+    public static int ReInterpret(string name, object o, int* result) {
+        *result = unchecked((int)Checked(name, o));
+        return 1;
+    }
+    public static int ReInterpret(string name, object o, uint* result) {
+        *result = unchecked((uint)Checked(name, o));
+        return 1;
+    }
+    public static int ReInterpret(string name, object o, byte* result) {
+        *result = unchecked((byte)Checked(name, o));
+        return 1;
+    }
 
     // btp_AsUniEnum: a new handle of a boxed value.
     public static int Box(string name, long value, long* result) {
