@@ -2144,7 +2144,8 @@ namespace Velmora.Interop {
 }
 """
 
-# Registers every delegate module the way the core does and prints, for
+# Registers every delegate module the way the core does, makes the native
+# entry of every delegate (printing those it cannot make) and prints, for
 # each interop type named on the command line, its delegates in the order
 # they were added: "<name> <result>(<parameters>)" with the C# type names.
 SIGNATURES = r"""
@@ -2158,6 +2159,14 @@ public static class Signatures {
     foreach (Type t in typeof(Signatures).Assembly.GetTypes()
              .Where(t => t.GetCustomAttributes(typeof(DelegateModuleAttribute), false).Length > 0))
       t.GetMethod("Register", BindingFlags.Public | BindingFlags.Static).Invoke(null, null);
+    // Every delegate has a native entry (its parameters all blittable).
+    foreach (var entry in Registry.Added) {
+      try {
+        Marshal.GetFunctionPointerForDelegate(entry.Value);
+      } catch (Exception e) {
+        Console.WriteLine("no native entry for " + entry.Key + ": " + e.Message);
+      }
+    }
     foreach (string type in types) {
       Console.WriteLine("type " + type);
       foreach (var entry in Registry.Order.Where(e => e.Key == type)) {
@@ -2248,6 +2257,7 @@ class MonoDelegatesTest(GeneratorCase):
         ipoint = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries.PxrCs_IPoint_D47525FD"
         geometry_type = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries.PxrCs_Geometry_13D5ACAD"
         text = self.run_assembly(assembly, point, ipoint, geometry_type)
+        self.assertNotIn("no native entry", text)
         tables = {}
         for line in text.splitlines():
             if line.startswith("type "):
