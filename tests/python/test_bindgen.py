@@ -234,8 +234,12 @@ class GeneratorTest(GeneratorCase):
                                  os.path.join("standin", "interop", "things_things_behaviour.h"),
                                  os.path.join("standin", "interop", "things_things_names.h"),
                                  os.path.join("bindings", "things", "things_forms.h"),
-                                 # the generic catalogue's records, made on every run
-                                 os.path.join("generic", "generic_catalogue.h")]))
+                                 # the C# delegates of the Mono platform
+                                 os.path.join("standin", "mono", "things_things.cs"),
+                                 # the generic catalogue's records and the C#
+                                 # delegates' helpers, made on every run
+                                 os.path.join("generic", "generic_catalogue.h"),
+                                 os.path.join("standin", "mono", "delegate_support.cs")]))
         self.assertFalse(os.path.exists(self.out))
         # The build compiles what --list names: a run writes exactly those.
         code, _, err = self.run_generator(MODULE + ENUM)
@@ -2084,3 +2088,395 @@ class ModuleAsOneUnitTest(GeneratorCase):
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_interfaces_lending_their_indexer(self):
         self.assert_module_compiles_as_one_unit(CatalogueConnectionTest.REPEATED_SEQUENCE)
+
+
+# ---------------------------------------------------------------------------
+# The C# side of the Mono platform (standin/mono/<area>_<module>.cs)
+
+MCS = shutil.which("mcs")
+MONO = shutil.which("mono")
+ABI_CS = os.path.join(ROOT, "standin", "mono", "interop", "Abi.cs")
+
+# The core classes the generated delegates call, as the platform core
+# provides them; this copy records what it is asked, for the checks below.
+CONTRACT_STUB = r"""
+using System;
+using System.Collections.Generic;
+using System.Runtime.InteropServices;
+namespace Velmora.Interop {
+  [AttributeUsage(AttributeTargets.Class)]
+  public sealed class DelegateModuleAttribute : Attribute {
+    public DelegateModuleAttribute(int order) { Order = order; }
+    public int Order { get; private set; }
+  }
+  public static class Registry {
+    public static readonly List<KeyValuePair<string, string>> Order = new List<KeyValuePair<string, string>>();
+    public static readonly Dictionary<string, Delegate> Added = new Dictionary<string, Delegate>();
+    public static void Add(string interopTypeName, string method, Delegate d) {
+      Order.Add(new KeyValuePair<string, string>(interopTypeName, method));
+      Added[interopTypeName + " " + method] = d;
+    }
+  }
+  public static class Handles {
+    static readonly Dictionary<long, GCHandle> live = new Dictionary<long, GCHandle>();
+    public static long Alloc(object o) {
+      if (o == null) return 0;
+      GCHandle h = GCHandle.Alloc(o);
+      long key = GCHandle.ToIntPtr(h).ToInt64();
+      live[key] = h;
+      return key;
+    }
+    public static object Get(long handle) {
+      return handle == 0 ? null : GCHandle.FromIntPtr(new IntPtr(handle)).Target;
+    }
+    public static void Free(long handle) { if (handle != 0) { live[handle].Free(); live.Remove(handle); } }
+    public static long Live { get { return live.Count; } }
+  }
+  public static class Errors {
+    public static readonly List<Exception> Raised = new List<Exception>();
+    public static void Raise(Exception e) { Raised.Add(e); }
+  }
+  public class BagObject {
+    public BagObject(string typeName) { TypeName = typeName; Properties = new Dictionary<string, object>(); }
+    public string TypeName { get; private set; }
+    public Dictionary<string, object> Properties { get; private set; }
+  }
+}
+"""
+
+# Registers every delegate module the way the core does, makes the native
+# entry of every delegate (printing those it cannot make) and prints, for
+# each interop type named on the command line, its delegates in the order
+# they were added: "<name> <result>(<parameters>)" with the C# type names.
+SIGNATURES = r"""
+using System;
+using System.Linq;
+using System.Reflection;
+using System.Runtime.InteropServices;
+using Velmora.Interop;
+public static class Signatures {
+  public static int Main(string[] types) {
+    foreach (Type t in typeof(Signatures).Assembly.GetTypes()
+             .Where(t => t.GetCustomAttributes(typeof(DelegateModuleAttribute), false).Length > 0))
+      t.GetMethod("Register", BindingFlags.Public | BindingFlags.Static).Invoke(null, null);
+    // Every delegate has a native entry (its parameters all blittable).
+    foreach (var entry in Registry.Added) {
+      try {
+        Marshal.GetFunctionPointerForDelegate(entry.Value);
+      } catch (Exception e) {
+        Console.WriteLine("no native entry for " + entry.Key + ": " + e.Message);
+      }
+    }
+    foreach (string type in types) {
+      Console.WriteLine("type " + type);
+      foreach (var entry in Registry.Order.Where(e => e.Key == type)) {
+        Delegate d = Registry.Added[entry.Key + " " + entry.Value];
+        var attribute = (UnmanagedFunctionPointerAttribute)Attribute.GetCustomAttribute(
+            d.GetType(), typeof(UnmanagedFunctionPointerAttribute));
+        MethodInfo invoke = d.GetType().GetMethod("Invoke");
+        Console.WriteLine("{0} {1}({2}){3}", entry.Value, invoke.ReturnType.Name,
+                          string.Join(", ", invoke.GetParameters().Select(p => p.ParameterType.Name)),
+                          attribute != null && attribute.CallingConvention == CallingConvention.Cdecl
+                          ? "" : " not cdecl");
+      }
+    }
+    return 0;
+  }
+}
+"""
+
+
+def run_quiet(command):
+    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    out, _ = proc.communicate()
+    return proc.returncode, out.decode("utf-8", "replace")
+
+
+@unittest.skipUnless(MCS and MONO, "needs Mono's C# compiler and runtime (mcs, mono: tools/install-deps)")
+class MonoDelegatesTest(GeneratorCase):
+    """The C# delegates of the Mono platform: one source per module, in the
+    C forms of the delegate tables, compiled with the core's classes."""
+
+    def compile_cs(self, sources, target="library"):
+        """Compiles the generated C# with Abi.cs, the core's stub and
+        `sources` (name -> text); the assembly's path."""
+        paths = [ABI_CS]
+        for name, text in [("Contract.cs", CONTRACT_STUB)] + list(sources.items()):
+            path = os.path.join(self.directory, name)
+            with open(path, "w") as handle:
+                handle.write(text)
+            paths.append(path)
+        mono = os.path.join(self.out, "standin", "mono")
+        paths += [os.path.join(mono, name) for name in sorted(os.listdir(mono))]
+        assembly = os.path.join(self.directory,
+                                "PxrInterop.Velmora.Terrik." + ("exe" if target == "exe" else "dll"))
+        # C# 7 at most, as the assembly is built.
+        code, text = run_quiet([MCS, "-unsafe", "-warnaserror", "-langversion:7", "-target:" + target,
+                                "-out:" + assembly] + paths)
+        self.assertEqual(code, 0, text[:4000])
+        return assembly
+
+    def run_assembly(self, assembly, *arguments):
+        code, text = run_quiet([MONO, assembly] + list(arguments))
+        self.assertEqual(code, 0, text[:4000])
+        return text
+
+    def test_each_module_has_its_source_and_the_list_names_it(self):
+        code, out, err = self.run_generator(MODULE + ENUM, "--list")
+        self.assertEqual(code, 0, err)
+        listed = [os.path.relpath(line, self.out) for line in out.splitlines()]
+        self.assertIn(os.path.join("standin", "mono", "things_things.cs"), listed)
+        self.assertIn(os.path.join("standin", "mono", "delegate_support.cs"), listed)
+        # A run limited to some descriptions leaves the shared source out.
+        code, out, err = self.run_generator(MODULE + ENUM, "--list", "--only", self.path)
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("delegate_support.cs", out)
+        self.assertIn("things_things.cs", out)
+
+    def test_every_kind_and_word_compiles(self):
+        for label, text in (("every kind", EVERY_KIND % {"enum": ENUM}), ("indexers", INDEXERS % {"enum": ENUM}),
+                            ("point lists", POINT_LISTS), ("enumeration widths", WIDE_ENUMS)):
+            with self.subTest(fixture=label):
+                shutil.rmtree(self.out, ignore_errors=True)
+                code, _, err = self.run_generator(text)
+                self.assertEqual(code, 0, err)
+                self.compile_cs({})
+
+    def test_point_ipoint_and_an_enumeration_have_the_forms_of_their_tables(self):
+        # The real descriptions, every one of them compiled.
+        descriptions = sorted(os.path.join(ROOT, "bindings", area, name)
+                              for area in os.listdir(os.path.join(ROOT, "bindings"))
+                              if os.path.isdir(os.path.join(ROOT, "bindings", area))
+                              for name in os.listdir(os.path.join(ROOT, "bindings", area)) if name.endswith(".bind"))
+        proc = subprocess.Popen([sys.executable, GENERATOR, "--output-dir", self.out] + descriptions,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        _, err = proc.communicate()
+        self.assertEqual(proc.returncode, 0, err.decode())
+        assembly = self.compile_cs({"Signatures.cs": SIGNATURES}, target="exe")
+        point = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries.PxrCs_Point_458F1F42"
+        ipoint = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries.PxrCs_IPoint_D47525FD"
+        geometry_type = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries.PxrCs_Geometry_13D5ACAD"
+        text = self.run_assembly(assembly, point, ipoint, geometry_type)
+        self.assertNotIn("no native entry", text)
+        tables = {}
+        for line in text.splitlines():
+            if line.startswith("type "):
+                current = tables.setdefault(line[5:], [])
+            else:
+                current.append(line)
+        coordinates = []
+        for axis in "XYZM":
+            coordinates += ["get_%s Double(Int64)" % axis, "set_%s Void(Int64, Double)" % axis]
+        # Constructors return the new handle; a float is a double, a bool
+        # one byte, an enumeration an int32, a class a handle and an
+        # interface argument the address of a HandleArg.
+        self.assertEqual(tables[point], [
+            "ctor_000_Point Int64()",
+            "ctor_001_Point Int64(Double, Double)",
+            "ctor_002_Point Int64(Double, Double, Double)",
+            "ctor_003_Point Int64(Double, Double, Double, Double)",
+            "ctor_004_Point Int64(HandleArg*)",
+            "call_000_ToEditable Int64(Int64)",
+            "call_000_SetEmpty Void(Int64)",
+            "call_000_Clone Int64(Int64)",
+            "call_000_Equals Byte(Int64, HandleArg*)",
+        ] + coordinates + [
+            "get_Dimension Int32(Int64)",
+            "get_GeometryType Int32(Int64)",
+            "get_HasZ Byte(Int64)", "set_HasZ Void(Int64, Byte)",
+            "get_HasM Byte(Int64)", "set_HasM Void(Int64, Byte)",
+            "get_SpatialReferenceSystem Int64(Int64)", "set_SpatialReferenceSystem Void(Int64, Int64)",
+            # A class's casts take the bare handle, except btp_CastTo.
+            "btp_TypeOf Int32(Int64*)",
+            "btp_CastTo Int32(HandleArg*, Int64*)",
+            "btp_ReInterpretObj Int32(Int64, Int64*)",
+            "btp_CastAs Int32(Int64, Int64*)",
+            "btp_IsAssignable Byte(Int64)",
+        ])
+        self.assertEqual(tables[ipoint], [
+            "call_000_ToEditable Int64(Int64)",
+            "get_X Double(Int64)", "get_Y Double(Int64)", "get_Z Double(Int64)", "get_M Double(Int64)",
+            # An interface's take a HandleArg, and it has no btp_ReInterpretObj.
+            "btp_TypeOf Int32(Int64*)",
+            "btp_CastTo Int32(HandleArg*, Int64*)",
+            "btp_CastAs Int32(HandleArg*, Int64*)",
+            "btp_IsAssignable Byte(HandleArg*)",
+        ])
+        self.assertEqual(tables[geometry_type], [
+            "btp_TypeOf Int32(Int64*)",
+            "btp_CastTo Int32(HandleArg*, Int32*)",
+            "btp_ReInterpretObj Int32(Int64, Int32*)",
+            "btp_AsUniEnum Int32(Int32, Int64*)",
+            "btp_CastAs Int32(Int64, Int32*)",
+            "btp_IsAssignable Byte(Int64)",
+            "btp_GetType Int32(Int32, Int64*)",
+        ])
+
+    # A small module of a few kinds, and a program that calls its delegates.
+    SMALL = MODULE + ENUM + """
+interface Velmora.Test.IWidget 0000000A
+    Size: double {get}
+
+class Velmora.Test.Widget 0000000B
+    interfaces IWidget
+    references table:IWidget
+    Widget()
+    Widget(size: double, label: str, shade: Shade)
+    Measure(times: int32) -> double
+    Size: double {get; set}
+    Label: str {get}
+    Shade: Shade {get; set}
+    Lit: bool {get; set}
+    Partner: IWidget {get; set}
+
+value type Velmora.Test.Spot 0000000E
+    indexer double {get; set}
+    Spot(x: double)
+"""
+
+    CALLS = r"""
+using System;
+using System.Collections.Generic;
+using System.Text;
+using Velmora.Interop;
+using W = Velmora.Interop.Generated.things_things.Widget_0000000B;
+using I = Velmora.Interop.Generated.things_things.IWidget_0000000A;
+using S = Velmora.Interop.Generated.things_things.Spot_0000000E;
+using E = Velmora.Interop.Generated.things_things.Shade_0123ABCD;
+public static unsafe class Calls {
+  static void Say(string what, object value) {
+    string raised = Errors.Raised.Count > 0 ? " raised " + Errors.Raised[Errors.Raised.Count - 1].GetType().Name : "";
+    Errors.Raised.Clear();
+    Console.WriteLine(what + " " + value + raised);
+  }
+  public static int Main() {
+    Velmora.Interop.Generated.things_things.Register();
+    char[] label = "l\u00e9".ToCharArray();
+    long widget;
+    fixed (char* text = label) {
+      StrView view = new StrView { length = 2, kind = 2, data = (IntPtr)text };
+      widget = W.ctor_001_Widget(2.5, &view, 1);
+    }
+    Say("size", W.get_Size(widget));
+    W.set_Size(widget, 4.0);
+    Say("size set", W.get_Size(widget));
+    Say("shade", W.get_Shade(widget));
+    Say("label", ((BagObject)Handles.Get(widget)).Properties["Label"]);
+    Say("lit unset", W.get_Lit(widget));
+    W.set_Lit(widget, 1);
+    Say("lit", W.get_Lit(widget));
+    Say("measure", W.call_000_Measure(widget, 3));
+    Say("null receiver", W.get_Size(0));
+    Say("null method", W.call_000_Measure(0, 1));
+    long spot = S.ctor_000_Spot(1.0);
+    HandleArg of_spot = new HandleArg { kind = 1, value = (IntPtr)spot };
+    HandleArg of_widget = new HandleArg { kind = 0, value = (IntPtr)widget };
+    HandleArg python = new HandleArg { kind = 2, value = (IntPtr)1 };
+    W.set_Partner(widget, &of_widget);
+    InterfaceResult partner;
+    W.get_Partner(widget, &partner);
+    Say("partner", Handles.Get(partner.handle) == Handles.Get(widget) && partner.type_token != 0);
+    Say("assignable to its interface", I.btp_IsAssignable(&of_widget));
+    Say("a spot to the interface", I.btp_IsAssignable(&of_spot));
+    Say("a spot to the class", W.btp_IsAssignable(spot));
+    long cast = 0;
+    Say("cast to", W.btp_CastTo(&of_widget, &cast) + " " + (Handles.Get(cast) == Handles.Get(widget)));
+    Say("cast to of a spot", W.btp_CastTo(&of_spot, &cast));
+    Say("cast to of a Python object", W.btp_CastTo(&python, &cast));
+    Say("cast as of a spot", W.btp_CastAs(spot, &cast));
+    cast = 7;
+    Say("cast as of null", W.btp_CastAs(0, &cast) + " " + cast);
+    Say("reinterpret", W.btp_ReInterpretObj(spot, &cast));
+    long type = 0;
+    Say("type of", W.btp_TypeOf(&type) + " " + Handles.Get(type));
+    long boxed = 0;
+    Say("as uni enum", E.btp_AsUniEnum(1, &boxed));
+    HandleArg of_boxed = new HandleArg { kind = 1, value = (IntPtr)boxed };
+    int value = 0;
+    Say("enum cast to", E.btp_CastTo(&of_boxed, &value) + " " + value);
+    Say("enum cast to of a widget", E.btp_CastTo(&of_widget, &value));
+    Say("enum cast as of a widget", E.btp_CastAs(widget, &value));
+    Say("enum assignable", E.btp_IsAssignable(boxed) + " " + E.btp_IsAssignable(widget));
+    ((BagObject)Handles.Get(spot)).Properties["Items"] = new List<object> { 1.5, 2.5 };
+    double item = 0;
+    Say("item", S.btp_SqGetItem(spot, 1, &item) + " " + item);
+    Say("item past the end", S.btp_SqGetItem(spot, 2, &item));
+    Say("item unchecked past the end", S.btp_SqGetItemNoCheck(spot, 2));
+    Say("set item", S.btp_SqSetItem(spot, 0, 9.0) + " " + S.btp_SqGetItemNoCheck(spot, 0));
+    return 0;
+  }
+}
+"""
+
+    def test_the_defaults_keep_arguments_and_answer_the_type_operations(self):
+        code, _, err = self.run_generator(self.SMALL)
+        self.assertEqual(code, 0, err)
+        assembly = self.compile_cs({"Calls.cs": self.CALLS}, target="exe")
+        lines = self.run_assembly(assembly).splitlines()
+        self.assertEqual(lines, [
+            # The constructor keeps its arguments under their .NET names.
+            "size 2.5", "size set 4", "shade 1", "label l\u00e9",
+            "lit unset 0", "lit 1",
+            # A method answers the zero value of its result.
+            "measure 0",
+            # A null receiver raises, through the error callback only, and
+            # the delegate answers zero.
+            "null receiver 0 raised NullReferenceException",
+            "null method 0 raised NullReferenceException",
+            "partner True",
+            # The lattice of the descriptions: Widget implements IWidget.
+            "assignable to its interface 1", "a spot to the interface 0", "a spot to the class 0",
+            "cast to 1 True",
+            "cast to of a spot -1 raised InvalidCastException",
+            "cast to of a Python object 0",
+            "cast as of a spot 0",
+            "cast as of null 1 0",
+            "reinterpret 0 raised InvalidCastException",
+            "type of 1 Velmora.Test.Widget",
+            "as uni enum 1",
+            "enum cast to 1 1",
+            "enum cast to of a widget -1 raised InvalidCastException",
+            "enum cast as of a widget 0",
+            "enum assignable 1 0",
+            # The indexer over the receiver's items: 0 done, 2 out of range.
+            "item 0 2.5", "item past the end 2", "item unchecked past the end 0 raised ArgumentOutOfRangeException",
+            "set item 0 9",
+        ])
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_the_records_have_the_layout_of_the_c_interface(self):
+        records = [("StrView", ["length", "kind", "data"]), ("HandleArg", ["kind", "value"]),
+                   ("ResultRecord", ["kind", "handle", "type_token"]),
+                   ("InterfaceResult", ["handle", "type_token"]),
+                   ("BufferSpan", ["acquired", "length", "data"]),
+                   ("ObjectApiCallbacks", ["get_none", "incref_object", "decref_object", "terminator"]),
+                   ("ItemListRecord", ["append", "insert", "remove", "contains"]),
+                   ("VariantArg", ["kind", "value"]), ("HandleTokenPair", ["handle", "type_token"]),
+                   ("DecimalWords", ["low", "middle", "high", "flags"]),
+                   ("DateTimeResult", ["binary", "offset_ticks"]),
+                   ("DateTimeOffsetPair", ["clock_ticks", "offset_ticks"]),
+                   ("StaticCallbackTable", ["terminator"])]
+        c_lines = ["#include <cstddef>", "#include <cstdio>", "#include \"velmora/clr_abi.h\"", "int main() {"]
+        cs_lines = ["using System;", "using System.Runtime.InteropServices;", "using Velmora.Interop;",
+                    "public static class Layout {", "  public static int Main() {"]
+        for record, fields in records:
+            c_lines.append('    std::printf("%s %%zu\\n", sizeof(%s));' % (record, record))
+            cs_lines.append('    Console.WriteLine("%s " + Marshal.SizeOf(typeof(%s)));' % (record, record))
+            for field in fields:
+                c_lines.append('    std::printf("%s.%s %%zu\\n", offsetof(%s, %s));' % (record, field, record, field))
+                cs_lines.append('    Console.WriteLine("%s.%s " + Marshal.OffsetOf(typeof(%s), "%s"));'
+                                % (record, field, record, field))
+        c_lines.append("}")
+        cs_lines += ["    return 0;", "  }", "}"]
+        source = os.path.join(self.directory, "layout.cpp")
+        with open(source, "w") as handle:
+            handle.write("\n".join(c_lines) + "\n")
+        program = os.path.join(self.directory, "layout")
+        code, text = run_quiet([os.environ.get("CXX", "c++"), "-std=c++20", "-I", os.path.join(ROOT, "interface"),
+                                "-o", program, source])
+        self.assertEqual(code, 0, text)
+        code, expected = run_quiet([program])
+        self.assertEqual(code, 0, expected)
+        os.makedirs(os.path.join(self.out, "standin", "mono"))
+        assembly = self.compile_cs({"Layout.cs": "\n".join(cs_lines) + "\n"}, target="exe")
+        self.assertEqual(self.run_assembly(assembly).splitlines(), expected.splitlines())

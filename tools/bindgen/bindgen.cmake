@@ -11,6 +11,9 @@
 #                                      interop assembly (generated/standin/...)
 #   VELMORA_GENERATED_MODULE_UNITS,    what is compiled of them: a batch per
 #   VELMORA_GENERATED_STANDIN_UNITS    module (see velmora_batch_sources)
+#   VELMORA_GENERATED_CS               the C# delegates of the Mono platform
+#                                      (generated/standin/mono/*.cs), for the
+#                                      C# interop assembly
 # Any change to an input reconfigures first (the outputs may be others),
 # then one generator run writes the outputs whose text changed; those it
 # leaves alone keep their times, and nothing built from them is rebuilt.
@@ -64,6 +67,7 @@ set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEP
 _velmora_bindgen_query(--list VELMORA_GENERATED_OUTPUTS)
 set(VELMORA_GENERATED_MODULE_SOURCES "")
 set(VELMORA_GENERATED_STANDIN_SOURCES "")
+set(VELMORA_GENERATED_CS "")
 foreach(_path IN LISTS VELMORA_GENERATED_OUTPUTS)
   string(FIND "${_path}" "${VELMORA_GENERATED_DIR}/bindings/" _module_side)
   string(FIND "${_path}" "${VELMORA_GENERATED_DIR}/standin/" _standin_side)
@@ -78,7 +82,9 @@ foreach(_path IN LISTS VELMORA_GENERATED_OUTPUTS)
   if(NOT _module_side EQUAL 0 AND NOT _standin_side EQUAL 0)
     message(FATAL_ERROR "bindgen.py --list names ${_path}, outside ${VELMORA_GENERATED_DIR}/bindings, /generic and /standin")
   endif()
-  if(_path MATCHES "\\.cpp$")
+  if(_path MATCHES "\\.cs$")
+    list(APPEND VELMORA_GENERATED_CS "${_path}")
+  elseif(_path MATCHES "\\.cpp$")
     if(_module_side EQUAL 0)
       list(APPEND VELMORA_GENERATED_MODULE_SOURCES "${_path}")
     else()
