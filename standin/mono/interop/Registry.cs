@@ -102,20 +102,24 @@ public static class Resolver {
     public delegate void ActionFn();
     [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
     public delegate void FreeFn(long handle);
+    [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+    public delegate long NewObjectFn(IntPtr typeNameUtf8);
 
     static readonly ResolveFn resolve = Resolve;
     static readonly CountFn liveHandles = () => Handles.Live;
     static readonly ActionFn shutdown = Shutdown;
     static readonly FreeFn freeHandle = FreeHandle;
+    static readonly NewObjectFn newObject = NewObject;
 
-    // Writes the entry points into the runtime library's record of four
+    // Writes the entry points into the runtime library's record of five
     // pointers (standin/mono/runtime/mono_runtime.cpp), in this order:
-    // resolve, live handles, shutdown, free handle.
+    // resolve, live handles, shutdown, free handle, new object.
     public static void Bootstrap(IntPtr record) {
         Marshal.WriteIntPtr(record, 0 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(resolve));
         Marshal.WriteIntPtr(record, 1 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(liveHandles));
         Marshal.WriteIntPtr(record, 2 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(shutdown));
         Marshal.WriteIntPtr(record, 3 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(freeHandle));
+        Marshal.WriteIntPtr(record, 4 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(newObject));
     }
 
     // The delegate of (interop type, method); Found with *outPointer set,
@@ -151,6 +155,21 @@ public static class Resolver {
             Handles.Free(handle);
         } catch (Exception e) {
             Errors.Raise(e);
+        }
+    }
+
+    // Test control: a handle of a new object of a .NET type, made by its
+    // parameterless constructor (a value type's default value); a type that
+    // the runtime does not know gives a BagObject of that name.  0 after
+    // raising when the constructor fails.
+    static long NewObject(IntPtr typeNameUtf8) {
+        try {
+            string name = Utf8.Read(typeNameUtf8);
+            Type type = Type.GetType(name, false);
+            return Handles.Alloc(type != null ? Activator.CreateInstance(type) : new BagObject(name));
+        } catch (Exception e) {
+            Errors.Raise(e is TargetInvocationException && e.InnerException != null ? e.InnerException : e);
+            return 0;
         }
     }
 }

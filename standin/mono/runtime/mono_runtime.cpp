@@ -47,6 +47,7 @@ struct Entries {
     std::int64_t (*live_handles)() = nullptr;
     void (*shutdown)() = nullptr;
     void (*free_handle)(std::int64_t handle) = nullptr;
+    std::int64_t (*new_object)(const char* type_name) = nullptr;
 };
 
 struct Assembly {
@@ -245,8 +246,9 @@ MONO_PLATFORM_API std::int32_t standin_domain_ready(void) {
     return s.domain_ready ? 1 : 0;
 }
 
-// Test control: the number of live handles (-1 before the interop assembly
-// is loaded), and the release of a handle as FreeInstance does.
+// Test control (standin/README.md, "The Mono platform"): the number of live
+// handles (-1 before the interop assembly is loaded), the release of a
+// handle as FreeInstance does, and a new object of a .NET type.
 MONO_PLATFORM_API std::int64_t standin_live_handles(void) {
     State& s = state();
     return s.control.live_handles ? s.control.live_handles() : -1;
@@ -255,4 +257,9 @@ MONO_PLATFORM_API std::int64_t standin_live_handles(void) {
 MONO_PLATFORM_API void standin_free_handle(std::int64_t handle) {
     State& s = state();
     if (s.control.free_handle) s.control.free_handle(handle);
+}
+
+MONO_PLATFORM_API std::int64_t standin_new_object(const char* type_name) {
+    State& s = state();
+    return s.control.new_object && type_name ? s.control.new_object(type_name) : 0;
 }
