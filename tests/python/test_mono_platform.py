@@ -27,6 +27,7 @@ else:
 ASSEMBLY = "PxrInterop.Velmora.Terrik"
 OBJECT_HOST = "Velmora.Plexor.Interop.ObjectHost"
 EXCHANGE_HOST = "Velmora.Plexor.Interop.ExchangeHost"
+POINT = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries.PxrCs_Point_458F1F42"
 
 # The child's prelude: the import on the Mono platform, the runtime's test
 # control and the delegates asked from the same host library the module uses.
@@ -226,6 +227,27 @@ seen.append(runtime.standin_live_handles() - at_start)
 print(json.dumps(seen))
 """)
         self.assertEqual(found, ["0.0", "RuntimeError", 0])
+
+    def test_point_wrapper_on_mono(self):
+        found = self.run_child(r"""
+if create(%r, "ctor_001_Point")[0] != 0:
+    print(json.dumps(None))
+    sys.exit(0)
+import gc
+Point = velmora.terrik.geometries.Point
+point = Point(1.0, 2.0)
+seen = [point.x, point.y]
+point.x = 5.0
+seen += [point.x, point.y, runtime.standin_live_handles() - at_start]
+del point
+gc.collect()
+seen.append(runtime.standin_live_handles() - at_start)
+print(json.dumps(seen))
+""" % POINT)
+        if found is None:
+            self.skipTest("the interop assembly has no delegates of Point (the generated C# delegates "
+                          "are not in the build)")
+        self.assertEqual(found, [1.0, 2.0, 5.0, 2.0, 1, 0])
 
 
 if __name__ == "__main__":
