@@ -22,7 +22,7 @@ public sealed class DelegateModuleAttribute : Attribute {
 public static class Registry {
     struct Entry {
         public Delegate Target;   // kept alive for the process: its pointer is handed out
-        public IntPtr Pointer;
+        public IntPtr Pointer;    // made on the first Find
     }
 
     static readonly object Lock = new object();
@@ -36,7 +36,6 @@ public static class Registry {
     public static void Add(string interopTypeName, string method, Delegate d) {
         if (interopTypeName == null || method == null || d == null)
             throw new ArgumentNullException(interopTypeName == null ? "interopTypeName" : method == null ? "method" : "d");
-        IntPtr pointer = Marshal.GetFunctionPointerForDelegate(d);
         lock (Lock) {
             Dictionary<string, Entry> methods;
             if (!Types.TryGetValue(interopTypeName, out methods)) {
@@ -45,7 +44,7 @@ public static class Registry {
             }
             Entry old;
             if (methods.TryGetValue(method, out old)) Replaced.Add(old.Target);
-            methods[method] = new Entry { Target = d, Pointer = pointer };
+            methods[method] = new Entry { Target = d, Pointer = IntPtr.Zero };
         }
     }
 
@@ -84,6 +83,12 @@ public static class Registry {
             if (!Types.TryGetValue(interopTypeName, out methods)) return TypeNotFound;
             Entry entry;
             if (!methods.TryGetValue(method, out entry)) return MethodNotFound;
+            // The native entry is made when the delegate is first asked for:
+            // most of a large table is never bound.
+            if (entry.Pointer == IntPtr.Zero) {
+                entry.Pointer = Marshal.GetFunctionPointerForDelegate(entry.Target);
+                methods[method] = entry;
+            }
             pointer = entry.Pointer;
             return Found;
         }
