@@ -1,0 +1,265 @@
+// The runtime library of the Mono platform: libcoreclr.so of that platform,
+// loaded by the same stand-in host library as the stand-in runtime and
+// reached through the same entry points (standin_runtime_* and
+// standin_domain_ready).  It embeds Mono: initialize starts a domain,
+// create_delegate asks the interop assembly's resolver for the function
+// pointer of a delegate, shutdown ends the domain.
+//
+// The interop assembly <name>.dll is looked up in the APP_PATHS directories
+// on its first use; its Velmora.Interop.Resolver.Bootstrap(record) hands out
+// the resolver and the control functions as C function pointers, which every
+// later call uses (they attach the calling thread to Mono themselves).
+#include "standin/runtime/error_codes.h"
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#define MONO_PLATFORM_API extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+namespace error = standin::error;
+
+// Resolver answers (Velmora.Interop.Registry).
+constexpr std::int32_t kFound = 0;
+constexpr std::int32_t kTypeNotFound = 1;
+constexpr std::int32_t kMethodNotFound = 2;
+
+// The record Bootstrap fills, in its order.
+struct Entries {
+    std::int32_t (*resolve)(const char* type_name, const char* method, void** out) = nullptr;
+    std::int64_t (*live_handles)() = nullptr;
+    void (*shutdown)() = nullptr;
+    void (*free_handle)(std::int64_t handle) = nullptr;
+    std::int64_t (*new_object)(const char* type_name) = nullptr;
+};
+
+struct Assembly {
+    MonoAssembly* assembly = nullptr;
+    Entries entries;
+};
+
+struct State {
+    std::recursive_mutex mutex;
+    MonoDomain* domain = nullptr;  // stays set after shutdown: Mono starts once per process
+    bool domain_ready = false;
+    bool ended = false;
+    std::vector<std::string> app_paths;
+    std::map<std::string, Assembly, std::less<>> assemblies;
+    // The interop assembly's entries, for the control exports.
+    Entries control;
+};
+
+State& state() {
+    // Never destroyed: exit-time calls must still find it.
+    static State* instance = new State;
+    return *instance;
+}
+
+constexpr std::array<const char*, 5> kPropertyKeys = {
+    "TRUSTED_PLATFORM_ASSEMBLIES", "APP_PATHS", "APP_NI_PATHS", "NATIVE_DLL_SEARCH_DIRECTORIES",
+    "AppDomainCompatSwitch"};
+
+bool is_regular_file(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::vector<std::string> split_paths(const char* list) {
+    std::vector<std::string> out;
+    std::string_view rest(list);
+    while (true) {
+        std::size_t at = rest.find(';');
+        std::string_view part = rest.substr(0, at);
+        if (!part.empty()) out.emplace_back(part);
+        if (at == std::string_view::npos) break;
+        rest.remove_prefix(at + 1);
+    }
+    return out;
+}
+
+// Runs Velmora.Interop.Resolver.Bootstrap of a loaded assembly; false when
+// the assembly has no such method or it threw.
+bool bootstrap(MonoAssembly* assembly, Entries& entries) {
+    MonoImage* image = mono_assembly_get_image(assembly);
+    MonoClass* resolver = image ? mono_class_from_name(image, "Velmora.Interop", "Resolver") : nullptr;
+    MonoMethod* method = resolver ? mono_class_get_method_from_name(resolver, "Bootstrap", 1) : nullptr;
+    if (!method) return false;
+    void* record = &entries;
+    void* arguments[1] = {&record};
+    MonoObject* thrown = nullptr;
+    mono_runtime_invoke(method, nullptr, arguments, &thrown);
+    if (thrown) {
+        MonoString* text = mono_object_to_string(thrown, nullptr);
+        char* utf8 = text ? mono_string_to_utf8(text) : nullptr;
+        std::fprintf(stderr, "Mono runtime: the interop assembly's bootstrap failed: %s\n", utf8 ? utf8 : "?");
+        if (utf8) mono_free(utf8);
+        return false;
+    }
+    return entries.resolve != nullptr;
+}
+
+// The loaded assembly of that name, loading it on first use from the first
+// APP_PATHS directory that holds <name>.dll.  Sets `result` on failure.
+const Assembly* find_assembly(State& s, const char* name, std::int32_t& result) {
+    auto cached = s.assemblies.find(std::string_view(name));
+    if (cached != s.assemblies.end()) return &cached->second;
+    if (*name == '\0' || std::strchr(name, '/') != nullptr) {
+        result = error::kAssemblyNotFound;
+        return nullptr;
+    }
+    for (const std::string& directory : s.app_paths) {
+        std::string path = directory;
+        if (!path.empty() && path.back() != '/') path += '/';
+        path.append(name).append(".dll");
+        if (!is_regular_file(path)) continue;
+        // The first directory that holds the file decides, loadable or not.
+        mono_thread_attach(s.domain);
+        MonoAssembly* assembly = mono_domain_assembly_open(s.domain, path.c_str());
+        Entries entries;
+        if (!assembly || !bootstrap(assembly, entries)) {
+            std::fprintf(stderr, "Mono runtime: %s is not a loadable interop assembly\n", path.c_str());
+            result = error::kBadAssembly;
+            return nullptr;
+        }
+        auto& entry = s.assemblies[name];
+        entry.assembly = assembly;
+        entry.entries = entries;
+        if (!s.control.resolve) s.control = entries;
+        return &entry;
+    }
+    result = error::kAssemblyNotFound;
+    return nullptr;
+}
+
+template <class F>
+std::int32_t guarded(F&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return error::kOutOfMemory;
+    }
+}
+
+}  // namespace
+
+MONO_PLATFORM_API std::int32_t standin_runtime_attach(void) { return 1; }
+
+MONO_PLATFORM_API std::int32_t standin_runtime_initialize(const char* exe_path, const char* domain_name,
+                                                          std::int32_t property_count, const char** keys,
+                                                          const char** values) {
+    return guarded([&]() -> std::int32_t {
+        State& s = state();
+        std::lock_guard<std::recursive_mutex> lock(s.mutex);
+        // Mono starts once per process: after a shutdown no domain comes back.
+        if (s.domain_ready || s.ended) return error::kDomainAlreadyRunning;
+        if (!exe_path || !domain_name) return error::kInvalidArgument;
+        if (property_count != static_cast<std::int32_t>(kPropertyKeys.size()) || !keys || !values)
+            return error::kBadProperties;
+        const char* app_paths = nullptr;
+        std::array<bool, kPropertyKeys.size()> seen{};
+        for (std::int32_t i = 0; i < property_count; ++i) {
+            if (!keys[i] || !values[i]) return error::kBadProperties;
+            std::size_t k = 0;
+            while (k < kPropertyKeys.size() && std::strcmp(keys[i], kPropertyKeys[k]) != 0) ++k;
+            if (k == kPropertyKeys.size() || seen[k]) return error::kBadProperties;
+            seen[k] = true;
+            if (k == 1) app_paths = values[i];
+        }
+        s.app_paths = split_paths(app_paths);
+        // The assemblies the interop assembly refers to are found in the
+        // same directories.
+        std::string search;
+        for (const std::string& directory : s.app_paths) {
+            if (!search.empty()) search += ':';
+            search += directory;
+        }
+        mono_set_assemblies_path(search.c_str());
+        mono_config_parse(nullptr);
+        s.domain = mono_jit_init_version(domain_name, "v4.0.30319");
+        if (!s.domain) return error::kBadProperties;
+        s.domain_ready = true;
+        return 0;
+    });
+}
+
+MONO_PLATFORM_API std::int32_t standin_runtime_create_delegate(const char* assembly, const char* type_name,
+                                                               const char* method, void** delegate) {
+    return guarded([&]() -> std::int32_t {
+        if (delegate) *delegate = nullptr;
+        if (!assembly || !type_name || !method || !delegate) return error::kInvalidArgument;
+        State& s = state();
+        std::lock_guard<std::recursive_mutex> lock(s.mutex);
+        if (!s.domain_ready) return error::kDomainNotRunning;
+        std::int32_t result = 0;
+        const Assembly* found = find_assembly(s, assembly, result);
+        if (!found) return result;
+        void* function = nullptr;
+        switch (found->entries.resolve(type_name, method, &function)) {
+        case kFound:
+            *delegate = function;
+            return function ? 0 : error::kMethodNotFound;
+        case kTypeNotFound:
+            return error::kTypeNotFound;
+        case kMethodNotFound:
+            return error::kMethodNotFound;
+        default:
+            return error::kBadAssembly;
+        }
+    });
+}
+
+MONO_PLATFORM_API std::int32_t standin_runtime_shutdown(void) {
+    return guarded([&]() -> std::int32_t {
+        State& s = state();
+        std::lock_guard<std::recursive_mutex> lock(s.mutex);
+        if (!s.domain_ready) return error::kDomainNotRunning;
+        s.domain_ready = false;
+        s.ended = true;
+        // The objects that only the collector still holds are finalized;
+        // handles and delegates stay valid for the rest of the process, as
+        // wrappers released after the shutdown still free their handles.
+        if (s.control.shutdown) s.control.shutdown();
+        return 0;
+    });
+}
+
+MONO_PLATFORM_API std::int32_t standin_domain_ready(void) {
+    State& s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    return s.domain_ready ? 1 : 0;
+}
+
+// Test control (standin/README.md, "The Mono platform"): the number of live
+// handles (-1 before the interop assembly is loaded), the release of a
+// handle as FreeInstance does, and a new object of a .NET type.
+MONO_PLATFORM_API std::int64_t standin_live_handles(void) {
+    State& s = state();
+    return s.control.live_handles ? s.control.live_handles() : -1;
+}
+
+MONO_PLATFORM_API void standin_free_handle(std::int64_t handle) {
+    State& s = state();
+    if (s.control.free_handle) s.control.free_handle(handle);
+}
+
+MONO_PLATFORM_API std::int64_t standin_new_object(const char* type_name) {
+    State& s = state();
+    return s.control.new_object && type_name ? s.control.new_object(type_name) : 0;
+}
