@@ -2141,6 +2141,34 @@ namespace Velmora.Interop {
     public string TypeName { get; private set; }
     public Dictionary<string, object> Properties { get; private set; }
   }
+  // The builders keep what they were given; the "object" is its number there.
+  public static class Python {
+    public static readonly List<object> Built = new List<object>();
+    public static IntPtr Str(string text) { Built.Add(text); return new IntPtr(Built.Count); }
+    public static IntPtr Bytes(byte[] data) { Built.Add(data); return new IntPtr(Built.Count); }
+  }
+  public static class RuntimeTypes {
+    static readonly Dictionary<string, long> tokens = new Dictionary<string, long>();
+    static readonly Dictionary<string, Type> types = new Dictionary<string, Type>();
+    static string NameOf(object o) { var bag = o as BagObject; return bag != null ? bag.TypeName : o.GetType().FullName; }
+    public static long TokenOf(object o) {
+      if (o == null) return 0;
+      long token;
+      if (!tokens.TryGetValue(NameOf(o), out token)) tokens[NameOf(o)] = token = 0x02000001 + tokens.Count;
+      return token;
+    }
+    sealed class Named : System.Reflection.TypeDelegator {
+      readonly string name;
+      public Named(string name) : base(typeof(BagObject)) { this.name = name; }
+      public override string FullName { get { return name; } }
+      public override string ToString() { return name; }
+    }
+    public static Type TypeNamed(string name) {
+      Type type;
+      if (!types.TryGetValue(name, out type)) types[name] = type = new Named(name);
+      return type;
+    }
+  }
 }
 """
 
@@ -2362,6 +2390,8 @@ public static unsafe class Calls {
     Say("size set", W.get_Size(widget));
     Say("shade", W.get_Shade(widget));
     Say("label", ((BagObject)Handles.Get(widget)).Properties["Label"]);
+    Say("label result", Python.Built[W.get_Label(widget).ToInt32() - 1]);
+    Say("label never set", "[" + Python.Built[W.get_Label(W.ctor_000_Widget()).ToInt32() - 1] + "]");
     Say("lit unset", W.get_Lit(widget));
     W.set_Lit(widget, 1);
     Say("lit", W.get_Lit(widget));
@@ -2375,7 +2405,8 @@ public static unsafe class Calls {
     W.set_Partner(widget, &of_widget);
     InterfaceResult partner;
     W.get_Partner(widget, &partner);
-    Say("partner", Handles.Get(partner.handle) == Handles.Get(widget) && partner.type_token != 0);
+    Say("partner", Handles.Get(partner.handle) == Handles.Get(widget)
+                   && partner.type_token == RuntimeTypes.TokenOf(Handles.Get(widget)));
     Say("assignable to its interface", I.btp_IsAssignable(&of_widget));
     Say("a spot to the interface", I.btp_IsAssignable(&of_spot));
     Say("a spot to the class", W.btp_IsAssignable(spot));
@@ -2416,6 +2447,9 @@ public static unsafe class Calls {
         self.assertEqual(lines, [
             # The constructor keeps its arguments under their .NET names.
             "size 2.5", "size set 4", "shade 1", "label l\u00e9",
+            # A str result is made by the module's str builder: of the kept
+            # text, or "" (the stand-in's default).
+            "label result l\u00e9", "label never set []",
             "lit unset 0", "lit 1",
             # A method answers the zero value of its result.
             "measure 0",

@@ -236,10 +236,15 @@ if create(%r, "ctor_001_Point")[0] != 0:
 import gc
 Point = velmora.terrik.geometries.Point
 point = Point(1.0, 2.0)
+other = Point(1.0, 2.0)
 seen = [point.x, point.y]
 point.x = 5.0
 seen += [point.x, point.y, runtime.standin_live_handles() - at_start]
-del point
+# The object services of the BagObject behind it, and the str and bytes
+# defaults of its Geometry base made through the module's builders.
+seen += [str(point), hash(point) == hash(point), point == point, point == other, point != other,
+         point.as_text(), repr(point.as_binary())]
+del point, other
 gc.collect()
 seen.append(runtime.standin_live_handles() - at_start)
 print(json.dumps(seen))
@@ -247,7 +252,9 @@ print(json.dumps(seen))
         if found is None:
             self.skipTest("the interop assembly has no delegates of Point (the generated C# delegates "
                           "are not in the build)")
-        self.assertEqual(found, [1.0, 2.0, 5.0, 2.0, 1, 0])
+        self.assertEqual(found, [1.0, 2.0, 5.0, 2.0, 2,
+                                 "Velmora.Terrik.Geometries.Point", True, True, False, True,
+                                 "", "bytearray(b'')", 0])
 
 
 if __name__ == "__main__":

@@ -142,7 +142,12 @@ def result_value(c_result, kind, value):
     if c_result == "ClrHandle":
         return "Support.NewHandle(%s)" % value
     if c_result == "PyObjectRef":
-        return "Support.PyObject(%s)" % value
+        # str and bytes are the only words given as Python objects.
+        if kind == "bytes":
+            return "Support.BytesResult(%s)" % value
+        if kind == "str":
+            return "Support.StrResult(%s)" % value
+        raise MonoError("bindgen: the C# side cannot make a Python object of a %s result" % kind)
     return "unchecked((%s)Support.Int64(%s))" % (t, value)
 
 
@@ -461,8 +466,9 @@ SUPPORT_SOURCE = r"""// The helpers of the generated delegates of the Mono platf
 // object, kinds 2 to 4, is not kept: it is only lent for the call).
 // Results: a handle result is a new handle of the kept object (the caller
 // owns it); an interface or object result fills its record with a new
-// handle and the object's type token; a Python str or bytes result is
-// null, as a Python object can only be made through the module's builders.
+// handle and the object's type token (the core's RuntimeTypes); a Python
+// str or bytes result is made through the module's builders (Python.Str,
+// Python.Bytes).
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -572,23 +578,17 @@ public static unsafe class Support {
 
     public static long NewHandle(object v) { return Handles.Alloc(v); }
 
-    // A Python object cannot be made here (see above): null.
-    public static IntPtr PyObject(object v) { return IntPtr.Zero; }
+    // A new str through the module's builder: the kept text, "" when none
+    // was kept; 0 with the builder's error pending.
+    public static IntPtr StrResult(object v) { return Python.Str(v as string ?? ""); }
 
-    // The runtime type token of an object: one per type name, never 0.
-    static readonly Dictionary<string, long> tokens = new Dictionary<string, long>();
-    public static long TypeToken(object o) {
-        if (o == null) return 0;
-        string name = Lattice.TypeNameOf(o);
-        lock (tokens) {
-            long token;
-            if (!tokens.TryGetValue(name, out token)) {
-                token = tokens.Count + 1;
-                tokens[name] = token;
-            }
-            return token;
-        }
-    }
+    // A new bytearray through the module's builder: the kept bytes, empty
+    // when none were kept.
+    public static IntPtr BytesResult(object v) { return Python.Bytes(v as byte[] ?? new byte[0]); }
+
+    // The runtime type token of an object, the core's (one per type name,
+    // never 0; a BagObject counts as the class it stands for).
+    public static long TypeToken(object o) { return RuntimeTypes.TokenOf(o); }
 
     public static void FillInterface(object v, InterfaceResult* result) {
         if (result == null) return;
@@ -660,14 +660,6 @@ public sealed class PythonOperand {
 
 public enum LatticeKind { Reference, Value, Interface }
 
-// The type of a described type that has no C# class of its own: what
-// btp_TypeOf hands out for it.
-public sealed class LatticeType {
-    public LatticeType(string fullName) { FullName = fullName; }
-    public string FullName { get; private set; }
-    public override string ToString() { return FullName; }
-}
-
 // The described types: each with its base and the interfaces it
 // implements, as the descriptions give them.  An object's type is its real
 // C# type, or for a BagObject its TypeName; a type is assignable to a
@@ -681,7 +673,6 @@ public static class Lattice {
     }
 
     static readonly Dictionary<string, Entry> entries = new Dictionary<string, Entry>();
-    static readonly Dictionary<string, object> types = new Dictionary<string, object>();
 
     public static void Define(string name, string baseName, LatticeKind kind, string[] interfaces) {
         lock (entries) entries[name] = new Entry { Base = baseName, Kind = kind, Interfaces = interfaces };
@@ -743,19 +734,11 @@ public static class Lattice {
         return Derives(((BagObject)o).TypeName, target);
     }
 
-    // btp_TypeOf: a new handle of the type (its C# type, else a LatticeType).
+    // btp_TypeOf: a new handle of the type: its C# type, else the core's
+    // type of a BagObject of that name (the one GetObjType answers).
     public static unsafe int TypeOf(string name, long* result) {
         if (result == null) throw new ArgumentNullException("out_type");
-        object type = RealType(name);
-        if (type == null) {
-            lock (types) {
-                if (!types.TryGetValue(name, out type)) {
-                    type = new LatticeType(name);
-                    types[name] = type;
-                }
-            }
-        }
-        *result = Handles.Alloc(type);
+        *result = Handles.Alloc(RealType(name) ?? RuntimeTypes.TypeNamed(name));
         return 1;
     }
 

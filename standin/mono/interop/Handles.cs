@@ -150,12 +150,17 @@ public static class RuntimeTypes {
 
     public static Type TypeOf(object o) {
         var bag = o as BagObject;
-        if (bag == null) return o.GetType();
+        return bag == null ? o.GetType() : TypeNamed(bag.TypeName);
+    }
+
+    // The type of the BagObjects of that class name: one object per name,
+    // the one TypeOf gives for them.
+    public static Type TypeNamed(string name) {
         lock (Lock) {
             BagType type;
-            if (!BagTypes.TryGetValue(bag.TypeName, out type)) {
-                type = new BagType(bag.TypeName);
-                BagTypes.Add(bag.TypeName, type);
+            if (!BagTypes.TryGetValue(name, out type)) {
+                type = new BagType(name);
+                BagTypes.Add(name, type);
             }
             return type;
         }
