@@ -19,6 +19,16 @@ GENERATOR = os.path.join(ROOT, "tools", "bindgen", "bindgen.py")
 shard_by_class = True
 
 
+def tool_environment():
+    """The environment of the outside tools a test runs (the C++ and C#
+    compilers, mono): without the sanitizer runtime that a sanitizer test
+    run preloads into the interpreter."""
+    env = dict(os.environ)
+    for name in ("LD_PRELOAD", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+        env.pop(name, None)
+    return env
+
+
 def start_compiler(out, path, output):
     """Starts the compiler's check of one generated source, its messages
     going to the file `output`; the process."""
@@ -27,12 +37,7 @@ def start_compiler(out, path, output):
                "-Wno-missing-field-initializers", "-Wno-cast-function-type",
                "-I", ROOT, "-I", os.path.join(ROOT, "interface"), "-I", out,
                "-I", sysconfig.get_paths()["include"], path]
-    # The compiler runs without the sanitizer runtime a sanitizer test run
-    # preloads into the interpreter.
-    env = dict(os.environ)
-    for name in ("LD_PRELOAD", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
-        env.pop(name, None)
-    return subprocess.Popen(command, stdout=output, stderr=subprocess.STDOUT, env=env)
+    return subprocess.Popen(command, stdout=output, stderr=subprocess.STDOUT, env=tool_environment())
 
 
 def both_sides(case, names):
@@ -2215,7 +2220,7 @@ public static class Signatures {
 
 
 def run_quiet(command):
-    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=tool_environment())
     out, _ = proc.communicate()
     return proc.returncode, out.decode("utf-8", "replace")
 
