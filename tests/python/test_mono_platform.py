@@ -28,6 +28,13 @@ ASSEMBLY = "PxrInterop.Velmora.Terrik"
 OBJECT_HOST = "Velmora.Plexor.Interop.ObjectHost"
 EXCHANGE_HOST = "Velmora.Plexor.Interop.ExchangeHost"
 POINT = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries.PxrCs_Point_458F1F42"
+READER = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Common.PxrNs_IO.PxrCs_BinaryDa_6A36B528"
+
+BINDING_TEXT = ("While initializing the host for the '%s (Assembly=PxrInterop.Velmora.Terrik)' type, an error "
+                "occurred - Method '%s' not found (error=-2136932349)")
+STARTUP_ERROR = "One or more errors occurred while loading the module 'velmora.terrik' (%d)"
+END_OF_STREAM = ("Proxy error(System.IO.EndOfStreamException): "
+                 "Unable to read beyond the end of the stream.")
 
 # The child's prelude: the import on the Mono platform, the runtime's test
 # control and the delegates asked from the same host library the module uses.
@@ -42,6 +49,7 @@ runtime.standin_new_object.restype = ctypes.c_int64
 runtime.standin_new_object.argtypes = [ctypes.c_char_p]
 runtime.standin_live_handles.restype = ctypes.c_int64
 runtime.standin_live_handles.argtypes = []
+runtime.standin_set_missing.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]
 host.nimbrel_create_delegate.restype = ctypes.c_int32
 host.nimbrel_create_delegate.argtypes = [ctypes.c_char_p] * 3 + [ctypes.POINTER(ctypes.c_void_p)]
 
@@ -99,12 +107,14 @@ at_start = runtime.standin_live_handles()
 @unittest.skipIf(SKIP_REASON is not None, SKIP_REASON)
 class MonoPlatformTest(unittest.TestCase):
 
-    def run_child(self, body):
+    def run_child(self, body, prelude=PRELUDE, env=None):
         """The JSON the child prints last; the child must end well."""
-        result = support.run_fresh(PRELUDE + body, env={
+        child_env = {
             "NETCORE_WRAPPER_NETCORE_DIR_velmora": os.path.join(MONO_ROOT, "dotnet"),
             "NETCORE_WRAPPER_ASSEMBLY_DIR_velmora": os.path.join(MONO_ROOT, "assemblies"),
-        })
+        }
+        child_env.update(env or {})
+        result = support.run_fresh(prelude + body, env=child_env)
         self.assertEqual(result.returncode, 0, result)
         return json.loads(result.stdout.strip().splitlines()[-1])
 
@@ -255,6 +265,114 @@ print(json.dumps(seen))
         self.assertEqual(found, [1.0, 2.0, 5.0, 2.0, 2,
                                  "Velmora.Terrik.Geometries.Point", True, True, False, True,
                                  "", "bytearray(b'')", 0])
+
+    def test_a_missing_host_delegate_fails_the_start_up_with_the_binding_text(self):
+        found = self.run_child(r"""
+import json
+chain = []
+try:
+    import velmora.terrik
+except ImportError as error:
+    while error is not None:
+        chain.append([type(error).__name__, str(error)])
+        error = error.__cause__
+print(json.dumps(chain))
+""", prelude="", env={"VELMORA_STANDIN_MISSING": EXCHANGE_HOST + "::SetPyStrBuilderCallback"})
+        self.assertEqual(found, [["ImportError", STARTUP_ERROR % -1007],
+                                 ["TypeError", BINDING_TEXT % (EXCHANGE_HOST, "SetPyStrBuilderCallback")]])
+
+    def test_a_missing_class_delegate_fails_its_class_alone(self):
+        # One rule from the environment, read when the runtime library
+        # starts, one given through the control after the import.
+        found = self.run_child(r"""
+import io
+runtime.standin_set_missing(%r.encode(), b"ctor_002_Point", 1)
+seen = {
+    "reader": outcome(lambda: velmora.terrik.common.io.BinaryDataReader.little_endian(io.BytesIO(), False)),
+    "point": outcome(lambda: velmora.terrik.geometries.Point(1.0, 2.0)),
+    "buffer": outcome(lambda: type(velmora.terrik.common.io.OutputBuffer(1)).__name__),
+}
+print(json.dumps(seen))
+""" % POINT, env={"VELMORA_STANDIN_MISSING": READER + "::get_BaseStream"})
+        self.assertEqual(found, {
+            "reader": ["TypeError", BINDING_TEXT % (READER, "get_BaseStream")],
+            "point": ["TypeError", BINDING_TEXT % (POINT, "ctor_002_Point")],
+            "buffer": ["ok", "OutputBuffer"],
+        })
+
+    def test_binary_data_reader_reads_a_python_stream_in_either_order(self):
+        found = self.run_child(r"""
+import gc, io, struct
+m = velmora.terrik.common.io
+R, O = m.BinaryDataReader, m.ByteOrder
+MAKERS = (("<", lambda s: R.little_endian(s, False)), (">", lambda s: R.big_endian(s, True)),
+          ("<", lambda s: R.create(O.LITTLE_ENDIAN, s, False)), (">", lambda s: R.create(O.BIG_ENDIAN, s, False)))
+READS = (("read_int32", "i", -2 ** 31), ("read_int32", "i", 70000), ("read_double", "d", 0.1),
+         ("read_double", "d", -1e300), ("read_int16", "h", -2), ("read_u_int32", "I", 4294967295),
+         ("read_int64", "q", -2 ** 63 + 5), ("read_u_int64", "Q", 2 ** 64 - 1), ("read_single", "f", -0.25),
+         ("read_byte", "B", 255), ("read_s_byte", "b", -128))
+seen = []
+for order, make in MAKERS:
+    for method, code, value in READS:
+        stream = io.BytesIO(struct.pack(order + code, value) + b"\xee")
+        reader = make(stream)
+        got = getattr(reader, method)()
+        seen.append([order, method, value, got, type(got).__name__, reader.read_byte(),
+                     reader.is_little_endian, reader.base_stream is stream])
+# Too few bytes left: the exception of .NET, and the bytes there were are
+# used up.
+short = R.big_endian(io.BytesIO(b"\x01\x02\x03"), False)
+ends = [outcome(short.read_int32), outcome(short.read_byte),
+        outcome(R.little_endian(io.BytesIO(), False).read_double)]
+# The reader holds the stream with a reference of its own, released once
+# the reader is collected on the .NET side.
+stream = io.BytesIO(b"\x00" * 8)
+before = sys.getrefcount(stream)
+readers = [R.little_endian(stream, False), R.big_endian(stream, False)]
+held = sys.getrefcount(stream) - before
+del readers, reader, short
+gc.collect()
+runtime.standin_collect()
+print(json.dumps([seen, ends, held, sys.getrefcount(stream) - before, runtime.standin_live_handles() - at_start]))
+""")
+        seen, ends, held, released, live = found
+        for order, method, value, got, kind, after, little, same in seen:
+            with self.subTest(order=order, method=method, value=value):
+                self.assertEqual([got, kind, after, little, same],
+                                 [value, type(value).__name__, 0xEE, order == "<", True])
+        self.assertEqual(len(seen), 44)
+        self.assertEqual(ends, [["RuntimeError", END_OF_STREAM]] * 3)
+        self.assertEqual([held, released, live], [2, 0, 0])
+
+    def test_a_python_error_left_by_the_stream_callback_fails_the_read(self):
+        found = self.run_child(r"""
+import io
+m = velmora.terrik.common.io
+
+class Raw(io.RawIOBase):
+    def __init__(self, answer):
+        self.answer = answer
+    def readable(self):
+        return True
+    def readinto(self, buffer):
+        return self.answer(buffer)
+
+def refuse(buffer):
+    raise KeyError("no data")
+
+closed = io.BytesIO(b"\x00" * 8)
+reader = m.BinaryDataReader.little_endian(closed, False)
+closed.close()
+refusing = m.BinaryDataReader.big_endian(Raw(refuse), False)
+wrong = m.BinaryDataReader.big_endian(Raw(lambda buffer: "four"), False)
+seen = [outcome(reader.read_int32), outcome(refusing.read_double), outcome(wrong.read_int16),
+        # The reader stays usable once its stream answers again.
+        outcome(m.BinaryDataReader.big_endian(Raw(lambda buffer: 0), False).read_byte)]
+print(json.dumps(seen))
+""")
+        self.assertEqual(found[:2], [["ValueError", "I/O operation on closed file."], ["KeyError", "'no data'"]])
+        self.assertEqual(found[2][0], "TypeError")
+        self.assertEqual(found[3], ["RuntimeError", END_OF_STREAM])
 
 
 if __name__ == "__main__":

@@ -53,8 +53,15 @@ public static class ExchangeHost {
     static void FreePendingArgs() {}
 
     // 0, an unknown or an already freed handle is ignored.
+    // With the interpreter lock held, so the Python objects of the .NET
+    // objects finalized since are released here too.
     static void FreeInstance(long handle) {
-        try { Handles.Free(handle); } catch (Exception e) { Errors.Raise(e); }
+        try {
+            Handles.Free(handle);
+            PythonHold.ReleaseFinalized();
+        } catch (Exception e) {
+            Errors.Raise(e);
+        }
     }
 
     // The boxed form of a value-type handle's value: a new handle to a copy.

@@ -91,6 +91,7 @@ public static unsafe class Python {
     public static IntPtr None() { return getNone == null ? IntPtr.Zero : getNone(); }
     public static void Incref(IntPtr o) { if (incref != null && o != IntPtr.Zero) incref(o); }
     public static void Decref(IntPtr o) { if (decref != null && o != IntPtr.Zero) decref(o); }
+    public static bool ReferencesSet { get { return incref != null && decref != null; } }
 
     // Entry `index` of static sub-table `subTable` (a plain function
     // pointer), or 0 when the table or the entry is not there.

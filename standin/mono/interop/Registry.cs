@@ -115,16 +115,18 @@ public static class Resolver {
     static readonly ActionFn shutdown = Shutdown;
     static readonly FreeFn freeHandle = FreeHandle;
     static readonly NewObjectFn newObject = NewObject;
+    static readonly ActionFn collect = Collect;
 
-    // Writes the entry points into the runtime library's record of five
+    // Writes the entry points into the runtime library's record of six
     // pointers (standin/mono/runtime/mono_runtime.cpp), in this order:
-    // resolve, live handles, shutdown, free handle, new object.
+    // resolve, live handles, shutdown, free handle, new object, collect.
     public static void Bootstrap(IntPtr record) {
         Marshal.WriteIntPtr(record, 0 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(resolve));
         Marshal.WriteIntPtr(record, 1 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(liveHandles));
         Marshal.WriteIntPtr(record, 2 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(shutdown));
         Marshal.WriteIntPtr(record, 3 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(freeHandle));
         Marshal.WriteIntPtr(record, 4 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(newObject));
+        Marshal.WriteIntPtr(record, 5 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(collect));
     }
 
     // The delegate of (interop type, method); Found with *outPointer set,
@@ -151,6 +153,18 @@ public static class Resolver {
             GC.WaitForPendingFinalizers();
         } catch (Exception e) {
             Console.Error.WriteLine("interop assembly: shutdown: " + e);
+        }
+    }
+
+    // Test control, called with the interpreter lock held: a full
+    // collection, and the Python objects of what it finalized released.
+    static void Collect() {
+        try {
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+            PythonHold.ReleaseFinalized();
+        } catch (Exception e) {
+            Console.Error.WriteLine("interop assembly: collect: " + e);
         }
     }
 

@@ -23,9 +23,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,7 @@ struct Entries {
     void (*shutdown)() = nullptr;
     void (*free_handle)(std::int64_t handle) = nullptr;
     std::int64_t (*new_object)(const char* type_name) = nullptr;
+    void (*collect)() = nullptr;
 };
 
 struct Assembly {
@@ -64,11 +67,54 @@ struct State {
     std::map<std::string, Assembly, std::less<>> assemblies;
     // The interop assembly's entries, for the control exports.
     Entries control;
+    // "<.NET type>::<method>" of the delegates reported missing.
+    std::set<std::string, std::less<>> missing;
 };
+
+std::string rule_key(std::string_view type, std::string_view method) {
+    std::string key(type);
+    key.append("::").append(method);
+    return key;
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// VELMORA_STANDIN_MISSING, read once when the library is first used: the
+// comma-separated Type::Method pairs whose delegate is reported missing,
+// as the stand-in runtime reads it.
+void read_missing(State& s) {
+    const char* list = std::getenv("VELMORA_STANDIN_MISSING");
+    if (!list) return;
+    std::string_view rest(list);
+    while (true) {
+        std::size_t at = rest.find(',');
+        std::string_view entry = trim(rest.substr(0, at));
+        if (!entry.empty()) {
+            std::size_t colons = entry.find("::");
+            std::string_view type = colons == std::string_view::npos ? std::string_view() : trim(entry.substr(0, colons));
+            std::string_view method = colons == std::string_view::npos ? std::string_view() : trim(entry.substr(colons + 2));
+            if (type.empty() || method.empty())
+                std::fprintf(stderr, "Mono runtime: ignoring malformed VELMORA_STANDIN_MISSING entry '%.*s'\n",
+                             static_cast<int>(entry.size()), entry.data());
+            else
+                s.missing.insert(rule_key(type, method));
+        }
+        if (at == std::string_view::npos) break;
+        rest.remove_prefix(at + 1);
+    }
+}
 
 State& state() {
     // Never destroyed: exit-time calls must still find it.
-    static State* instance = new State;
+    static State* instance = [] {
+        auto* made = new State;
+        read_missing(*made);
+        return made;
+    }();
     return *instance;
 }
 
@@ -213,8 +259,10 @@ MONO_PLATFORM_API std::int32_t standin_runtime_create_delegate(const char* assem
         void* function = nullptr;
         switch (found->entries.resolve(type_name, method, &function)) {
         case kFound:
+            // A delegate a test declared missing answers as an unknown method.
+            if (!function || s.missing.count(rule_key(type_name, method))) return error::kMethodNotFound;
             *delegate = function;
-            return function ? 0 : error::kMethodNotFound;
+            return 0;
         case kTypeNotFound:
             return error::kTypeNotFound;
         case kMethodNotFound:
@@ -248,7 +296,9 @@ MONO_PLATFORM_API std::int32_t standin_domain_ready(void) {
 
 // Test control (standin/README.md, "The Mono platform"): the number of live
 // handles (-1 before the interop assembly is loaded), the release of a
-// handle as FreeInstance does, and a new object of a .NET type.
+// handle as FreeInstance does, a new object of a .NET type, a collection
+// that releases the Python objects of what it finalized, and the
+// missing-delegate rules.
 MONO_PLATFORM_API std::int64_t standin_live_handles(void) {
     State& s = state();
     return s.control.live_handles ? s.control.live_handles() : -1;
@@ -262,4 +312,19 @@ MONO_PLATFORM_API void standin_free_handle(std::int64_t handle) {
 MONO_PLATFORM_API std::int64_t standin_new_object(const char* type_name) {
     State& s = state();
     return s.control.new_object && type_name ? s.control.new_object(type_name) : 0;
+}
+
+MONO_PLATFORM_API void standin_collect(void) {
+    State& s = state();
+    if (s.control.collect) s.control.collect();
+}
+
+MONO_PLATFORM_API void standin_set_missing(const char* type, const char* method, std::int32_t missing) {
+    if (!type || !method) return;
+    State& s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (missing)
+        s.missing.insert(rule_key(type, method));
+    else
+        s.missing.erase(rule_key(type, method));
 }
