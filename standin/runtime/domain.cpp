@@ -1,13 +1,12 @@
 // The runtime domain: creation from the host's properties, assembly loading
 // from APP_PATHS and delegate lookup, shutdown.  The host library reaches
 // these through dlsym.
+#include "standin/runtime/domain_properties.h"
 #include "standin/runtime/error_codes.h"
 #include "standin/runtime/state.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -15,29 +14,6 @@ namespace {
 
 using standin::Lock;
 using standin::detail::state;
-
-// The five domain properties, each required exactly once.
-constexpr std::array<const char*, 5> kPropertyKeys = {
-    "TRUSTED_PLATFORM_ASSEMBLIES", "APP_PATHS", "APP_NI_PATHS", "NATIVE_DLL_SEARCH_DIRECTORIES",
-    "AppDomainCompatSwitch"};
-
-bool is_regular_file(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::vector<std::string> split_paths(const char* list) {
-    std::vector<std::string> out;
-    std::string_view rest(list);
-    while (true) {
-        std::size_t at = rest.find(';');
-        std::string_view part = rest.substr(0, at);
-        if (!part.empty()) out.emplace_back(part);
-        if (at == std::string_view::npos) break;
-        rest.remove_prefix(at + 1);
-    }
-    return out;
-}
 
 // The loaded assembly of that name, loading it on first use from the first
 // APP_PATHS directory that holds <name>.so.  Sets `result` on failure.
@@ -52,7 +28,7 @@ const standin::detail::Assembly* find_assembly(standin::detail::State& s, const 
         std::string path = directory;
         if (!path.empty() && path.back() != '/') path += '/';
         path.append(name).append(".so");
-        if (!is_regular_file(path)) continue;
+        if (!standin::is_regular_file(path)) continue;
         // The first directory that holds the file decides, loadable or not.
         void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library) {
@@ -102,21 +78,12 @@ std::int32_t standin_runtime_initialize(const char* exe_path, const char* domain
         if (s.domain_ready) return standin::error::kDomainAlreadyRunning;
         if (s.init_result && *s.init_result != 0) return *s.init_result;
         if (!exe_path || !domain_name) return standin::error::kInvalidArgument;
-        if (property_count != static_cast<std::int32_t>(kPropertyKeys.size()) || !keys || !values)
-            return standin::error::kBadProperties;
-        const char* app_paths = nullptr;
-        std::array<bool, kPropertyKeys.size()> seen{};
-        for (std::int32_t i = 0; i < property_count; ++i) {
-            if (!keys[i] || !values[i]) return standin::error::kBadProperties;
-            std::size_t k = 0;
-            while (k < kPropertyKeys.size() && std::strcmp(keys[i], kPropertyKeys[k]) != 0) ++k;
-            if (k == kPropertyKeys.size() || seen[k]) return standin::error::kBadProperties;
-            seen[k] = true;
-            if (k == 1) app_paths = values[i];
-        }
+        std::vector<std::string> app_paths;
+        if (const std::int32_t bad = standin::read_domain_properties(property_count, keys, values, app_paths))
+            return bad;
         s.exe_path = exe_path;
         s.domain_name = domain_name;
-        s.app_paths = split_paths(app_paths);
+        s.app_paths = std::move(app_paths);
         s.domain_ready = true;
         return 0;
     });

@@ -1130,7 +1130,9 @@ def generate_type_entries(e, classes, table_name):
 # ---------------------------------------------------------------------------
 # The stand-in side
 
-def _param_names(params, receiver):
+def param_names(params, receiver):
+    """The stand-in's names of a delegate's parameters: the receiver, then
+    each parameter's (a record word stands for several)."""
     names = ["self"] if receiver else []
     for number, param in enumerate(params):
         names += param.type.standin_names("a%d" % number)
@@ -1287,7 +1289,7 @@ def generate_standin_class(e, cls):
     for overload in cls.constructors:
         bag = ", ".join("{%s, %s}" % (c_string(camel_case(p.keyword)), p.type.standin_bag % ("a%d" % i))
                         for i, p in enumerate(overload.params) if p.type.standin_bag)
-        delegate(overload.delegate, _param_names(overload.params, False),
+        delegate(overload.delegate, param_names(overload.params, False),
                  ["return C::construct(kDotnet, {%s});" % bag], cls)
     for method in cls.methods:
         for overload in method.overloads:
@@ -1299,7 +1301,7 @@ def generate_standin_class(e, cls):
             body += _out_defaults(overload.params)
             body += _default_result(overload.result)
             delegate(overload.delegate,
-                     _param_names(overload.params, not overload.static) + _record_names(overload.result),
+                     param_names(overload.params, not overload.static) + _record_names(overload.result),
                      body, overload.result)
     for prop in cls.properties:
         use = prop.type

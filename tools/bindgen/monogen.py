@@ -197,13 +197,6 @@ def record_param_names(use):
     return []
 
 
-def param_names(params, receiver):
-    names = ["self"] if receiver else []
-    for number, param in enumerate(params):
-        names += param.type.standin_names("a%d" % number)
-    return names
-
-
 def out_defaults(params):
     """Every out value of a call left at zero (and a class's release slot)."""
     lines = []
@@ -248,7 +241,7 @@ def class_delegates(cls):
         out.append(_delegate(name, result, c_params, names, body))
 
     for overload in cls.constructors:
-        names = param_names(overload.params, False)
+        names = classgen.param_names(overload.params, False)
         body = ["var o = new BagObject(Dotnet);"]
         at = 0
         for number, param in enumerate(overload.params):
@@ -266,7 +259,7 @@ def class_delegates(cls):
             body = [] if overload.static else ["Support.Receiver(self);"]
             body += out_defaults(overload.params)
             body += result_lines(overload.result, "null", records)
-            add(overload.delegate, param_names(overload.params, not overload.static) + records, body)
+            add(overload.delegate, classgen.param_names(overload.params, not overload.static) + records, body)
     for prop in cls.properties:
         use = prop.type
         records = record_param_names(use)

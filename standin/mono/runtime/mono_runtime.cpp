@@ -9,6 +9,7 @@
 // on its first use; its Velmora.Interop.Resolver.Bootstrap(record) hands out
 // the resolver and the control functions as C function pointers, which every
 // later call uses (they attach the calling thread to Mono themselves).
+#include "standin/runtime/domain_properties.h"
 #include "standin/runtime/error_codes.h"
 
 #include <mono/jit/jit.h>
@@ -18,9 +19,7 @@
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
-#include <sys/stat.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -118,28 +117,6 @@ State& state() {
     return *instance;
 }
 
-constexpr std::array<const char*, 5> kPropertyKeys = {
-    "TRUSTED_PLATFORM_ASSEMBLIES", "APP_PATHS", "APP_NI_PATHS", "NATIVE_DLL_SEARCH_DIRECTORIES",
-    "AppDomainCompatSwitch"};
-
-bool is_regular_file(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::vector<std::string> split_paths(const char* list) {
-    std::vector<std::string> out;
-    std::string_view rest(list);
-    while (true) {
-        std::size_t at = rest.find(';');
-        std::string_view part = rest.substr(0, at);
-        if (!part.empty()) out.emplace_back(part);
-        if (at == std::string_view::npos) break;
-        rest.remove_prefix(at + 1);
-    }
-    return out;
-}
-
 // Runs Velmora.Interop.Resolver.Bootstrap of a loaded assembly; false when
 // the assembly has no such method or it threw.
 bool bootstrap(MonoAssembly* assembly, Entries& entries) {
@@ -174,7 +151,7 @@ const Assembly* find_assembly(State& s, const char* name, std::int32_t& result) 
         std::string path = directory;
         if (!path.empty() && path.back() != '/') path += '/';
         path.append(name).append(".dll");
-        if (!is_regular_file(path)) continue;
+        if (!standin::is_regular_file(path)) continue;
         // The first directory that holds the file decides, loadable or not.
         mono_thread_attach(s.domain);
         MonoAssembly* assembly = mono_domain_assembly_open(s.domain, path.c_str());
@@ -216,19 +193,10 @@ MONO_PLATFORM_API std::int32_t standin_runtime_initialize(const char* exe_path, 
         // Mono starts once per process: after a shutdown no domain comes back.
         if (s.domain_ready || s.ended) return error::kDomainAlreadyRunning;
         if (!exe_path || !domain_name) return error::kInvalidArgument;
-        if (property_count != static_cast<std::int32_t>(kPropertyKeys.size()) || !keys || !values)
-            return error::kBadProperties;
-        const char* app_paths = nullptr;
-        std::array<bool, kPropertyKeys.size()> seen{};
-        for (std::int32_t i = 0; i < property_count; ++i) {
-            if (!keys[i] || !values[i]) return error::kBadProperties;
-            std::size_t k = 0;
-            while (k < kPropertyKeys.size() && std::strcmp(keys[i], kPropertyKeys[k]) != 0) ++k;
-            if (k == kPropertyKeys.size() || seen[k]) return error::kBadProperties;
-            seen[k] = true;
-            if (k == 1) app_paths = values[i];
-        }
-        s.app_paths = split_paths(app_paths);
+        std::vector<std::string> app_paths;
+        if (const std::int32_t bad = standin::read_domain_properties(property_count, keys, values, app_paths))
+            return bad;
+        s.app_paths = std::move(app_paths);
         // The assemblies the interop assembly refers to are found in the
         // same directories.
         std::string search;
