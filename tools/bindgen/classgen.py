@@ -1130,6 +1130,26 @@ def generate_type_entries(e, classes, table_name):
 # ---------------------------------------------------------------------------
 # The stand-in side
 
+def lattice_interfaces(cls):
+    """The .NET interfaces a described type implements in a stand-in's type
+    lattice: those it declares, then the generic interface its sequence
+    tables read."""
+    dotnets = [dotnet for _, _, dotnet in cls.interfaces]
+    if cls.iterates is not None:
+        # An enumerable of its element: GetEnumerator of the element's
+        # table takes only receivers of that generic interface.
+        enumerable = generic_catalogue.standin_interface_name("Iterable", cls.iterates)
+        if enumerable not in dotnets:
+            dotnets.append(enumerable)
+    if cls.points is not None:
+        # A read-only list of its points: the point code's read-only
+        # list, read-only collection and enumerable tables take it.
+        point_list = generic_catalogue.standin_interface_name("IReadOnlyList", cls.point_code)
+        if point_list not in dotnets:
+            dotnets.append(point_list)
+    return dotnets
+
+
 def param_names(params, receiver):
     """The stand-in's names of a delegate's parameters: the receiver, then
     each parameter's (a record word stands for several)."""
@@ -1185,19 +1205,7 @@ def generate_standin_lattice(e, module, classes, dependencies):
     for code in codes:
         e("        ::standin::generic_types(::velmora::generic::k%s);" % code)
     for cls in ordered_for_lattice(classes):
-        dotnets = [dotnet for _, _, dotnet in cls.interfaces]
-        if cls.iterates is not None:
-            # An enumerable of its element: GetEnumerator of the element's
-            # table takes only receivers of that generic interface.
-            enumerable = generic_catalogue.standin_interface_name("Iterable", cls.iterates)
-            if enumerable not in dotnets:
-                dotnets.append(enumerable)
-        if cls.points is not None:
-            # A read-only list of its points: the point code's read-only
-            # list, read-only collection and enumerable tables take it.
-            point_list = generic_catalogue.standin_interface_name("IReadOnlyList", cls.point_code)
-            if point_list not in dotnets:
-                dotnets.append(point_list)
+        dotnets = lattice_interfaces(cls)
         names = ", ".join(c_string(dotnet) for dotnet in dotnets)
         if cls.kind == "interface":
             e("        ::standin::define_interface(%s, {%s});" % (c_string(cls.dotnet), names))

@@ -11,7 +11,6 @@ a new type word cannot slip through with a guessed width.
 """
 import re
 
-import catalogue as generic_catalogue
 import classgen
 
 # The C types of the delegate forms and their blittable C# counterparts.
@@ -359,15 +358,7 @@ def lattice_entry(entry):
     has them)."""
     if entry.is_enum:
         return (entry.dotnet, "System.Enum", "LatticeKind.Value", [])
-    interfaces = [dotnet for _, _, dotnet in entry.interfaces]
-    if entry.iterates is not None:
-        name = generic_catalogue.standin_interface_name("Iterable", entry.iterates)
-        if name not in interfaces:
-            interfaces.append(name)
-    if entry.points is not None:
-        name = generic_catalogue.standin_interface_name("IReadOnlyList", entry.point_code)
-        if name not in interfaces:
-            interfaces.append(name)
+    interfaces = classgen.lattice_interfaces(entry)
     if entry.kind == "interface":
         return (entry.dotnet, None, "LatticeKind.Interface", interfaces)
     if entry.base is not None:
