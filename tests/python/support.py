@@ -20,6 +20,18 @@ PLATFORM_ROOT = os.environ.get("VELMORA_PLATFORM_ROOT", "")
 RUNTIME_LIBRARY = os.environ.get("VELMORA_RUNTIME_LIBRARY", "")
 HOST_LIBRARY = os.environ.get("VELMORA_HOST_LIBRARY", "")
 
+# The platform the tests run on: the stand-in ("standin"), or the Mono
+# platform when mono_suite.py runs modules of the suite a second time.
+PLATFORM = os.environ.get("VELMORA_TEST_PLATFORM", "standin")
+ON_MONO = PLATFORM == "mono"
+
+
+def standin_only(what):
+    """Skips a test or a test class on the Mono platform: it needs `what` of
+    the stand-in (its journal, its missing or raise rules, its scripted
+    answers), which the C# side does not offer."""
+    return unittest.skipIf(ON_MONO, "needs the stand-in's %s" % what)
+
 
 SANITIZER_MARKERS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
