@@ -68,9 +68,8 @@ public static class Handles {
 
     // 0, an unknown or an already freed handle is ignored (and counted).
     public static void Free(long handle) {
-        if (handle == 0) return;
         lock (Lock) {
-            if (!LiveSet.Remove(handle)) {
+            if (handle == 0 || !LiveSet.Remove(handle)) {
                 ++staleFrees;
                 return;
             }
