@@ -33,6 +33,62 @@ def standin_only(what):
     return unittest.skipIf(ON_MONO, "needs the stand-in's %s" % what)
 
 
+# The controls of the stand-in runtime that the Mono platform's runtime
+# library does not export (it offers the handle counters, the rule reset,
+# the missing rules, standin_new_object, standin_free_handle and
+# standin_collect), by name prefix, and what they are part of.
+MONO_LACKS = (
+    ("standin_journal_", "journal"),
+    ("standin_answer", "scripted answers"),
+    ("standin_clear_answers", "scripted answers"),
+    ("standin_set_raise", "raise rules"),
+    ("standin_raise", "raise rules"),
+    ("standin_generic_", "generic collection controls"),
+    ("standin_read_items", "item callback drivers"),
+    ("standin_call_", "item callback drivers"),
+    ("standin_item_result", "item callback drivers"),
+    ("standin_type_", "type lattice"),
+    ("standin_is_assignable", "type lattice"),
+    ("standin_define_type", "type lattice"),
+    ("standin_new_collection", "collections"),
+    ("standin_set_property", "object properties"),
+    ("standin_set_text", "object texts"),
+)
+
+
+def lacked_control(name):
+    """What of the stand-in a control the Mono platform lacks belongs to."""
+    for prefix, what in MONO_LACKS:
+        if name.startswith(prefix):
+            return what
+    return "control %s" % name
+
+
+def skip_on_mono(what):
+    """Ends the running test (or its class or module set-up) as skipped on
+    the Mono platform: it needs `what` of the stand-in."""
+    if ON_MONO:
+        raise unittest.SkipTest("needs the stand-in's %s, which the Mono platform does not offer" % what)
+
+
+class _Runtime(ctypes.PyDLL):
+    """The runtime library.  On the Mono platform, using a control that its
+    runtime library does not export skips the test that uses it (clearing
+    the journal does nothing there: a test skips when it reads it)."""
+
+    def __getattr__(self, name):
+        try:
+            return ctypes.PyDLL.__getattr__(self, name)
+        except AttributeError:
+            if ON_MONO and name == "standin_journal_clear":
+                # Nothing to clear: reading the journal skips the test.
+                return lambda: None
+            if ON_MONO and name.startswith("standin_"):
+                raise unittest.SkipTest("needs the stand-in's %s (%s), which the Mono platform does not offer"
+                                        % (lacked_control(name), name))
+            raise
+
+
 SANITIZER_MARKERS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 
 
@@ -223,8 +279,9 @@ def import_with_failing_step(step, imported='"imported"'):
 def standin_runtime():
     """The stand-in runtime's test API, with the interpreter lock held
     during calls (its functions may call back into Python).  The handle
-    counters and the rule reset are declared; tests declare the rest."""
-    runtime = ctypes.PyDLL(RUNTIME_LIBRARY)
+    counters and the rule reset are declared (both platforms offer them);
+    tests declare the rest."""
+    runtime = _Runtime(RUNTIME_LIBRARY)
     runtime.standin_live_handles.restype = ctypes.c_int64
     runtime.standin_live_handles.argtypes = []
     runtime.standin_stale_frees.restype = ctypes.c_int64
@@ -294,6 +351,7 @@ class Answers(object):
     refused answer raises ValueError with the stand-in's reason."""
 
     def __init__(self, runtime=None):
+        skip_on_mono("scripted answers")
         self.runtime = declare(runtime or standin_runtime(), ANSWER_PROTOTYPES)
 
     def queue(self, dotnet, delegate, kind, value=None):
@@ -338,9 +396,14 @@ def call_list_record(runtime, member, obj, handle=0, index=0, entry=AXIS_LIST_EN
     return result, ""
 
 def declare(runtime, prototypes=CLASS_TEST_PROTOTYPES):
-    """Declares result and argument types of stand-in API functions."""
+    """Declares result and argument types of stand-in API functions.  On
+    the Mono platform a function that its runtime library lacks is left
+    out: a test that calls it is skipped then."""
     for name, restype, argtypes in prototypes:
-        function = getattr(runtime, name)
+        try:
+            function = getattr(runtime, name)
+        except unittest.SkipTest:
+            continue
         function.restype = restype
         function.argtypes = argtypes
     return runtime
@@ -353,6 +416,7 @@ class Journal(object):
     HASH_CALL = re.compile(r"^Velmora\.Plexor\.Interop\.ObjectHost::GetHashOf(Obj|Stc)\((\d+)\)$")
 
     def __init__(self, runtime):
+        skip_on_mono("journal")
         self.runtime = runtime
 
     def entries(self):
@@ -384,6 +448,7 @@ class Journal(object):
 
 
 _journal = None
+_class_runtime = None
 
 
 def package_modules():
@@ -391,7 +456,15 @@ def package_modules():
     stand-in runtime): the globals of the class test modules."""
     import velmora.terrik
     from velmora import mirrant
-    return velmora.terrik, velmora.terrik._plexor._interop, mirrant, class_journal().runtime
+    return velmora.terrik, velmora.terrik._plexor._interop, mirrant, class_runtime()
+
+
+def class_runtime():
+    """The process's stand-in runtime with the class tests' API declared."""
+    global _class_runtime
+    if _class_runtime is None:
+        _class_runtime = declare(standin_runtime())
+    return _class_runtime
 
 
 def array_list_wrapper():
@@ -421,7 +494,7 @@ def class_journal():
     """The process's Journal over a declared stand-in runtime."""
     global _journal
     if _journal is None:
-        _journal = Journal(declare(standin_runtime()))
+        _journal = Journal(class_runtime())
     return _journal
 
 
@@ -624,3 +697,15 @@ class HandleBalance(unittest.TestCase):
 
     def tearDown(self):
         self.standin.standin_reset_rules()
+
+    def run(self, result=None):
+        kept = set(vars(self))
+        try:
+            return super(HandleBalance, self).run(result)
+        finally:
+            if ON_MONO:
+                # A test that its setUp skipped (it reached a control the
+                # Mono platform lacks) had no tearDown: what setUp kept on
+                # the test goes now, before the class counts its handles.
+                for name in set(vars(self)) - kept:
+                    delattr(self, name)

@@ -68,9 +68,8 @@ public static class Handles {
 
     // 0, an unknown or an already freed handle is ignored (and counted).
     public static void Free(long handle) {
-        if (handle == 0) return;
         lock (Lock) {
-            if (!LiveSet.Remove(handle)) {
+            if (handle == 0 || !LiveSet.Remove(handle)) {
                 ++staleFrees;
                 return;
             }
@@ -87,9 +86,15 @@ public static class Handles {
     }
 }
 
+// An object whose members the generated defaults keep in a property bag:
+// a BagObject, or a hand-written class for the members it does not compute.
+public interface IPropertyBag {
+    Dictionary<string, object> Properties { get; }
+}
+
 // The default object of a generated class: its .NET full type name and a
 // property bag.
-public class BagObject {
+public class BagObject : IPropertyBag {
     public BagObject(string typeName) {
         TypeName = typeName;
         Properties = new Dictionary<string, object>(StringComparer.Ordinal);

@@ -116,10 +116,12 @@ public static class Resolver {
     static readonly FreeFn freeHandle = FreeHandle;
     static readonly NewObjectFn newObject = NewObject;
     static readonly ActionFn collect = Collect;
+    static readonly CountFn staleFrees = () => Handles.StaleFrees;
 
-    // Writes the entry points into the runtime library's record of six
+    // Writes the entry points into the runtime library's record of seven
     // pointers (standin/mono/runtime/mono_runtime.cpp), in this order:
-    // resolve, live handles, shutdown, free handle, new object, collect.
+    // resolve, live handles, shutdown, free handle, new object, collect,
+    // stale frees.
     public static void Bootstrap(IntPtr record) {
         Marshal.WriteIntPtr(record, 0 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(resolve));
         Marshal.WriteIntPtr(record, 1 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(liveHandles));
@@ -127,6 +129,7 @@ public static class Resolver {
         Marshal.WriteIntPtr(record, 3 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(freeHandle));
         Marshal.WriteIntPtr(record, 4 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(newObject));
         Marshal.WriteIntPtr(record, 5 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(collect));
+        Marshal.WriteIntPtr(record, 6 * IntPtr.Size, Marshal.GetFunctionPointerForDelegate(staleFrees));
     }
 
     // The delegate of (interop type, method); Found with *outPointer set,

@@ -50,6 +50,7 @@ struct Entries {
     void (*free_handle)(std::int64_t handle) = nullptr;
     std::int64_t (*new_object)(const char* type_name) = nullptr;
     void (*collect)() = nullptr;
+    std::int64_t (*stale_frees)() = nullptr;
 };
 
 struct Assembly {
@@ -263,13 +264,19 @@ MONO_PLATFORM_API std::int32_t standin_domain_ready(void) {
 }
 
 // Test control (standin/README.md, "The Mono platform"): the number of live
-// handles (-1 before the interop assembly is loaded), the release of a
+// handles and of ignored frees (-1 before the interop assembly is loaded),
+// the release of a
 // handle as FreeInstance does, a new object of a .NET type, a collection
 // that releases the Python objects of what it finalized, and the
 // missing-delegate rules.
 MONO_PLATFORM_API std::int64_t standin_live_handles(void) {
     State& s = state();
     return s.control.live_handles ? s.control.live_handles() : -1;
+}
+
+MONO_PLATFORM_API std::int64_t standin_stale_frees(void) {
+    State& s = state();
+    return s.control.stale_frees ? s.control.stale_frees() : -1;
 }
 
 MONO_PLATFORM_API void standin_free_handle(std::int64_t handle) {
@@ -295,6 +302,15 @@ MONO_PLATFORM_API void standin_set_missing(const char* type, const char* method,
         s.missing.insert(rule_key(type, method));
     else
         s.missing.erase(rule_key(type, method));
+}
+
+// Removes every missing-delegate rule, those of VELMORA_STANDIN_MISSING
+// included, as the stand-in's reset does (this platform has no raise rules
+// or scripted answers).
+MONO_PLATFORM_API void standin_reset_rules(void) {
+    State& s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    s.missing.clear();
 }
 
 // Test control of the generic collections (standin/mono/interop/TestControl.cs):
