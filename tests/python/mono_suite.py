@@ -15,6 +15,8 @@ import unittest
 
 # The test modules that run on both platforms.
 MODULES = [
+    "test_generic_iteration",
+    "test_generic_lists",
 ]
 
 
