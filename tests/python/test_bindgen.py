@@ -241,10 +241,12 @@ class GeneratorTest(GeneratorCase):
                                  os.path.join("bindings", "things", "things_forms.h"),
                                  # the C# delegates of the Mono platform
                                  os.path.join("standin", "mono", "things_things.cs"),
-                                 # the generic catalogue's records and the C#
-                                 # delegates' helpers, made on every run
+                                 # the generic catalogue's records, the C#
+                                 # delegates' helpers and the C# interop
+                                 # tables, made on every run
                                  os.path.join("generic", "generic_catalogue.h"),
-                                 os.path.join("standin", "mono", "delegate_support.cs")]))
+                                 os.path.join("standin", "mono", "delegate_support.cs"),
+                                 os.path.join("standin", "mono", "interop_tables.cs")]))
         self.assertFalse(os.path.exists(self.out))
         # The build compiles what --list names: a run writes exactly those.
         code, _, err = self.run_generator(MODULE + ENUM)
@@ -2267,6 +2269,7 @@ class MonoDelegatesTest(GeneratorCase):
         code, out, err = self.run_generator(MODULE + ENUM, "--list", "--only", self.path)
         self.assertEqual(code, 0, err)
         self.assertNotIn("delegate_support.cs", out)
+        self.assertNotIn("interop_tables.cs", out)
         self.assertIn("things_things.cs", out)
 
     def test_every_kind_and_word_compiles(self):

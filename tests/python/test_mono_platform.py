@@ -264,7 +264,7 @@ print(json.dumps(seen))
                           "are not in the build)")
         self.assertEqual(found, [1.0, 2.0, 5.0, 2.0, 2,
                                  "Velmora.Terrik.Geometries.Point", True, True, False, True,
-                                 "", "bytearray(b'')", 0])
+                                 "POINT (5 2)", "bytearray(b'')", 0])
 
     def test_a_missing_host_delegate_fails_the_start_up_with_the_binding_text(self):
         found = self.run_child(r"""
