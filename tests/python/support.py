@@ -579,6 +579,13 @@ def generic_wrapper(generic_type, handle):
     name = runtime.standin_type_name_of(handle)
     if name is None:
         raise ValueError("%r is not a live handle" % (handle,))
+    if ON_MONO:
+        # The collections of the Mono platform are real .NET collections,
+        # none an ArrayList: a type that reinterprets takes the handle itself.
+        result = generic_type._reinterpret_obj(mirrant.Object(handle))
+        if result is None:
+            raise TypeError("%s is not a %s" % (name.decode(), generic_type.__name__))
+        return result
     if runtime.standin_is_assignable(name, b"System.Array") == 1:
         vehicle_type = interop._ArrayWrapper
     elif runtime.standin_is_assignable(name, b"System.Collections.ReadOnlyCollectionBase") == 1:

@@ -470,22 +470,24 @@ public static unsafe class Support {
         return o;
     }
 
-    public static BagObject Bag(long self) {
+    // The property bag of a BagObject, or of a hand-written object for the
+    // members it leaves to the defaults.
+    public static Dictionary<string, object> Bag(long self) {
         object o = Receiver(self);
-        BagObject bag = o as BagObject;
+        IPropertyBag bag = o as IPropertyBag;
         if (bag == null)
             throw new InvalidOperationException("no property bag on a " + o.GetType().FullName);
-        return bag;
+        return bag.Properties;
     }
 
     // A property never set reads as null (the zero value of its type).
     public static object Read(long self, string name) {
         object v;
-        return Bag(self).Properties.TryGetValue(name, out v) ? v : null;
+        return Bag(self).TryGetValue(name, out v) ? v : null;
     }
 
     public static void Write(long self, string name, object value) {
-        Bag(self).Properties[name] = value;
+        Bag(self)[name] = value;
     }
 
     // --- arguments

@@ -86,9 +86,15 @@ public static class Handles {
     }
 }
 
+// An object whose members the generated defaults keep in a property bag:
+// a BagObject, or a hand-written class for the members it does not compute.
+public interface IPropertyBag {
+    Dictionary<string, object> Properties { get; }
+}
+
 // The default object of a generated class: its .NET full type name and a
 // property bag.
-public class BagObject {
+public class BagObject : IPropertyBag {
     public BagObject(string typeName) {
         TypeName = typeName;
         Properties = new Dictionary<string, object>(StringComparer.Ordinal);
