@@ -20,6 +20,7 @@ MODULES = [
     "test_common_streams.ConstructorTest.test_a_buffered_python_stream_whose_read_returns_the_wrong_type",
     "test_geometry_point",
     "test_host_binding",
+    "test_host_callbacks",
 ]
 
 
