@@ -11,12 +11,15 @@ Three kinds of child, --runs of each, the best (shortest) kept:
 - import: the plain import.  It also counts the classes (types other than
   enumerations) and the enumerations found by walking the package's modules.
 - start-up: the same import stopped at the end of its host step: the
-  stand-in reports the last delegate the host step binds
+  runtime library reports the last delegate the host step binds
   (ObjectHost::Dispose) missing, so the import fails there with its -1007
   ImportError.  This is what the import spends before it makes any type:
   finding and loading the extension module, the interned strings, the
-  siblings and their capsules, the stand-in runtime's start and the host's
+  siblings and their capsules, the runtime's start and the host's
   delegates.
+
+--platform mono runs the children on the Mono platform instead of the
+stand-in (both read the missing-delegate rule from the environment).
 - enumerations: the plain import with `enum.IntEnum` and `enum.IntFlag`
   replaced by a function that calls the real one and notes when the call
   starts and ends.  The call in between is CPython's own functional call,
@@ -39,6 +42,8 @@ to the classes.
 import argparse
 import subprocess
 import sys
+
+import platforms
 
 # Targets printed beside the figures (not enforced).
 CLASS_TARGET_US = 12.0
@@ -145,7 +150,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=10, help="fresh interpreters of each kind (default 10)")
     parser.add_argument("--quick", action="store_true", help="3 runs of each kind: a rough look")
+    platforms.add_argument(parser)
     arguments = parser.parse_args()
+    label = platforms.select(arguments.platform)
     runs = 3 if arguments.quick else arguments.runs
     if runs < 1:
         parser.error("--runs must be at least 1")
@@ -169,8 +176,8 @@ def main():
         return "met" if value <= target else "MISSED"
 
     print()
-    print("import of velmora.terrik, best of %d fresh interpreters (Python %s)"
-          % (runs, sys.version.split()[0]))
+    print("import of velmora.terrik on %s, best of %d fresh interpreters (Python %s)"
+          % (label, runs, sys.version.split()[0]))
     print("  import time          %8.2f ms   (spread %.2f .. %.2f ms)"
           % (best_import / 1e6, best_import / 1e6, max(imports) / 1e6))
     print("  classes              %8d" % classes)

@@ -15,6 +15,8 @@ import subprocess
 import sys
 import timeit
 
+import platforms
+
 # (label, statement, bare-delegate operation of point_floor._delegate_loop)
 CASES = [
     ("property get  p.x", "p.x", "get"),
@@ -36,6 +38,7 @@ def parse_arguments():
     parser.add_argument("--batch", type=int, default=1000, help="calls per timed run (default 1000)")
     parser.add_argument("--repeat", type=int, default=300, help="timed runs per case and binding, best kept (default 300)")
     parser.add_argument("--quick", action="store_true", help="30 runs per case and binding: a rough look")
+    platforms.add_argument(parser)
     arguments = parser.parse_args()
     if arguments.quick:
         arguments.repeat = 30
@@ -92,8 +95,10 @@ def verdict(ratio, target):
 
 def run_benchmark(arguments, bindings, floor, clear_journal):
     names = [name for name, _ in bindings]
-    print("ns per call, best of %d runs of %d calls each, the stand-in's journal off (Python %s)" % (
-        arguments.repeat, arguments.batch, sys.version.split()[0]))
+    print("ns per call on %s, best of %d runs of %d calls each%s (Python %s)" % (
+        platforms.LABELS[arguments.platform], arguments.repeat, arguments.batch,
+        ", the stand-in's journal off" if arguments.platform == "standin" else "",
+        sys.version.split()[0]))
     print()
     header = "%-36s" % "operation" + "".join("%11s" % name for name in names) + "%11s" % "delegate"
     print(header + "   velmora/floor          velmora/pybind11")
@@ -112,16 +117,21 @@ def run_benchmark(arguments, bindings, floor, clear_journal):
             else "%5.2f" % to_floor
         print(row + "   %-22s %s" % (floor_text, verdict(to_pybind11, PYBIND11_TARGET)))
     print()
-    print("delegate: the bare stand-in delegate(s) called in a C loop, no Python: the stand-in's")
-    print("own work (its handle table and the object's property bag; the journal is off while")
-    print("timing), part of all three columns alike.")
+    if arguments.platform == "mono":
+        print("delegate: the bare C# delegate(s) called in a C loop, no Python: the Mono platform's")
+        print("own work (the native-to-managed transition, the GCHandle table and the C# point),")
+        print("part of all three columns alike.")
+    else:
+        print("delegate: the bare stand-in delegate(s) called in a C loop, no Python: the stand-in's")
+        print("own work (its handle table and the object's property bag; the journal is off while")
+        print("timing), part of all three columns alike.")
 
 
 # "import time:   self |   cumulative | <indent>package"
 IMPORT_LINE = re.compile(r"^import time:\s*(\d+)\s*\|\s*(\d+)\s*\|(\s*)(\S+)\s*$")
 
 
-def import_time(runs=5):
+def import_time(platform, runs=5):
     """The -X importtime lines of velmora.terrik in a fresh interpreter (best run)."""
     print()
     if sys.version_info < (3, 7):
@@ -146,7 +156,8 @@ def import_time(runs=5):
     if best is None:
         print("import time: no line for velmora.terrik")
         return
-    print("import time of velmora.terrik, best of %d fresh interpreters (-X importtime, us):" % runs)
+    print("import time of velmora.terrik on %s, best of %d fresh interpreters (-X importtime, us):"
+          % (platforms.LABELS[platform], runs))
     print("import time: self [us] | cumulative | imported package")
     for line in best[1]:
         print(line)
@@ -156,23 +167,29 @@ def import_time(runs=5):
 def main():
     arguments = parse_arguments()
     sys.path.insert(0, arguments.modules)
-    import velmora.terrik  # starts the stand-in runtime and the interop assembly
+    platforms.select(arguments.platform)
+    import velmora.terrik  # starts the platform's runtime and the interop assembly
     Point = velmora.terrik.geometries.Point
     import point_floor
     import point_pybind11
 
     runtime = ctypes.PyDLL(os.environ["VELMORA_RUNTIME_LIBRARY"])
-    runtime.standin_journal_clear.restype = None
-    runtime.standin_journal_clear.argtypes = []
-
-    runtime.standin_journal_enable.restype = None
-    runtime.standin_journal_enable.argtypes = [ctypes.c_int32]
+    if arguments.platform == "standin":
+        runtime.standin_journal_clear.restype = None
+        runtime.standin_journal_clear.argtypes = []
+        runtime.standin_journal_enable.restype = None
+        runtime.standin_journal_enable.argtypes = [ctypes.c_int32]
+        clear_journal = runtime.standin_journal_clear
+    else:
+        # The Mono platform keeps no journal.
+        clear_journal = lambda: None
 
     bindings = [("velmora", Point), ("floor", point_floor.Point), ("pybind11", point_pybind11.Point)]
     check_same_answers(bindings)
-    runtime.standin_journal_enable(0)
-    run_benchmark(arguments, bindings, point_floor, runtime.standin_journal_clear)
-    import_time()
+    if arguments.platform == "standin":
+        runtime.standin_journal_enable(0)
+    run_benchmark(arguments, bindings, point_floor, clear_journal)
+    import_time(arguments.platform)
 
 
 if __name__ == "__main__":

@@ -53,6 +53,11 @@ MONO_LACKS = (
     ("standin_new_collection", "collections"),
     ("standin_set_property", "object properties"),
     ("standin_set_text", "object texts"),
+    ("standin_new_stream", ".NET streams"),
+    ("standin_stream_contents", ".NET streams"),
+    ("standin_is_disposed", "disposal record"),
+    ("standin_format_pending", "callback drivers"),
+    ("standin_build_", "callback drivers"),
 )
 
 
@@ -61,7 +66,7 @@ def lacked_control(name):
     for prefix, what in MONO_LACKS:
         if name.startswith(prefix):
             return what
-    return "control %s" % name
+    return "controls"
 
 
 def skip_on_mono(what):

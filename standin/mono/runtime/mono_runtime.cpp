@@ -355,3 +355,33 @@ MONO_PLATFORM_API const char* standin_type_name_of(std::int64_t handle) {
     auto fn = test_control<const char* (*)(std::int64_t)>("TypeNameOf");
     return fn ? fn(handle) : nullptr;
 }
+
+// Test control of the module's callbacks (standin/mono/interop/CallbackControl.cs),
+// the stand-in runtime's controls of the same names: a .NET exception through
+// the exception callback, the pending error taken by the error catcher (-1
+// when none), and objects made by the builders (null before the assembly
+// is loaded or when the builder failed).
+MONO_PLATFORM_API void standin_raise(const char* exception_type, const char* message) {
+    auto fn = test_control<void (*)(const char*, const char*)>("Raise");
+    if (fn) fn(exception_type, message);
+}
+
+MONO_PLATFORM_API std::int32_t standin_format_pending(char* buffer, std::int32_t capacity) {
+    auto fn = test_control<std::int32_t (*)(char*, std::int32_t)>("FormatPending");
+    return fn ? fn(buffer, capacity) : -2;
+}
+
+MONO_PLATFORM_API void* standin_build_str(const char16_t* data, std::int32_t length) {
+    auto fn = test_control<void* (*)(const char16_t*, std::int32_t)>("BuildStr");
+    return fn ? fn(data, length) : nullptr;
+}
+
+MONO_PLATFORM_API void* standin_build_str_unraisable(const char16_t* data, std::int32_t length) {
+    auto fn = test_control<void* (*)(const char16_t*, std::int32_t)>("BuildStrUnraisable");
+    return fn ? fn(data, length) : nullptr;
+}
+
+MONO_PLATFORM_API void* standin_build_bytes(const std::uint8_t* data, std::int32_t length) {
+    auto fn = test_control<void* (*)(const std::uint8_t*, std::int32_t)>("BuildBytes");
+    return fn ? fn(data, length) : nullptr;
+}
