@@ -15,6 +15,10 @@ import unittest
 
 # The test modules that run on both platforms.
 MODULES = [
+    "test_geometry_base",
+    "test_geometry_lines",
+    "test_geometry_point",
+    "test_geometry_wkt",
 ]
 
 

@@ -503,15 +503,18 @@ class SharedMembersTest(support.HandleBalance):
 
     def test_properties(self):
         g = geometries
-        for receiver, table in self.receivers():
+        # Geometry.null is an empty geometry of no type; the interface
+        # wrapper's object is the point (0 0).
+        for (receiver, table), empty, kind in zip(self.receivers(), (True, False),
+                                                  (g.GeometryType.NULL, g.GeometryType.POINT)):
             h = handle_of(receiver)
-            for name, dotnet, expected in (("is_empty", "IsEmpty", False),
+            for name, dotnet, expected in (("is_empty", "IsEmpty", empty),
                                            ("is_simple", "IsSimple", False),
                                            ("is_valid", "IsValid", False),
                                            ("has_m", "HasM", False), ("has_z", "HasZ", False),
                                            ("has_curve_geometry", "HasCurveGeometry", False),
                                            ("dimension", "Dimension", g.GeometryDimension.POINT),
-                                           ("geometry_type", "GeometryType", g.GeometryType.NULL)):
+                                           ("geometry_type", "GeometryType", kind)):
                 with self.subTest(table=table, property=name):
                     self.check(lambda: getattr(receiver, name), table,
                                "get_%s(%d)" % (dotnet, h), lambda r: self.assertIs(r, expected))

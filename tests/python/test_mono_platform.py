@@ -198,8 +198,9 @@ print(json.dumps([seen, version, runtime.standin_live_handles() - at_start]))
                              "Handle 987654321 is not a live handle."],
             ["RuntimeError", "Proxy error(System.ArgumentException): "
                              "Handle %d is not a System.Type." % handle],
+            # In the text .NET gives it, not Mono's own form ("...\nParameter name: type").
             ["RuntimeError", "Proxy error(System.ArgumentNullException): "
-                             "Value cannot be null.\nParameter name: type"],
+                             "Value cannot be null. (Parameter 'type')"],
             ["RuntimeError", "Proxy error(System.ArgumentException): "
                              "Handle %d is not a value-type handle." % handle],
             # The object is still usable after the failures.
@@ -250,8 +251,8 @@ other = Point(1.0, 2.0)
 seen = [point.x, point.y]
 point.x = 5.0
 seen += [point.x, point.y, runtime.standin_live_handles() - at_start]
-# The object services of the BagObject behind it, and the str and bytes
-# defaults of its Geometry base made through the module's builders.
+# The object services of the C# Point behind it, its well-known text and
+# the bytes default of its Geometry base made through the module's builders.
 seen += [str(point), hash(point) == hash(point), point == point, point == other, point != other,
          point.as_text(), repr(point.as_binary())]
 del point, other
@@ -264,7 +265,7 @@ print(json.dumps(seen))
                           "are not in the build)")
         self.assertEqual(found, [1.0, 2.0, 5.0, 2.0, 2,
                                  "Velmora.Terrik.Geometries.Point", True, True, False, True,
-                                 "", "bytearray(b'')", 0])
+                                 "POINT (5 2)", "bytearray(b'')", 0])
 
     def test_a_missing_host_delegate_fails_the_start_up_with_the_binding_text(self):
         found = self.run_child(r"""
