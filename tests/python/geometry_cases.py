@@ -36,7 +36,7 @@ def geometries():
 
 
 def runtime():
-    return support.class_journal().runtime
+    return support.class_runtime()
 
 
 def parse(text):
@@ -83,7 +83,8 @@ class PointCase(support.HandleBalance):
 
     def setUp(self):
         self.point = geometries().Point(1.0, 2.0)
-        self.handle = handle_of(self.point)
+        # The handle is read from the journal, which the Mono platform lacks.
+        self.handle = None if support.ON_MONO else handle_of(self.point)
         runtime().standin_journal_clear()
 
     def tearDown(self):

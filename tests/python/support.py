@@ -53,6 +53,11 @@ MONO_LACKS = (
     ("standin_new_collection", "collections"),
     ("standin_set_property", "object properties"),
     ("standin_set_text", "object texts"),
+    ("standin_new_stream", ".NET streams"),
+    ("standin_stream_contents", ".NET streams"),
+    ("standin_is_disposed", "disposal record"),
+    ("standin_format_pending", "callback drivers"),
+    ("standin_build_", "callback drivers"),
 )
 
 
@@ -61,7 +66,7 @@ def lacked_control(name):
     for prefix, what in MONO_LACKS:
         if name.startswith(prefix):
             return what
-    return "control %s" % name
+    return "controls"
 
 
 def skip_on_mono(what):
@@ -574,6 +579,13 @@ def generic_wrapper(generic_type, handle):
     name = runtime.standin_type_name_of(handle)
     if name is None:
         raise ValueError("%r is not a live handle" % (handle,))
+    if ON_MONO:
+        # The collections of the Mono platform are real .NET collections,
+        # none an ArrayList: a type that reinterprets takes the handle itself.
+        result = generic_type._reinterpret_obj(mirrant.Object(handle))
+        if result is None:
+            raise TypeError("%s is not a %s" % (name.decode(), generic_type.__name__))
+        return result
     if runtime.standin_is_assignable(name, b"System.Array") == 1:
         vehicle_type = interop._ArrayWrapper
     elif runtime.standin_is_assignable(name, b"System.Collections.ReadOnlyCollectionBase") == 1:

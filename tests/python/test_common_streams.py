@@ -245,6 +245,8 @@ class ConstructorTest(unittest.TestCase):
             for make in (common.io.BomStream, common.io.BufferingReadStream,
                          lambda s: common.io.BinaryDataReader.little_endian(s, False).read_int32()):
                 with self.subTest(text=text, make=make):
+                    if make in (common.io.BomStream, common.io.BufferingReadStream):
+                        support.skip_on_mono("%s behaviour" % make.__name__)
                     with self.assertRaises(error) as caught:
                         make(Answers(answer))
                     self.assertTrue(str(caught.exception).startswith(text), caught.exception)

@@ -377,6 +377,7 @@ class PointMembersTest(PointCase):
             with self.assertRaises(AttributeError):
                 setattr(self.point, name, 0)
 
+    @support.standin_only("journal and object properties")
     def test_enumeration_properties_give_members(self):
         g = geometries
         self.assertIs(self.point.dimension, g.GeometryDimension.POINT)
@@ -442,7 +443,7 @@ class IPointWrapperTest(support.HandleBalance):
     def setUp(self):
         self.point = geometries.Point(1.0, 2.0)
         self.ipoint = as_ipoint(self.point)
-        self.handle = handle_of(self.ipoint)
+        self.handle = None if support.ON_MONO else handle_of(self.ipoint)
         runtime.standin_journal_clear()
 
     def tearDown(self):

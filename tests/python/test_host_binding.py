@@ -4,6 +4,7 @@ scenario runs in a fresh interpreter."""
 import unittest
 
 import hostenv
+import support
 from hostenv import ASSEMBLY, EXCHANGE_HOST, OBJECT_HOST
 
 EXCHANGE_ORDER = [
@@ -132,6 +133,7 @@ class ObjectHostFailure(unittest.TestCase):
         self.assertEqual(methods(hostenv.delegate_requests(run.log, EXCHANGE_HOST)), EXCHANGE_ORDER * 2, run)
 
 
+@support.standin_only("raise rules")
 class ErrorsRaisedWhileRegistering(unittest.TestCase):
     def test_error_raised_by_the_net_side_fails_the_start(self):
         for method in ("InitServices", "SetPyStaticCallbacks"):

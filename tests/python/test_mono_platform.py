@@ -251,8 +251,8 @@ other = Point(1.0, 2.0)
 seen = [point.x, point.y]
 point.x = 5.0
 seen += [point.x, point.y, runtime.standin_live_handles() - at_start]
-# The object services of the C# Point behind it, its well-known text and
-# the bytes default of its Geometry base made through the module's builders.
+# The object services of the C# point behind it, its well-known text and
+# the bytes default of its Geometry base, made through the module's builders.
 seen += [str(point), hash(point) == hash(point), point == point, point == other, point != other,
          point.as_text(), repr(point.as_binary())]
 del point, other

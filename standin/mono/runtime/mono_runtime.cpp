@@ -312,3 +312,76 @@ MONO_PLATFORM_API void standin_reset_rules(void) {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.missing.clear();
 }
+
+// Test control of the generic collections (standin/mono/interop/TestControl.cs):
+// delegates of the interop type Velmora.Interop.TestControl, asked from the
+// interop assembly at each call; before the assembly is loaded each answers
+// its failure value (0, -1 or null).
+namespace {
+
+template <class Fn>
+Fn test_control(const char* method) {
+    State& s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    void* function = nullptr;
+    if (!s.control.resolve || s.control.resolve("Velmora.Interop.TestControl", method, &function) != kFound)
+        return nullptr;
+    return reinterpret_cast<Fn>(function);
+}
+
+}  // namespace
+
+MONO_PLATFORM_API std::int64_t standin_generic_new(const char* code, std::int32_t shape) {
+    auto fn = test_control<std::int64_t (*)(const char*, std::int32_t)>("GenericNew");
+    return fn ? fn(code, shape) : 0;
+}
+
+MONO_PLATFORM_API std::int32_t standin_generic_add_int(std::int64_t handle, std::int64_t value) {
+    auto fn = test_control<std::int32_t (*)(std::int64_t, std::int64_t)>("GenericAddInt");
+    return fn ? fn(handle, value) : -1;
+}
+
+MONO_PLATFORM_API std::int32_t standin_generic_add_object(std::int64_t handle, std::int64_t element) {
+    auto fn = test_control<std::int32_t (*)(std::int64_t, std::int64_t)>("GenericAddObject");
+    return fn ? fn(handle, element) : -1;
+}
+
+MONO_PLATFORM_API std::int32_t standin_generic_count(std::int64_t handle) {
+    auto fn = test_control<std::int32_t (*)(std::int64_t)>("GenericCount");
+    return fn ? fn(handle) : -1;
+}
+
+MONO_PLATFORM_API const char* standin_type_name_of(std::int64_t handle) {
+    auto fn = test_control<const char* (*)(std::int64_t)>("TypeNameOf");
+    return fn ? fn(handle) : nullptr;
+}
+
+// Test control of the module's callbacks (standin/mono/interop/CallbackControl.cs),
+// the stand-in runtime's controls of the same names: a .NET exception through
+// the exception callback, the pending error taken by the error catcher (-1
+// when none), and objects made by the builders (null before the assembly
+// is loaded or when the builder failed).
+MONO_PLATFORM_API void standin_raise(const char* exception_type, const char* message) {
+    auto fn = test_control<void (*)(const char*, const char*)>("Raise");
+    if (fn) fn(exception_type, message);
+}
+
+MONO_PLATFORM_API std::int32_t standin_format_pending(char* buffer, std::int32_t capacity) {
+    auto fn = test_control<std::int32_t (*)(char*, std::int32_t)>("FormatPending");
+    return fn ? fn(buffer, capacity) : -2;
+}
+
+MONO_PLATFORM_API void* standin_build_str(const char16_t* data, std::int32_t length) {
+    auto fn = test_control<void* (*)(const char16_t*, std::int32_t)>("BuildStr");
+    return fn ? fn(data, length) : nullptr;
+}
+
+MONO_PLATFORM_API void* standin_build_str_unraisable(const char16_t* data, std::int32_t length) {
+    auto fn = test_control<void* (*)(const char16_t*, std::int32_t)>("BuildStrUnraisable");
+    return fn ? fn(data, length) : nullptr;
+}
+
+MONO_PLATFORM_API void* standin_build_bytes(const std::uint8_t* data, std::int32_t length) {
+    auto fn = test_control<void* (*)(const std::uint8_t*, std::int32_t)>("BuildBytes");
+    return fn ? fn(data, length) : nullptr;
+}
