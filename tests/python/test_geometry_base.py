@@ -634,8 +634,8 @@ class CastingTest(PointCase):
 
     def test_casts_wrap_as_the_declared_type(self):
         h = self.handle
-        for cls, table, operand in ((geometries.Geometry, GEOMETRY, "%d" % h),
-                                    (geometries.IGeometry, IGEOMETRY, "{0,%d}" % h)):
+        for cls, table, operand in ((geometries.Geometry, GEOMETRY, "%d"),
+                                    (geometries.IGeometry, IGEOMETRY, "{0,%d}")):
             with self.subTest(cls=cls):
                 runtime.standin_journal_clear()
                 cast = cls._cast_to(self.point)
@@ -647,8 +647,8 @@ class CastingTest(PointCase):
                 self.assertIs(type(again.value), cls)
                 self.assertIs(cls._is_assignable(self.point), True)
                 self.assertEqual(calls_to(table), ["btp_CastTo({0,%d}, ptr)" % h,
-                                                   "btp_CastAs(%s, ptr)" % operand,
-                                                   "btp_IsAssignable(%s)" % operand])
+                                                   "btp_CastAs(%s, ptr)" % (operand % h),
+                                                   "btp_IsAssignable(%s)" % (operand % h)])
                 del cast, again
 
     def test_none_and_foreign_operands(self):
