@@ -198,8 +198,9 @@ print(json.dumps([seen, version, runtime.standin_live_handles() - at_start]))
                              "Handle 987654321 is not a live handle."],
             ["RuntimeError", "Proxy error(System.ArgumentException): "
                              "Handle %d is not a System.Type." % handle],
+            # In the text .NET gives it, not Mono's own form ("...\nParameter name: type").
             ["RuntimeError", "Proxy error(System.ArgumentNullException): "
-                             "Value cannot be null.\nParameter name: type"],
+                             "Value cannot be null. (Parameter 'type')"],
             ["RuntimeError", "Proxy error(System.ArgumentException): "
                              "Handle %d is not a value-type handle." % handle],
             # The object is still usable after the failures.
