@@ -20,6 +20,7 @@ MODULES = [
     "test_common_streams.ConstructorTest.test_a_buffered_python_stream_whose_read_returns_the_wrong_type",
     "test_generic_iteration",
     "test_generic_lists",
+    "test_generic_module",
     "test_geometry_base",
     "test_geometry_lines",
     "test_geometry_point",

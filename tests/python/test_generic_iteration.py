@@ -3,6 +3,7 @@ stand-in's generic collections: the elements of each element kind, the end
 of an iteration, failures of the enumerator, `with`, and the casting
 members of both kinds.  Every test class gives back every handle it made."""
 import ctypes
+import os
 import gc
 import math
 import sys
@@ -636,6 +637,33 @@ class BothPlatformsTest(support.HandleBalance):
                         call()
                     self.assertTrue(str(caught.exception).startswith("Proxy error(System.NullReferenceException)"),
                                     caught.exception)
+
+
+
+class DisposableTableTest(unittest.TestCase):
+    """The disposable interop table failed: the iterators of int32 and of
+    points are unusable, chained to its binding text, on either platform."""
+
+    def test_a_failed_disposable_table_fails_both_iterator_types(self):
+        disposable = "Velmora.Plexor.Interop.SiApiDisposable"
+        result = support.run_fresh("""
+import sys
+sys.path.insert(0, %r)
+import support
+import velmora.terrik
+from velmora.terrik import geometries
+g = velmora.terrik._plexor._generic
+line = geometries.LineString([geometries.Point(1.0, 2.0)])
+for call in (g._IterWrapper_A4A29720._type_of, g._IterWrapper_D47525FD._type_of, lambda: iter(line)):
+    try:
+        call()
+    except TypeError as error:
+        print("%%s | %%r" %% (error, error.__cause__))
+""" % os.path.dirname(os.path.abspath(__file__)), env={"VELMORA_STANDIN_MISSING": disposable + "::btp_CastAs"})
+        self.assertEqual(result.returncode, 0, result)
+        self.assertEqual(result.stdout.splitlines(), [
+            "one or more refereced type is not initialized | TypeError(%r)"
+            % (support.MISSING_FORMAT % (disposable, "btp_CastAs"),)] * 3)
 
 
 if __name__ == "__main__":
