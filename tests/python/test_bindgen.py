@@ -2141,7 +2141,10 @@ namespace Velmora.Interop {
     public static readonly List<Exception> Raised = new List<Exception>();
     public static void Raise(Exception e) { Raised.Add(e); }
   }
-  public class BagObject {
+  public interface IPropertyBag {
+    Dictionary<string, object> Properties { get; }
+  }
+  public class BagObject : IPropertyBag {
     public BagObject(string typeName) { TypeName = typeName; Properties = new Dictionary<string, object>(); }
     public string TypeName { get; private set; }
     public Dictionary<string, object> Properties { get; private set; }

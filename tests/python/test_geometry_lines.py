@@ -299,6 +299,14 @@ class ConstructionTest(LineCase):
             self.assertIn(str(caught.exception), ("can't build IPoint value from 'int'",
                                                   "can't build IPoint value from '%s.LineString'" % MODULE))
 
+    def test_an_error_of_the_iterable_fails_the_construction(self):
+        def failing():
+            yield geometries.Point(1.0, 1.0)
+            raise ValueError("no more points")
+        with self.assertRaises(ValueError) as caught:
+            geometries.LineString(failing())
+        self.assertEqual(str(caught.exception), "no more points")
+
     def test_a_null_enumerable_reaches_dotnet(self):
         with self.assertRaises(RuntimeError) as caught:
             geometries.LineString(None)
