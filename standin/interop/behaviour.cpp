@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kPoint = ::standin::names::Geometries::Point;
 constexpr const char* kGeometry = ::standin::names::Geometries::Geometry;
 constexpr const char* kCoordinate = ::standin::names::Common::Coordinate;
+// GeometryType.POINT.
+constexpr std::int64_t kPointType = 2;
 
 ObjectRef object_of_arg(const HandleArg* arg) {
     if (!arg || (arg->kind != 0 && arg->kind != 1) || arg->value == 0) return nullptr;
@@ -119,7 +121,56 @@ double geometry_distance_to(ClrHandle self, const HandleArg* other) {
 
 // Geometry.Null: a new, empty Velmora.Terrik.Geometries.Geometry.
 void geometry_null(InterfaceResult* out) {
-    C::fill_interface(standin::new_object(standin::find_type(kGeometry)), out);
+    ObjectRef object = standin::new_object(standin::find_type(kGeometry));
+    standin::set_property(object, "IsEmpty", true);
+    C::fill_interface(object, out);
+}
+
+// Points: of GeometryType.POINT, empty until made with coordinates; a Z or M
+// given to the constructor sets HasZ or HasM.
+ClrHandle point_new() { return C::construct(kPoint, {{"GeometryType", kPointType}, {"IsEmpty", true}}); }
+ClrHandle point_new_xy(double x, double y) {
+    return C::construct(kPoint, {{"X", x}, {"Y", y}, {"GeometryType", kPointType}, {"IsEmpty", false}});
+}
+ClrHandle point_new_xyz(double x, double y, double z) {
+    return C::construct(kPoint, {{"X", x}, {"Y", y}, {"Z", z}, {"HasZ", true}, {"GeometryType", kPointType},
+                                 {"IsEmpty", false}});
+}
+ClrHandle point_new_xyzm(double x, double y, double z, double m) {
+    return C::construct(kPoint, {{"X", x}, {"Y", y}, {"Z", z}, {"M", m}, {"HasZ", true}, {"HasM", true},
+                                 {"GeometryType", kPointType}, {"IsEmpty", false}});
+}
+
+// A new point with the other's coordinates and flags; null:
+// ArgumentNullException.
+ClrHandle point_copy(const HandleArg* other) {
+    ObjectRef source = object_of_arg(other);
+    if (!source) {
+        if (other && (other->kind == 0 || other->kind == 1) && other->value != 0) {
+            standin::raise_invalid_handle(static_cast<ClrHandle>(other->value));
+        } else {
+            standin::raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'other')");
+        }
+        return 0;
+    }
+    ObjectRef copy = standin::new_object(standin::find_type(kPoint));
+    {
+        standin::Lock lock(standin::runtime_mutex());
+        copy->properties = source->properties;
+    }
+    standin::set_property(copy, "GeometryType", kPointType);
+    return standin::new_handle(copy);
+}
+
+// The coordinates go; the flags stay.
+void point_set_empty(ClrHandle self) {
+    ObjectRef object = standin::receiver(self);
+    if (!object) return;
+    {
+        standin::Lock lock(standin::runtime_mutex());
+        for (const char* name : {"X", "Y", "Z", "M"}) object->properties.erase(name);
+    }
+    standin::set_property(object, "IsEmpty", true);
 }
 
 // X, Y, Z and M equal.

@@ -17,6 +17,18 @@ NUMERIC = "numeric argument expected, got '%s'"
 # A .NET Boolean parameter is one byte, 0 or 1.
 TRUE_BYTE = "1"
 
+# The geometry classes whose .NET behaviour the Mono platform's C# side
+# computes; the others are its generated defaults there, which parse and
+# write no geometry.
+MONO_GEOMETRIES = ("Point", "LineString", "LinearRing")
+
+
+def skip_unless_computed_on_mono(test, name):
+    """Skips the running test or subtest on the Mono platform when it needs
+    the geometry class `name`, which the C# side does not compute."""
+    if support.ON_MONO and name not in MONO_GEOMETRIES:
+        test.skipTest("the Mono platform's C# side computes no %s (only %s)" % (name, ", ".join(MONO_GEOMETRIES)))
+
 
 def geometries():
     import velmora.terrik

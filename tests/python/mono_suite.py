@@ -18,7 +18,13 @@ MODULES = [
     "test_common_binary_data",
     # The reader over a buffered Python stream whose read() answers nonsense.
     "test_common_streams.ConstructorTest.test_a_buffered_python_stream_whose_read_returns_the_wrong_type",
+    "test_generic_iteration",
+    "test_generic_lists",
+    "test_generic_module",
+    "test_geometry_base",
+    "test_geometry_lines",
     "test_geometry_point",
+    "test_geometry_wkt",
     "test_host_binding",
     "test_host_callbacks",
 ]

@@ -569,9 +569,11 @@ def generic_wrapper(generic_type, handle):
     `_interop._ArrListWrapper` (enumerables and lists, which the stand-in
     derives from ArrayList) or `_interop._RoColBaseWrapper` (the read-only
     shapes, derived from ReadOnlyCollectionBase); `generic_type._cast_to`
-    then asks the .NET side about the object.  The wrapper holds a handle of its own: the one given
-    is released here, so keep another (support.handle_of of the result) to
-    fill the collection later."""
+    then asks the .NET side about the object.  On the Mono platform, whose
+    collections are real .NET ones, the handle goes straight to
+    `generic_type._reinterpret_obj` (a list type's).  The wrapper holds a
+    handle of its own: the one given is released here, so keep another
+    (support.handle_of of the result) to fill the collection later."""
     import velmora.terrik
     from velmora import mirrant
     interop = velmora.terrik._plexor._interop

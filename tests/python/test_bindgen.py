@@ -241,10 +241,12 @@ class GeneratorTest(GeneratorCase):
                                  os.path.join("bindings", "things", "things_forms.h"),
                                  # the C# delegates of the Mono platform
                                  os.path.join("standin", "mono", "things_things.cs"),
-                                 # the generic catalogue's records and the C#
-                                 # delegates' helpers, made on every run
+                                 # the generic catalogue's records, the C#
+                                 # delegates' helpers and the C# interop
+                                 # tables, made on every run
                                  os.path.join("generic", "generic_catalogue.h"),
-                                 os.path.join("standin", "mono", "delegate_support.cs")]))
+                                 os.path.join("standin", "mono", "delegate_support.cs"),
+                                 os.path.join("standin", "mono", "interop_tables.cs")]))
         self.assertFalse(os.path.exists(self.out))
         # The build compiles what --list names: a run writes exactly those.
         code, _, err = self.run_generator(MODULE + ENUM)
@@ -2141,7 +2143,10 @@ namespace Velmora.Interop {
     public static readonly List<Exception> Raised = new List<Exception>();
     public static void Raise(Exception e) { Raised.Add(e); }
   }
-  public class BagObject {
+  public interface IPropertyBag {
+    Dictionary<string, object> Properties { get; }
+  }
+  public class BagObject : IPropertyBag {
     public BagObject(string typeName) { TypeName = typeName; Properties = new Dictionary<string, object>(); }
     public string TypeName { get; private set; }
     public Dictionary<string, object> Properties { get; private set; }
@@ -2264,6 +2269,7 @@ class MonoDelegatesTest(GeneratorCase):
         code, out, err = self.run_generator(MODULE + ENUM, "--list", "--only", self.path)
         self.assertEqual(code, 0, err)
         self.assertNotIn("delegate_support.cs", out)
+        self.assertNotIn("interop_tables.cs", out)
         self.assertIn("things_things.cs", out)
 
     def test_every_kind_and_word_compiles(self):
@@ -2274,6 +2280,31 @@ class MonoDelegatesTest(GeneratorCase):
                 code, _, err = self.run_generator(text)
                 self.assertEqual(code, 0, err)
                 self.compile_cs({})
+
+    def test_the_disposable_and_stream_tables_have_the_forms_the_module_binds(self):
+        code, _, err = self.run_generator(MODULE)
+        self.assertEqual(code, 0, err)
+        assembly = self.compile_cs({"Signatures.cs": SIGNATURES}, target="exe")
+        disposable, stream = "Velmora.Plexor.Interop.SiApiDisposable", "Velmora.Plexor.Interop.SiApiStream"
+        text = self.run_assembly(assembly, disposable, stream)
+        self.assertNotIn("no native entry", text)
+        tables = {}
+        for line in text.splitlines():
+            if line.startswith("type "):
+                current = tables.setdefault(line[5:], [])
+            else:
+                current.append(line)
+        # The type operations take a HandleArg, btp_ReInterpretObj a bare
+        # handle; a boolean is one byte, a data pointer a void*.
+        type_operations = ["btp_IsAssignable Byte(HandleArg*)", "btp_TypeOf Int32(Int64*)",
+                           "btp_CastTo Int32(HandleArg*, Int64*)"]
+        self.assertEqual(tables[disposable], type_operations + ["btp_CastAs Int32(HandleArg*, Int64*)"])
+        self.assertEqual(tables[stream], [
+            "CanRead Byte(Int64)", "CanSeek Byte(Int64)", "CanWrite Byte(Int64)",
+            "Length Int64(Int64)", "Position Int64(Int64)", "Close Void(Int64)", "Flush Void(Int64)",
+            "Read Int32(Int64, Void*, Int32)", "Seek Int64(Int64, Int64, Int32)",
+            "SetLength Int64(Int64, Int32, Int64)", "Write Void(Int64, Void*, Int32)",
+        ] + type_operations + ["btp_ReInterpretObj Int32(Int64, Int64*)", "btp_CastAs Int32(HandleArg*, Int64*)"])
 
     def test_point_ipoint_and_an_enumeration_have_the_forms_of_their_tables(self):
         # The real descriptions, every one of them compiled.
@@ -2481,6 +2512,23 @@ public static unsafe class Calls {
             "item 0 2.5", "item past the end 2", "item unchecked past the end 0 raised ArgumentOutOfRangeException",
             "set item 0 9",
         ])
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_the_generators_c_forms_are_the_aliases_of_the_c_interface(self):
+        # The forms the C# side is written from (the enumerations' and the
+        # interop tables'), each the very type of its alias.
+        bindgen, _ = generator_modules()
+        lines = ["#include <type_traits>", "#include \"velmora/clr_abi.h\""]
+        for name, form in sorted(bindgen.C_FORMS.items()):
+            lines.append("static_assert(std::is_same_v<%s, %s (*)(%s)>, \"%s\");"
+                         % (form.alias, form.result, ", ".join(t for t, _ in form.params), name))
+        lines.append("int main() { return 0; }")
+        source = os.path.join(self.directory, "forms.cpp")
+        with open(source, "w") as handle:
+            handle.write("\n".join(lines) + "\n")
+        code, text = run_quiet([os.environ.get("CXX", "c++"), "-std=c++20", "-fsyntax-only", "-I",
+                                os.path.join(ROOT, "interface"), source])
+        self.assertEqual(code, 0, text[:4000])
 
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_the_records_have_the_layout_of_the_c_interface(self):

@@ -3,6 +3,7 @@ stand-in's generic collections: the elements of each element kind, the end
 of an iteration, failures of the enumerator, `with`, and the casting
 members of both kinds.  Every test class gives back every handle it made."""
 import ctypes
+import os
 import gc
 import math
 import sys
@@ -137,6 +138,14 @@ def clear_journal():
     runtime.standin_journal_clear()
 
 
+# The classes below that iterate collections of other element codes than
+# int32 and IPoint (or reach them through an enumerable of IGeometry) run on
+# the stand-in alone: the Mono platform's collections of those codes are
+# the List<int> and the points of a line.
+OTHER_CODES = "generic collections of other element codes than int32 and IPoint"
+
+
+@support.standin_only(OTHER_CODES)
 class ElementTest(support.HandleBalance):
 
     def test_numbers(self):
@@ -295,6 +304,7 @@ class ElementTest(support.HandleBalance):
                 self.assertEqual([(c.x, c.y) for c in coordinates], [(7.0, 8.0)] * 2)
 
 
+@support.standin_only(OTHER_CODES)
 class IterationTest(support.HandleBalance):
 
     def test_the_end_is_asked_again_every_time(self):
@@ -404,6 +414,7 @@ class IterationTest(support.HandleBalance):
             self.assertTrue(str(caught.exception).startswith(null_reference), caught.exception)
 
 
+@support.standin_only(OTHER_CODES)
 class CastingTest(support.HandleBalance):
 
     CODE = "62BB5C86"
@@ -514,6 +525,145 @@ class CastingTest(support.HandleBalance):
                 self.assertEqual(str(caught.exception),
                                  "Proxy error(System.InvalidOperationException): %s" % delegate)
             runtime.standin_reset_rules()
+
+
+def int32_list(values):
+    """A _ListWrapper_A4A29720 over a new .NET list of int32 (on the Mono
+    platform a List<int>)."""
+    handle = fill(new_collection("A4A29720", support.GENERIC_LIST), values)
+    return support.generic_wrapper(generic._ListWrapper_A4A29720, handle)
+
+
+def line(*pairs):
+    return geometries.LineString([geometries.Point(float(x), float(y)) for x, y in pairs])
+
+
+class BothPlatformsTest(support.HandleBalance):
+    """Iterators of int32 (a list's) and of IPoint (a line's) on either
+    platform: the elements, the end, a collection changed under its
+    iterator, `with`, and the iterator types' casting members."""
+
+    def cases(self):
+        """(iterator type, a new iterable, the elements it yields as
+        comparable values, a change of the iterable)."""
+        return [
+            (generic._IterWrapper_A4A29720, lambda: int32_list([-2 ** 31, 0, 2 ** 31 - 1]),
+             lambda e: e, [-2 ** 31, 0, 2 ** 31 - 1], lambda s: s.append(5)),
+            (generic._IterWrapper_D47525FD, lambda: line((1, 2), (3, -4.5), (0, 0)),
+             lambda p: (type(p), p.x, p.y),
+             [(geometries.Point, 1.0, 2.0), (geometries.Point, 3.0, -4.5), (geometries.Point, 0.0, 0.0)],
+             lambda s: s.add_point(9.0, 9.0)),
+        ]
+
+    def test_the_elements_and_the_end_asked_again(self):
+        for iterator_type, make, plain, expected, _ in self.cases():
+            with self.subTest(iterator=iterator_type.__name__):
+                it = iter(make())
+                self.assertIs(type(it), iterator_type)
+                self.assertIs(iter(it), it)
+                self.assertEqual([plain(e) for e in it], expected)
+                for _ in range(3):
+                    with self.assertRaises(StopIteration) as caught:
+                        next(it)
+                    self.assertEqual(caught.exception.args, ())
+
+    def test_two_iterators_are_independent(self):
+        for iterator_type, make, plain, expected, _ in self.cases():
+            with self.subTest(iterator=iterator_type.__name__):
+                iterable = make()
+                first, second = iter(iterable), iter(iterable)
+                # (Whether the two are equal is the enumerators' Equals:
+                # .NET's list enumerators are values, equal at one position.)
+                self.assertIsNot(first, second)
+                self.assertEqual(plain(next(first)), expected[0])
+                self.assertEqual([plain(e) for e in second], expected)
+                self.assertEqual([plain(e) for e in first], expected[1:])
+
+    def test_a_change_under_the_iterator_fails_each_step(self):
+        for iterator_type, make, plain, expected, change in self.cases():
+            with self.subTest(iterator=iterator_type.__name__):
+                iterable = make()
+                it = iter(iterable)
+                self.assertEqual(plain(next(it)), expected[0])
+                change(iterable)
+                for _ in range(2):
+                    with self.assertRaises(RuntimeError) as caught:
+                        next(it)
+                    self.assertTrue(str(caught.exception).startswith(
+                        "Proxy error(System.InvalidOperationException): Collection was modified"), caught.exception)
+
+    def test_with_disposes_and_does_not_swallow(self):
+        for iterator_type, make, plain, expected, _ in self.cases():
+            with self.subTest(iterator=iterator_type.__name__):
+                it = iter(make())
+                with self.assertRaises(ValueError):
+                    with it as entered:
+                        self.assertIs(entered, it)
+                        self.assertEqual(plain(next(entered)), expected[0])
+                        raise ValueError("inside the block")
+                # The handle is kept: the enumerator is asked as before.
+                self.assertEqual([plain(e) for e in it], expected[1:])
+                self.assertIsNone(it.__exit__(None, None, None))
+
+    def test_casting_members(self):
+        for iterator_type, make, plain, expected, _ in self.cases():
+            with self.subTest(iterator=iterator_type.__name__):
+                iterable = make()
+                it = iter(iterable)
+                for member in (iterator_type._cast_to, iterator_type._cast_as):
+                    result = member(it)
+                    self.assertEqual(result.status, 1)
+                    self.assertIs(type(result.value), iterator_type)
+                    self.assertIsNot(result.value, it)
+                    self.assertEqual(result.value, it)
+                self.assertIs(iterator_type._is_assignable(it), True)
+                # The collection itself is no enumerator.
+                self.assertIs(iterator_type._is_assignable(iterable), False)
+                self.assertEqual(iterator_type._cast_as(iterable).status, 0)
+                with self.assertRaises(RuntimeError) as caught:
+                    iterator_type._cast_to(iterable)
+                self.assertTrue(str(caught.exception).startswith("Proxy error(System.InvalidCastException)"))
+                result = iterator_type._cast_to(None)
+                self.assertEqual((result.status, result.value), (1, None))
+                self.assertIsInstance(iterator_type._type_of(), mirrant.Type)
+                self.assertIsInstance(it.get_type(), mirrant.Type)
+
+    def test_an_iterator_made_by_new_alone_fails_cleanly(self):
+        for iterator_type, _, _, _, _ in self.cases():
+            with self.subTest(iterator=iterator_type.__name__):
+                it = iterator_type.__new__(iterator_type)
+                for call in (lambda: next(it), lambda: it.__exit__(None, None, None), it.get_type):
+                    with self.assertRaises(RuntimeError) as caught:
+                        call()
+                    self.assertTrue(str(caught.exception).startswith("Proxy error(System.NullReferenceException)"),
+                                    caught.exception)
+
+
+
+class DisposableTableTest(unittest.TestCase):
+    """The disposable interop table failed: the iterators of int32 and of
+    points are unusable, chained to its binding text, on either platform."""
+
+    def test_a_failed_disposable_table_fails_both_iterator_types(self):
+        disposable = "Velmora.Plexor.Interop.SiApiDisposable"
+        result = support.run_fresh("""
+import sys
+sys.path.insert(0, %r)
+import support
+import velmora.terrik
+from velmora.terrik import geometries
+g = velmora.terrik._plexor._generic
+line = geometries.LineString([geometries.Point(1.0, 2.0)])
+for call in (g._IterWrapper_A4A29720._type_of, g._IterWrapper_D47525FD._type_of, lambda: iter(line)):
+    try:
+        call()
+    except TypeError as error:
+        print("%%s | %%r" %% (error, error.__cause__))
+""" % os.path.dirname(os.path.abspath(__file__)), env={"VELMORA_STANDIN_MISSING": disposable + "::btp_CastAs"})
+        self.assertEqual(result.returncode, 0, result)
+        self.assertEqual(result.stdout.splitlines(), [
+            "one or more refereced type is not initialized | TypeError(%r)"
+            % (support.MISSING_FORMAT % (disposable, "btp_CastAs"),)] * 3)
 
 
 if __name__ == "__main__":

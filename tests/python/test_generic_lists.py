@@ -27,6 +27,19 @@ LINESTRING = "D2951F4F"
 EDGE = "FD95F768"
 
 
+# What a test needs of the stand-in when it runs on the Mono platform, whose
+# only generic list is a real List<int> (the int32 code).
+OTHER_CODES = "lists of other element codes than int32"
+RAISE_RULES = "raise rules"
+
+
+def int32_alone_on_mono(test, code):
+    """Skips the running subtest of another code than int32 on the Mono
+    platform."""
+    if support.ON_MONO and code != INT32:
+        test.skipTest("needs the stand-in's " + OTHER_CODES)
+
+
 def setUpModule():
     global g, common, runtime
     import velmora.terrik
@@ -296,15 +309,19 @@ class ListsOfEveryKind(Comparison):
     def test_int32_list_answers_as_a_python_list(self):
         self.check_same(INT32, SAME_AS_LIST + ORDERING)
 
+    @support.standin_only(OTHER_CODES)
     def test_str_list_answers_as_a_python_list(self):
         self.check_same(STR, SAME_AS_LIST + ORDERING)
 
+    @support.standin_only(OTHER_CODES)
     def test_coordinate_list_answers_as_a_python_list(self):
         self.check_same(COORDINATE, SAME_AS_LIST)
 
+    @support.standin_only(OTHER_CODES)
     def test_null_elements_of_an_unbound_class_answer_as_a_python_list_of_none(self):
         self.check_same(LINESTRING, SAME_AS_LIST)
 
+    @support.standin_only("lists that decline bulk operations")
     def test_bulk_operations_declined_by_dotnet_answer_the_same(self):
         # The stand-in declines SqInplaceConcat and MpSetItems on these
         # lists: the wrappers then go item by item.
@@ -315,43 +332,50 @@ class ListsOfEveryKind(Comparison):
 
     def test_the_wrappers_own_answers(self):
         for code in (INT32, STR, COORDINATE, LINESTRING):
-            self.check_answers(code)
+            with self.subTest(code=code):
+                int32_alone_on_mono(self, code)
+                self.check_answers(code)
 
     def test_sort_answers_for_str_and_int32(self):
         for code in (INT32, STR):
-            values = pool(code)
-            wrapper = new_wrapper(self.wrapper_type(code), code, [values[5], values[0], values[3]])
-            wrapper.sort(None, True)
-            self.assertEqual(list(wrapper), sorted([values[5], values[0], values[3]], reverse=True))
-            # Any object's truth value orders.
-            wrapper.sort(reverse=[])
-            self.assertEqual(list(wrapper), sorted([values[5], values[0], values[3]]))
-            wrapper.sort(reverse=[0])
-            self.assertEqual(list(wrapper), sorted([values[5], values[0], values[3]], reverse=True))
-            # Wrappers have no order of their own.
-            with self.assertRaises(TypeError):
-                wrapper < wrapper
+            with self.subTest(code=code):
+                int32_alone_on_mono(self, code)
+                values = pool(code)
+                wrapper = new_wrapper(self.wrapper_type(code), code, [values[5], values[0], values[3]])
+                wrapper.sort(None, True)
+                self.assertEqual(list(wrapper), sorted([values[5], values[0], values[3]], reverse=True))
+                # Any object's truth value orders.
+                wrapper.sort(reverse=[])
+                self.assertEqual(list(wrapper), sorted([values[5], values[0], values[3]]))
+                wrapper.sort(reverse=[0])
+                self.assertEqual(list(wrapper), sorted([values[5], values[0], values[3]], reverse=True))
+                # Wrappers have no order of their own.
+                with self.assertRaises(TypeError):
+                    wrapper < wrapper
 
     def test_elements_the_converter_refuses(self):
         for code, text in REFUSALS.items():
-            values = pool(code)
-            wrapper = new_wrapper(self.wrapper_type(code), code, values[:2])
-            for op in (lambda s: s.append(object()), lambda s: object() in s, lambda s: s.count(object()),
-                       lambda s: s.insert(0, object()), lambda s: set_item(s, 0, object()),
-                       lambda s: s.extend([values[2], object(), values[3]]), lambda s: s.index(object()),
-                       lambda s: s.remove(object())):
-                with self.subTest(code=code):
-                    self.assertEqual(outcome(lambda s, v: op(s), wrapper, values), ("raised", "TypeError", text))
-            # extend stops at the refused item; what came before it stays.
-            self.assertEqual(plain(list(wrapper)), plain(values[:3]))
+            with self.subTest(element=code):
+                int32_alone_on_mono(self, code)
+                values = pool(code)
+                wrapper = new_wrapper(self.wrapper_type(code), code, values[:2])
+                for op in (lambda s: s.append(object()), lambda s: object() in s, lambda s: s.count(object()),
+                           lambda s: s.insert(0, object()), lambda s: set_item(s, 0, object()),
+                           lambda s: s.extend([values[2], object(), values[3]]), lambda s: s.index(object()),
+                           lambda s: s.remove(object())):
+                    with self.subTest(code=code):
+                        self.assertEqual(outcome(lambda s, v: op(s), wrapper, values), ("raised", "TypeError", text))
+                # extend stops at the refused item; what came before it stays.
+                self.assertEqual(plain(list(wrapper)), plain(values[:3]))
 
     def test_none_is_an_element_only_of_strings_and_classes(self):
         refused = {INT32: "integer argument expected, got 'NoneType'",
                    COORDINATE: "can't build Coordinate value from 'NoneType'"}
         for code in (INT32, STR, COORDINATE, LINESTRING):
-            values = pool(code)
-            wrapper = new_wrapper(self.wrapper_type(code), code, values[:1])
             with self.subTest(code=code):
+                int32_alone_on_mono(self, code)
+                values = pool(code)
+                wrapper = new_wrapper(self.wrapper_type(code), code, values[:1])
                 if code in refused:
                     self.assertEqual(outcome(lambda s, v: s.append(None), wrapper, values),
                                      ("raised", "TypeError", refused[code]))
@@ -398,6 +422,7 @@ class ListsOfEveryKind(Comparison):
                 self.assertEqual("SqSetItemNoChek" in calls, decline)
 
 
+@support.standin_only("nested lists of Coordinate lists (the Mono platform has List<int> alone)")
 class NestedLists(support.HandleBalance):
     def coordinates(self, *pairs):
         return [common.Coordinate(x, y) for x, y in pairs]
@@ -431,6 +456,7 @@ class NestedLists(support.HandleBalance):
         self.assertEqual(len(nested), 0)
 
 
+@support.standin_only("list interface of strings (the Mono platform has List<int> alone)")
 class ListInterface(Comparison):
     def wrapper_type(self, code):
         return g._IListWrapper_CBE911FC
@@ -456,6 +482,7 @@ class ListInterface(Comparison):
         self.assertEqual(list(wrapper), ["a", "e"])
 
 
+@support.standin_only("collection interface of edges (the Mono platform has List<int> alone)")
 class CollectionInterface(support.HandleBalance):
     """Edges are not bound yet: the collection holds null edges only."""
 
@@ -525,6 +552,7 @@ class Failures(unittest.TestCase):
             self.assertIn("Method 'SqSetItemNoChek' not found", line)
             self.assertTrue(line.endswith("| cause: None"), line)
 
+    @support.standin_only(OTHER_CODES)
     def test_a_list_interface_whose_collection_table_failed(self):
         lines = self.run_child("""
         show(lambda: wrap("_IListWrapper_CBE911FC", "CBE911FC"))
@@ -534,6 +562,7 @@ class Failures(unittest.TestCase):
                                             "TypeError(\"While initializing the host for the "
                                             "'Velmora.Plexor.Generic.SiApiCntCollection_CBE911FC"), lines[0])
 
+    @support.standin_only(RAISE_RULES)
     def test_subscripts_read_the_length_first_for_every_key(self):
         lines = self.run_child("""
         handle = rt.standin_generic_new(b"A4A29720", 1)
@@ -547,6 +576,7 @@ class Failures(unittest.TestCase):
                                         "System.InvalidOperationException:no count"})
         self.assertEqual(lines, ["RuntimeError Proxy error(System.InvalidOperationException): no count | cause: None"] * 9)
 
+    @support.standin_only(RAISE_RULES + " and " + OTHER_CODES)
     def test_an_edge_enumeration_that_ends_early_with_an_error(self):
         # Fewer edges than the length said: ValueError takes the place of the
         # enumerator's error for copy(), * and +; with as many as it said
@@ -567,6 +597,7 @@ class Failures(unittest.TestCase):
         moved = "RuntimeError Proxy error(System.InvalidOperationException): moved | cause: None"
         self.assertEqual(lines, ["ValueError argument must be iterable or sequence | cause: None"] * 7 + [moved] * 7)
 
+    @support.standin_only(RAISE_RULES)
     def test_dotnet_exceptions_leave_the_list_as_it_was(self):
         lines = self.run_child("""
         handle = rt.standin_generic_new(b"A4A29720", 1)

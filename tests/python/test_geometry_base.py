@@ -503,15 +503,18 @@ class SharedMembersTest(support.HandleBalance):
 
     def test_properties(self):
         g = geometries
-        for receiver, table in self.receivers():
+        # Geometry.null is an empty geometry of no type; the interface
+        # wrapper's object is the point (0 0).
+        for (receiver, table), empty, kind in zip(self.receivers(), (True, False),
+                                                  (g.GeometryType.NULL, g.GeometryType.POINT)):
             h = handle_of(receiver)
-            for name, dotnet, expected in (("is_empty", "IsEmpty", False),
+            for name, dotnet, expected in (("is_empty", "IsEmpty", empty),
                                            ("is_simple", "IsSimple", False),
                                            ("is_valid", "IsValid", False),
                                            ("has_m", "HasM", False), ("has_z", "HasZ", False),
                                            ("has_curve_geometry", "HasCurveGeometry", False),
                                            ("dimension", "Dimension", g.GeometryDimension.POINT),
-                                           ("geometry_type", "GeometryType", g.GeometryType.NULL)):
+                                           ("geometry_type", "GeometryType", kind)):
                 with self.subTest(table=table, property=name):
                     self.check(lambda: getattr(receiver, name), table,
                                "get_%s(%d)" % (dotnet, h), lambda r: self.assertIs(r, expected))
@@ -631,8 +634,8 @@ class CastingTest(PointCase):
 
     def test_casts_wrap_as_the_declared_type(self):
         h = self.handle
-        for cls, table, operand in ((geometries.Geometry, GEOMETRY, "%d" % h),
-                                    (geometries.IGeometry, IGEOMETRY, "{0,%d}" % h)):
+        for cls, table, operand in ((geometries.Geometry, GEOMETRY, "%d"),
+                                    (geometries.IGeometry, IGEOMETRY, "{0,%d}")):
             with self.subTest(cls=cls):
                 runtime.standin_journal_clear()
                 cast = cls._cast_to(self.point)
@@ -644,8 +647,8 @@ class CastingTest(PointCase):
                 self.assertIs(type(again.value), cls)
                 self.assertIs(cls._is_assignable(self.point), True)
                 self.assertEqual(calls_to(table), ["btp_CastTo({0,%d}, ptr)" % h,
-                                                   "btp_CastAs(%s, ptr)" % operand,
-                                                   "btp_IsAssignable(%s)" % operand])
+                                                   "btp_CastAs(%s, ptr)" % (operand % h),
+                                                   "btp_IsAssignable(%s)" % (operand % h)])
                 del cast, again
 
     def test_none_and_foreign_operands(self):

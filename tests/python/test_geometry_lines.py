@@ -645,16 +645,19 @@ class FailedTablesTest(unittest.TestCase):
         return [line.split(" | ") for line in result.stdout.splitlines()]
 
     def test_a_failed_generic_table_of_points_fails_every_carrier(self):
+        # The Mono platform's C# side has no tables of curves, which a
+        # compound curve needs (a class outside the ones it computes).
+        untouched = "g.Point" if support.ON_MONO else "g.Point, g.CompoundCurve"
         lines = self.run_probe(READ_LIST + "::SqGetItem",
                                "g.LineString, g.LinearRing, g.ILineString._type_of, g.ILinearRing._type_of, "
-                               "g.Point, g.CompoundCurve")
-        self.assertEqual(len(lines), 6, lines)
+                               + untouched)
+        self.assertEqual(len(lines), 4 + untouched.count(",") + 1, lines)
         for line in lines[:4]:
             self.assertEqual(line[0], "failed TypeError")
             self.assertIn("SiApiCntReadOnlyList_D47525FD", line[1])
             self.assertIn("'SqGetItem' not found", line[1])
             self.assertEqual(line[2], "one or more refereced type is not initialized")
-        self.assertEqual(lines[4:], [["ok"], ["ok"]])
+        self.assertEqual(lines[4:], [["ok"]] * (len(lines) - 4))
 
     def test_a_failed_line_table_fails_the_ring_but_not_the_ring_interface(self):
         lines = self.run_probe(LINE + "::btp_MpSetItemsSizable",

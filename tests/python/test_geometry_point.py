@@ -377,11 +377,11 @@ class PointMembersTest(PointCase):
             with self.assertRaises(AttributeError):
                 setattr(self.point, name, 0)
 
-    @support.standin_only("property bag (a point never set answers GeometryType NULL)")
+    @support.standin_only("journal and object properties")
     def test_enumeration_properties_give_members(self):
         g = geometries
         self.assertIs(self.point.dimension, g.GeometryDimension.POINT)
-        self.assertIs(self.point.geometry_type, g.GeometryType.NULL)
+        self.assertIs(self.point.geometry_type, g.GeometryType.POINT)
         self.assertEqual(calls_to(POINT), ["get_Dimension(%d)" % self.handle,
                                            "get_GeometryType(%d)" % self.handle])
         runtime.standin_set_property_int(self.handle, b"GeometryType", 2)

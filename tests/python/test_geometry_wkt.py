@@ -7,6 +7,7 @@ import unittest
 
 import support
 from support import net_type
+from geometry_cases import skip_unless_computed_on_mono
 
 geometries = None
 runtime = None
@@ -52,21 +53,26 @@ class FromTextTest(support.HandleBalance):
     def test_every_type_round_trips(self):
         for text, name in TEXTS:
             with self.subTest(text=text):
+                skip_unless_computed_on_mono(self, name)
                 geometry = geometries.Geometry.from_text(text)
-                self.assertEqual(net_type(geometry), NET + name)
                 self.assertEqual(geometry.as_text(), text)
                 # An IGeometry result is the wrapper of its runtime type.
                 self.assertIs(type(geometry), getattr(geometries, name))
                 again = geometries.Geometry.from_text(geometry.as_text())
                 self.assertEqual(again.as_text(), text)
-                del geometry, again
+                del again
+                # Last: the journal that shows it is the stand-in's alone.
+                self.assertEqual(net_type(geometry), NET + name)
+                del geometry
 
     def test_other_spellings_write_the_canonical_form(self):
-        for text, written in (("point (1 2 3)", "POINT Z (1 2 3)"),
-                              ("MULTIPOINT (1 2, 3 4)", "MULTIPOINT ((1 2), (3 4))"),
-                              ("  LineString(+1.0 -.5,2E1 3)  ", "LINESTRING (1 -0.5, 20 3)"),
-                              ("GEOMETRYCOLLECTION (POINT M (1 2 3))", "GEOMETRYCOLLECTION M (POINT M (1 2 3))")):
+        for text, written, name in (("point (1 2 3)", "POINT Z (1 2 3)", "Point"),
+                                    ("MULTIPOINT (1 2, 3 4)", "MULTIPOINT ((1 2), (3 4))", "MultiPoint"),
+                                    ("  LineString(+1.0 -.5,2E1 3)  ", "LINESTRING (1 -0.5, 20 3)", "LineString"),
+                                    ("GEOMETRYCOLLECTION (POINT M (1 2 3))",
+                                     "GEOMETRYCOLLECTION M (POINT M (1 2 3))", "GeometryCollection")):
             with self.subTest(text=text):
+                skip_unless_computed_on_mono(self, name)
                 self.assertEqual(geometries.Geometry.from_text(text).as_text(), written)
 
     def test_a_parsed_point_has_its_values_and_flags(self):

@@ -202,8 +202,9 @@ print(json.dumps([seen, version, runtime.standin_live_handles() - at_start]))
                              "Handle 987654321 is not a live handle."],
             ["RuntimeError", "Proxy error(System.ArgumentException): "
                              "Handle %d is not a System.Type." % handle],
+            # In the text .NET gives it, not Mono's own form ("...\nParameter name: type").
             ["RuntimeError", "Proxy error(System.ArgumentNullException): "
-                             "Value cannot be null.\nParameter name: type"],
+                             "Value cannot be null. (Parameter 'type')"],
             ["RuntimeError", "Proxy error(System.ArgumentException): "
                              "Handle %d is not a value-type handle." % handle],
             # The object is still usable after the failures.
@@ -347,6 +348,38 @@ print(json.dumps([seen, ends, held, sys.getrefcount(stream) - before, runtime.st
         self.assertEqual(len(seen), 44)
         self.assertEqual(ends, [["RuntimeError", END_OF_STREAM]] * 3)
         self.assertEqual([held, released, live], [2, 0, 0])
+
+    def test_a_dotnet_memory_stream_through_the_stream_table(self):
+        found = self.run_child(r"""
+import gc
+from velmora import mirrant
+from velmora.terrik import common
+interop = velmora.terrik._plexor._interop
+stream = interop._StreamWrapper._reinterpret_obj(mirrant.Object(new("System.IO.MemoryStream")))
+seen = {"can": [stream.readable(), stream.seekable(), stream.writable()],
+        "written": stream.write(b"\x01\x00\x00\x00\x00\x02rest"), "at": stream.tell()}
+stream.seek(0)
+reader = common.io.BinaryDataReader.little_endian(stream, True)
+seen["read"] = [reader.read_int32(), reader.read_int16()]
+seen["base"] = type(reader.base_stream).__name__
+seen["rest"] = stream.read().decode()
+seen["end"] = outcome(lambda: reader.read_byte())
+seen["truncated"] = [stream.truncate(2), stream.seek(0, 2)]
+seen["before the start"] = outcome(lambda: stream.seek(-5, 1))
+seen["disposable"] = interop._IDisposableWrapper._is_assignable(stream)
+stream.close()
+seen["closed"] = [stream.closed, outcome(lambda: stream.read())]
+del stream, reader
+gc.collect()
+seen["live"] = runtime.standin_live_handles() - at_start
+print(json.dumps(seen))
+""")
+        self.assertEqual(found, {
+            "can": [True, True, True], "written": 10, "at": 10, "read": [1, 0x200], "base": "_StreamWrapper",
+            "rest": "rest", "end": ["RuntimeError", END_OF_STREAM], "truncated": [2, 2],
+            "before the start": ["RuntimeError", "Proxy error(System.IO.IOException): "
+                                 "An attempt was made to move the position before the beginning of the stream."],
+            "disposable": True, "closed": [True, ["ValueError", "I/O operation on closed stream"]], "live": 0})
 
     def test_a_python_error_left_by_the_stream_callback_fails_the_read(self):
         found = self.run_child(r"""

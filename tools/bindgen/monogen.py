@@ -350,6 +350,77 @@ def enum_delegates(enum, enum_form, delegates):
 
 
 # ---------------------------------------------------------------------------
+# The interop tables (Velmora.Plexor.Interop.SiApi*) the generator is given:
+# the type operations over the target .NET type, every other delegate the
+# default of a method (the receiver checked, the zero value).
+
+INTEROP_TYPE_BODIES = {
+    "btp_IsAssignable": "return Lattice.Assignable(Dotnet, Support.Operand(%(0)s));",
+    "btp_TypeOf": "return Lattice.TypeOf(Dotnet, %(0)s);",
+    "btp_CastTo": "return Lattice.Cast(Dotnet, Support.Operand(%(0)s), %(1)s, true);",
+    "btp_CastAs": "return Lattice.Cast(Dotnet, Support.Operand(%(0)s), %(1)s, false);",
+    "btp_ReInterpretObj": "return Lattice.ReInterpret(Dotnet, Handles.Get(%(0)s), %(1)s);",
+}
+
+
+def interop_table_delegates(delegates, forms):
+    out = []
+    for name, form_name in delegates:
+        form = forms[form_name]
+        names = [n for _, n in form.params]
+        if name in INTEROP_TYPE_BODIES:
+            body = [INTEROP_TYPE_BODIES[name] % dict((str(i), cs_name(n)) for i, n in enumerate(names))]
+        else:
+            if names[:1] != ["self"]:
+                raise MonoError("bindgen: the interop delegate %s takes no receiver" % name)
+            body = ["Support.Receiver(self);"]
+            if cs_type(form.result) != "void":
+                body.append("return default(%s);" % cs_type(form.result))
+        out.append(_delegate(name, form.result, [t for t, _ in form.params], names, body))
+    return out
+
+
+def interop_tables_source(note, tables, forms):
+    """The C# source of the interop tables: a nested static class per table
+    (named after the end of its interop name) and the module class."""
+    lines = [note.rstrip("\n"),
+             "// The interop tables of the Mono platform in the C forms the module binds;",
+             "// their type operations answer over the target .NET type.",
+             "using System.Runtime.InteropServices;",
+             "",
+             "namespace Velmora.Interop.Generated {",
+             "",
+             "[DelegateModule(0)]",
+             "public static class InteropTables {"]
+    names = []
+    for interop, dotnet, delegates in tables:
+        name = interop.rsplit(".", 1)[1]
+        names.append(name)
+        lines.append("    // %s" % dotnet)
+        lines.append("    public static unsafe class %s {" % name)
+        lines.append("        public const string Interop = %s;" % cs_string(interop))
+        lines.append("        public const string Dotnet = %s;" % cs_string(dotnet))
+        made = interop_table_delegates(delegates, forms)
+        _emit_delegates(lines, made)
+        lines.append("")
+        lines.append("        internal static void Register() {")
+        for delegate in made:
+            lines.append("            Registry.Add(Interop, %s, new %s_Fn(%s));"
+                         % (cs_string(delegate[0]), delegate[0], delegate[0]))
+        lines.append("        }")
+        lines.append("    }")
+        lines.append("")
+    lines.append("    public static void Register() {")
+    for name in names:
+        lines.append("        %s.Register();" % name)
+    lines.append("    }")
+    lines.append("}")
+    lines.append("")
+    lines.append("}  // namespace Velmora.Interop.Generated")
+    return "\n".join(lines) + "\n"
+
+
+# ---------------------------------------------------------------------------
 # The source of one module
 
 def lattice_entry(entry):
@@ -376,6 +447,24 @@ def _emit_type(lines, entry, delegates):
     lines.append("    public static unsafe class %s {" % type_class_name(entry))
     lines.append("        public const string Interop = %s;" % cs_string(entry.interop))
     lines.append("        public const string Dotnet = %s;" % cs_string(entry.dotnet))
+    _emit_delegates(lines, delegates)
+    lines.append("")
+    lines.append("        internal static void Register() {")
+    name, base, kind, interfaces = lattice_entry(entry)
+    lines.append("            Lattice.Define(Dotnet, %s, %s, new string[] {%s});"
+                 % ("null" if base is None else cs_string(base), kind,
+                    ", ".join(cs_string(i) for i in interfaces)))
+    for delegate in delegates:
+        lines.append("            Registry.Add(Interop, %s, new %s_Fn(%s));"
+                     % (cs_string(delegate[0]), delegate[0], delegate[0]))
+    lines.append("        }")
+    lines.append("    }")
+    lines.append("")
+
+
+def _emit_delegates(lines, delegates):
+    """Each delegate's Cdecl delegate type and static method, its body in a
+    try that hands what it raises to Errors.Raise."""
     for name, result, params, body, failure in delegates:
         plist = ", ".join("%s %s" % p for p in params)
         lines.append("")
@@ -391,18 +480,6 @@ def _emit_type(lines, entry, delegates):
             lines.append("                return %s;" % failure)
         lines.append("            }")
         lines.append("        }")
-    lines.append("")
-    lines.append("        internal static void Register() {")
-    name, base, kind, interfaces = lattice_entry(entry)
-    lines.append("            Lattice.Define(Dotnet, %s, %s, new string[] {%s});"
-                 % ("null" if base is None else cs_string(base), kind,
-                    ", ".join(cs_string(i) for i in interfaces)))
-    for delegate in delegates:
-        lines.append("            Registry.Add(Interop, %s, new %s_Fn(%s));"
-                     % (cs_string(delegate[0]), delegate[0], delegate[0]))
-    lines.append("        }")
-    lines.append("    }")
-    lines.append("")
 
 
 def module_source(module, note, area, stem, enum_form, enum_delegate_forms):

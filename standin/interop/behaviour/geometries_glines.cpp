@@ -28,6 +28,8 @@ constexpr std::int64_t kLineStringType = 3;
 constexpr std::int64_t kLinearRingType = 4;
 constexpr std::int64_t kCircularStringType = 5;
 constexpr std::int64_t kCompoundCurveType = 6;
+// GeometryDimension.LINE.
+constexpr std::int64_t kLineDimension = 1;
 
 constexpr int kPoints = velmora::generic::kD47525FD;
 constexpr int kCurves = velmora::generic::k673294FF;
@@ -53,6 +55,7 @@ ObjectRef new_geometry(const char* type, std::int64_t geometry_type) {
     set_property(object, "HasM", false);
     set_property(object, "IsEmpty", true);
     set_property(object, "GeometryType", geometry_type);
+    set_property(object, "Dimension", kLineDimension);
     return object;
 }
 

@@ -57,6 +57,8 @@ void set_flags(const ObjectRef& object, Kind kind, bool has_z, bool has_m, bool 
     set_property(object, "HasM", has_m);
     set_property(object, "IsEmpty", empty);
     set_property(object, "GeometryType", static_cast<std::int64_t>(wkt::geometry_type(kind)));
+    // Curves are of GeometryDimension.LINE.
+    if (holds_vertices(kind) || kind == Kind::compound_curve) set_property(object, "Dimension", std::int64_t{1});
 }
 
 ObjectRef new_point(const wkt::Coord& c, bool has_z, bool has_m) {

@@ -162,43 +162,4 @@ public static unsafe class CommonBinary {
     }
 }
 
-// The type operations of System.IDisposable, which the disposable classes
-// refer to.
-[DelegateModule(1)]
-public static unsafe class DisposableTable {
-    const string Interop = "Velmora.Plexor.Interop.SiApiDisposable";
-    const string Dotnet = "System.IDisposable";
-
-    [System.Runtime.InteropServices.UnmanagedFunctionPointer(System.Runtime.InteropServices.CallingConvention.Cdecl)]
-    delegate byte AssignableFn(HandleArg* operand);
-    [System.Runtime.InteropServices.UnmanagedFunctionPointer(System.Runtime.InteropServices.CallingConvention.Cdecl)]
-    delegate int TypeOfFn(long* outType);
-    [System.Runtime.InteropServices.UnmanagedFunctionPointer(System.Runtime.InteropServices.CallingConvention.Cdecl)]
-    delegate int CastFn(HandleArg* operand, long* result);
-
-    public static void Register() {
-        Registry.Add(Interop, "btp_IsAssignable", new AssignableFn(IsAssignable));
-        Registry.Add(Interop, "btp_TypeOf", new TypeOfFn(TypeOf));
-        Registry.Add(Interop, "btp_CastTo", new CastFn(CastTo));
-        Registry.Add(Interop, "btp_CastAs", new CastFn(CastAs));
-    }
-
-    static byte IsAssignable(HandleArg* operand) {
-        try { return Generated.Lattice.Assignable(Dotnet, Generated.Support.Operand(operand)); }
-        catch (Exception e) { Errors.Raise(e); return 0; }
-    }
-    static int TypeOf(long* outType) {
-        try { return Generated.Lattice.TypeOf(Dotnet, outType); }
-        catch (Exception e) { Errors.Raise(e); return 0; }
-    }
-    static int CastTo(HandleArg* operand, long* result) {
-        try { return Generated.Lattice.Cast(Dotnet, Generated.Support.Operand(operand), result, true); }
-        catch (Exception e) { Errors.Raise(e); return -1; }
-    }
-    static int CastAs(HandleArg* operand, long* result) {
-        try { return Generated.Lattice.Cast(Dotnet, Generated.Support.Operand(operand), result, false); }
-        catch (Exception e) { Errors.Raise(e); return -1; }
-    }
-}
-
 }  // namespace Velmora.Interop

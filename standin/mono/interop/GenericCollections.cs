@@ -82,10 +82,6 @@ public static unsafe class RealTypeOps {
 
     // A bare handle of a class wrapper as the operand of a type operation.
     public static object Operand(long handle) { return Handles.Get(handle); }
-
-    // The receiver of an instance delegate as a T: NullReferenceException
-    // for 0, InvalidCastException for an object of another type.
-    public static T Receiver<T>(long self) where T : class { return Handles.Receiver<T>(self); }
 }
 
 // SiApiList_A4A29720 over a List<int>.
@@ -386,13 +382,11 @@ public static unsafe class Int32List {
 // IEnumerable<T> and IEnumerator<T> of its element type T; `write` puts an
 // element into MoveNext's out value in the form of the code's kind.
 public sealed unsafe class EnumerationTables {
-    readonly string code;
     readonly Type enumerableType;
     readonly Type enumeratorType;
     readonly Action<object, IntPtr> write;
 
-    EnumerationTables(string code, Type element, Action<object, IntPtr> write) {
-        this.code = code;
+    EnumerationTables(Type element, Action<object, IntPtr> write) {
         enumerableType = typeof(IEnumerable<>).MakeGenericType(element);
         enumeratorType = typeof(IEnumerator<>).MakeGenericType(element);
         this.write = write;
@@ -401,7 +395,7 @@ public sealed unsafe class EnumerationTables {
     // The enumerable's delegate list: GetEnumerator and btp_IsAssignable
     // for the codes whose table has it.
     public static void Register(string code, Type element, Action<object, IntPtr> write, bool enumerableAssignable) {
-        var tables = new EnumerationTables(code, element, write);
+        var tables = new EnumerationTables(element, write);
         string enumerable = "Velmora.Plexor.Generic.SiApiEnumerable_" + code;
         string enumerator = "Velmora.Plexor.Generic.SiApiEnumerator_" + code;
         Registry.Add(enumerable, "GetEnumerator", new GenericForms.GetEnumeratorFn(tables.GetEnumerator));
@@ -474,8 +468,6 @@ public sealed unsafe class EnumerationTables {
         try { return RealTypeOps.Assignable(enumeratorType, Support.Operand(operand)); }
         catch (Exception e) { Errors.Raise(e); return 0; }
     }
-
-    public override string ToString() { return code; }
 }
 
 // The enumerations of the codes this platform answers.

@@ -1,13 +1,14 @@
 // The geometries of velmora.terrik.geometries that the Mono platform
-// computes: Point, LineString and their bases and interfaces as C# classes,
-// with the well-known text of a point and of a line string (as far as a
-// round trip needs).  The other geometry classes stay the generated
+// computes: Point, LineString, LinearRing and their bases and interfaces as
+// C# classes, with the well-known text of points, line strings and rings
+// (as far as a round trip needs).  The other geometry classes stay the generated
 // BagObjects; a member that these classes do not compute keeps the
 // generated default over the object's property bag.
 //
 // Coordinates follow the geometry model of the library: a point made
-// without coordinates is empty; a point has Z (M) when a Z (M) was given,
-// unless the flag was set otherwise; a line string's flags are its own.
+// without coordinates is empty (until both X and Y are given); a Z (M)
+// given to the constructor sets HasZ (HasM); a point whose flag was never
+// set writes the Z (M) it was given; a line string's flags are its own.
 using System;
 using System.Collections;
 using System.Collections.Generic;
@@ -45,6 +46,11 @@ public interface ILineString : ICurve, IReadOnlyList<IPoint> {
     LineString ToEditable();
 }
 
+public interface ILinearRing : ILineString {
+    bool IsClockwise();
+    new LinearRing ToEditable();
+}
+
 // The root of the geometries; a plain Geometry is what Geometry.Null gives.
 public class Geometry : IGeometry, IPropertyBag {
     readonly Dictionary<string, object> properties = new Dictionary<string, object>(StringComparer.Ordinal);
@@ -76,13 +82,13 @@ public class Geometry : IGeometry, IPropertyBag {
 
 public class Point : Geometry, IPoint {
     double x, y, z, m;
-    bool empty = true, zGiven, mGiven;
+    bool xGiven, yGiven, zGiven, mGiven;
     bool? hasZ, hasM;
 
     public Point() {}
-    public Point(double x, double y) { this.x = x; this.y = y; empty = false; }
-    public Point(double x, double y, double z) : this(x, y) { this.z = z; zGiven = true; }
-    public Point(double x, double y, double z, double m) : this(x, y, z) { this.m = m; mGiven = true; }
+    public Point(double x, double y) { this.x = x; this.y = y; xGiven = yGiven = true; }
+    public Point(double x, double y, double z) : this(x, y) { this.z = z; zGiven = true; hasZ = true; }
+    public Point(double x, double y, double z, double m) : this(x, y, z) { this.m = m; mGiven = true; hasM = true; }
 
     public Point(IPoint other) {
         if (other == null) throw new ArgumentNullException("other");
@@ -90,31 +96,34 @@ public class Point : Geometry, IPoint {
         if (point != null) {
             CopyFrom(point);
             x = point.x; y = point.y; z = point.z; m = point.m;
-            empty = point.empty; zGiven = point.zGiven; mGiven = point.mGiven;
+            xGiven = point.xGiven; yGiven = point.yGiven; zGiven = point.zGiven; mGiven = point.mGiven;
             hasZ = point.hasZ; hasM = point.hasM;
             return;
         }
         x = other.X; y = other.Y; z = other.Z; m = other.M;
-        empty = other.IsEmpty;
+        xGiven = yGiven = !other.IsEmpty;
         hasZ = other.HasZ;
         hasM = other.HasM;
     }
 
-    public double X { get { return x; } set { x = value; empty = false; } }
-    public double Y { get { return y; } set { y = value; empty = false; } }
+    // Empty until both X and Y are given.
+    public double X { get { return x; } set { x = value; xGiven = true; } }
+    public double Y { get { return y; } set { y = value; yGiven = true; } }
     public double Z { get { return z; } set { z = value; zGiven = true; } }
     public double M { get { return m; } set { m = value; mGiven = true; } }
 
     public override int GeometryType { get { return 2; } }
     public override int Dimension { get { return 0; } }
-    public override bool IsEmpty { get { return empty; } }
-    public override bool HasZ { get { return hasZ ?? zGiven; } set { hasZ = value; } }
-    public override bool HasM { get { return hasM ?? mGiven; } set { hasM = value; } }
+    public override bool IsEmpty { get { return !(xGiven && yGiven); } }
+    public override bool HasZ { get { return hasZ ?? false; } set { hasZ = value; } }
+    public override bool HasM { get { return hasM ?? false; } set { hasM = value; } }
+    // What the text writes: the flag, else whether a Z (M) was given.
+    internal bool WritesZ { get { return hasZ ?? zGiven; } }
+    internal bool WritesM { get { return hasM ?? mGiven; } }
 
     public override void SetEmpty() {
         x = y = z = m = 0;
-        empty = true;
-        zGiven = mGiven = false;
+        xGiven = yGiven = zGiven = mGiven = false;
     }
 
     public Point ToEditable() { return new Point(this); }
@@ -195,6 +204,8 @@ public class LineString : Curve, ILineString {
 
     public LineString ToEditable() { return new LineString(this); }
     public override Geometry Clone() { return new LineString(this); }
+    protected virtual string Tag { get { return "LINESTRING"; } }
+    internal string TextTag { get { return Tag; } }
 
     // The same object, or a line string of the same type with the same text.
     public bool Equals(ILineString other) {
@@ -207,9 +218,34 @@ public class LineString : Curve, ILineString {
     public override string AsText() { return Wkt.Write(this); }
 }
 
+// A closed line string that tells its orientation.
+public class LinearRing : LineString, ILinearRing {
+    public LinearRing() {}
+    public LinearRing(IEnumerable<IPoint> collection) : base(collection) {}
+    public LinearRing(ILineString other) : base(other) {}
+
+    public override int GeometryType { get { return 4; } }
+    protected override string Tag { get { return "LINEARRING"; } }
+
+    // Clockwise when the signed area of the points is negative.
+    public bool IsClockwise() {
+        double twiceArea = 0;
+        for (int i = 0; i < Count; ++i) {
+            IPoint a = this[i], b = this[(i + 1) % Count];
+            if (a == null || b == null) continue;
+            twiceArea += a.X * b.Y - b.X * a.Y;
+        }
+        return twiceArea < 0;
+    }
+
+    public new LinearRing ToEditable() { return new LinearRing((ILineString)this); }
+    LineString ILineString.ToEditable() { return ToEditable(); }
+    public override Geometry Clone() { return new LinearRing((ILineString)this); }
+}
+
 // The well-known text of points and line strings:
 //   POINT [Z | M | ZM] (EMPTY | (x y [z] [m]))
-//   LINESTRING [Z | M | ZM] (EMPTY | (x y [z] [m], ...))
+//   LINESTRING, LINEARRING [Z | M | ZM] (EMPTY | (x y [z] [m], ...))
 // keywords in any case, written upper case; without a marker the first
 // coordinate's number of values gives the dimension (3 Z, 4 ZM).  Numbers
 // are written in their shortest form that reads back to the same double:
@@ -217,15 +253,15 @@ public class LineString : Curve, ILineString {
 public static class Wkt {
     public static string Write(Point point) {
         var text = new StringBuilder("POINT");
-        Marker(text, point.HasZ, point.HasM);
+        Marker(text, point.WritesZ, point.WritesM);
         if (point.IsEmpty) return text.Append(" EMPTY").ToString();
         text.Append(" (");
-        Coordinate(text, point, point.HasZ, point.HasM);
+        Coordinate(text, point, point.WritesZ, point.WritesM);
         return text.Append(')').ToString();
     }
 
     public static string Write(LineString line) {
-        var text = new StringBuilder("LINESTRING");
+        var text = new StringBuilder(line.TextTag);
         Marker(text, line.HasZ, line.HasM);
         if (line.IsEmpty) return text.Append(" EMPTY").ToString();
         text.Append(" (");
@@ -254,6 +290,8 @@ public static class Wkt {
     public static string Number(double value) {
         if (double.IsNaN(value)) return "nan";
         if (double.IsInfinity(value)) return value > 0 ? "inf" : "-inf";
+        // Mono writes a negative zero as "0"; .NET as "-0".
+        if (value == 0) return 1 / value < 0 ? "-0" : "0";
         string r = value.ToString("R", CultureInfo.InvariantCulture);
         if (double.Parse(r, CultureInfo.InvariantCulture) != value)
             r = value.ToString("G17", CultureInfo.InvariantCulture);
@@ -337,7 +375,8 @@ public static class Wkt {
 
         public IGeometry Geometry() {
             string tag = Word();
-            if (tag != "POINT" && tag != "LINESTRING") throw Refused("a POINT or LINESTRING tag expected");
+            if (tag != "POINT" && tag != "LINESTRING" && tag != "LINEARRING")
+                throw Refused("a POINT, LINESTRING or LINEARRING tag expected");
             at += tag.Length;
             string marker = Word();
             if (marker == "Z" || marker == "M" || marker == "ZM") {
@@ -352,7 +391,7 @@ public static class Wkt {
             if (!empty) {
                 Expect('(');
                 coordinates.Add(Coordinate());
-                while (tag == "LINESTRING" && Peek(',')) {
+                while (tag != "POINT" && Peek(',')) {
                     ++at;
                     coordinates.Add(Coordinate());
                 }
@@ -364,7 +403,7 @@ public static class Wkt {
                 point.HasM = hasM;
                 return point;
             }
-            var line = new LineString();
+            LineString line = tag == "LINEARRING" ? new LinearRing() : new LineString();
             foreach (double[] c in coordinates) line.AddPoint(NewPoint(c));
             line.HasZ = hasZ;
             line.HasM = hasM;

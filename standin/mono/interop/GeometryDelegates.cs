@@ -1,5 +1,5 @@
 // The delegates of Point, IPoint, Geometry, IGeometry, Curve, ICurve,
-// LineString and ILineString over the C# geometries (Geometries.cs), in the
+// LineString, ILineString, LinearRing and ILinearRing over the C# geometries (Geometries.cs), in the
 // C forms of their generated delegate types; and the point list of line
 // strings: the generic tables of the IPoint element (code D47525FD) over a
 // real IReadOnlyList<IPoint>.
@@ -34,6 +34,7 @@ public static unsafe class GeometryDelegates {
         RegisterGeometry();
         RegisterCurve();
         RegisterLineString();
+        RegisterLinearRing();
     }
 
     // --- shared
@@ -87,6 +88,8 @@ public static unsafe class GeometryDelegates {
     }
 
     static byte Bool(bool value) { return value ? (byte)1 : (byte)0; }
+
+    static ArgumentNullException NullArgument(string parameter) { return new ArgumentNullException(parameter); }
 
     // --- Point and IPoint
 
@@ -195,10 +198,23 @@ public static unsafe class GeometryDelegates {
     static void FromText(StrView* wkt, InterfaceResult* result) {
         try {
             if (result != null) *result = default(InterfaceResult);
-            FillInterface(Geometry.FromText(Support.Text(wkt)), result);
+            FillInterface(ParseText(Support.Text(wkt)), result);
         } catch (Exception e) {
             Fail(e);
         }
+    }
+
+    // Test equipment, as the stand-in's: "OBJECT <.NET full name>" answers a
+    // new object of that type (a BagObject of that name when the runtime
+    // does not know it), so that tests choose the runtime type of the result.
+    static object ParseText(string text) {
+        const string Object = "OBJECT ";
+        if (text != null && text.StartsWith(Object, StringComparison.Ordinal) && text.Length > Object.Length) {
+            string name = text.Substring(Object.Length);
+            Type type = Type.GetType(name, false);
+            return type != null ? Activator.CreateInstance(type) : new BagObject(name);
+        }
+        return Geometry.FromText(text);
     }
 
     // The geometry keeps the spatial reference system (the generated
@@ -214,11 +230,19 @@ public static unsafe class GeometryDelegates {
         }
     }
 
-    // A geometry of another class (a generated BagObject) has no text here.
+    // An object of another class (a generated BagObject) writes "POINT (x y)"
+    // when it keeps an X and a Y, else "GEOMETRYCOLLECTION EMPTY", as the
+    // stand-in's objects do.
     static IntPtr AsText(long self) {
         try {
-            var geometry = Handles.Receiver(self) as IGeometry;
-            return Str(geometry == null ? "" : geometry.AsText());
+            object o = Handles.Receiver(self);
+            var geometry = o as IGeometry;
+            if (geometry != null) return Str(geometry.AsText());
+            var bag = o as IPropertyBag;
+            object x = null, y = null;
+            if (bag != null && bag.Properties.TryGetValue("X", out x) && bag.Properties.TryGetValue("Y", out y))
+                return Str("POINT (" + Wkt.Number(Support.Double(x)) + " " + Wkt.Number(Support.Double(y)) + ")");
+            return Str("GEOMETRYCOLLECTION EMPTY");
         } catch (Exception e) {
             return Fail<IntPtr>(e);
         }
@@ -237,7 +261,7 @@ public static unsafe class GeometryDelegates {
         try {
             var a = Receiver<IGeometry>(self);
             var b = Arg<IGeometry>(other, "other");
-            if (b == null) throw new ArgumentNullException("other");
+            if (b == null) throw NullArgument("other");
             var p = a as Point;
             var q = b as IPoint;
             if (p == null || q == null)
@@ -284,6 +308,8 @@ public static unsafe class GeometryDelegates {
 
     static void RegisterCurve() {
         string c = G.Curve_16B7636B.Interop;
+        Registry.Add(c, "call_000_ToLinearGeometry", new G.Curve_16B7636B.call_000_ToLinearGeometry_Fn(ToLinear));
+        Registry.Add(c, "call_001_ToLinearGeometry", new G.Curve_16B7636B.call_001_ToLinearGeometry_Fn(ToLinearTolerance));
         Registry.Add(c, "call_000_ToEditable", new G.Curve_16B7636B.call_000_ToEditable_Fn(Clone));
         Registry.Add(c, "call_000_Reverse", new G.Curve_16B7636B.call_000_Reverse_Fn(Reverse));
         Registry.Add(c, "get_Dimension", new G.Curve_16B7636B.get_Dimension_Fn(GetDimension));
@@ -292,10 +318,27 @@ public static unsafe class GeometryDelegates {
         Registry.Add(c, "get_IsClosed", new G.Curve_16B7636B.get_IsClosed_Fn(IsClosed));
 
         string i = G.ICurve_673294FF.Interop;
+        Registry.Add(i, "call_000_ToLinearGeometry", new G.ICurve_673294FF.call_000_ToLinearGeometry_Fn(ToLinear));
+        Registry.Add(i, "call_001_ToLinearGeometry", new G.ICurve_673294FF.call_001_ToLinearGeometry_Fn(ToLinearTolerance));
         Registry.Add(i, "call_000_ToEditable", new G.ICurve_673294FF.call_000_ToEditable_Fn(Clone));
         Registry.Add(i, "get_StartPoint", new G.ICurve_673294FF.get_StartPoint_Fn(StartPoint));
         Registry.Add(i, "get_EndPoint", new G.ICurve_673294FF.get_EndPoint_Fn(EndPoint));
         Registry.Add(i, "get_IsClosed", new G.ICurve_673294FF.get_IsClosed_Fn(IsClosed));
+    }
+
+    // The linear form of a line string: a copy of it (the tolerance is not
+    // consulted).
+    static void ToLinear(long self, InterfaceResult* result) {
+        try {
+            if (result != null) *result = default(InterfaceResult);
+            FillInterface(new LineString(Receiver<ILineString>(self)), result);
+        } catch (Exception e) {
+            Fail(e);
+        }
+    }
+
+    static void ToLinearTolerance(long self, double tolerance, InterfaceResult* result) {
+        ToLinear(self, result);
     }
 
     static void Reverse(long self) {
@@ -356,6 +399,50 @@ public static unsafe class GeometryDelegates {
         Registry.Add(i, "call_000_ToEditable", new G.ILineStr_2BFA05AC.call_000_ToEditable_Fn(LineToEditable));
     }
 
+    // --- LinearRing and ILinearRing: the copy overload before the enumerable.
+
+    static void RegisterLinearRing() {
+        string r = G.LinearRi_968F5E78.Interop;
+        Registry.Add(r, "ctor_000_LinearRing", new G.LinearRi_968F5E78.ctor_000_LinearRing_Fn(NewRing));
+        Registry.Add(r, "ctor_001_LinearRing", new G.LinearRi_968F5E78.ctor_001_LinearRing_Fn(NewRingCopy));
+        Registry.Add(r, "ctor_002_LinearRing", new G.LinearRi_968F5E78.ctor_002_LinearRing_Fn(NewRingOfPoints));
+        Registry.Add(r, "call_000_IsClockwise", new G.LinearRi_968F5E78.call_000_IsClockwise_Fn(IsClockwise));
+        Registry.Add(r, "call_000_ToEditable", new G.LinearRi_968F5E78.call_000_ToEditable_Fn(RingToEditable));
+        Registry.Add(r, "call_000_Clone", new G.LinearRi_968F5E78.call_000_Clone_Fn(Clone));
+        Registry.Add(r, "get_GeometryType", new G.LinearRi_968F5E78.get_GeometryType_Fn(GetGeometryType));
+
+        string i = G.ILinearR_0FAA222E.Interop;
+        Registry.Add(i, "call_000_IsClockwise", new G.ILinearR_0FAA222E.call_000_IsClockwise_Fn(IsClockwise));
+        Registry.Add(i, "call_000_ToEditable", new G.ILinearR_0FAA222E.call_000_ToEditable_Fn(RingToEditable));
+    }
+
+    static long NewRing() {
+        try { return Handles.Alloc(new LinearRing()); } catch (Exception e) { return Fail<long>(e); }
+    }
+
+    static long NewRingOfPoints(HandleArg* collection) {
+        try { return Handles.Alloc(new LinearRing(PointArgument(collection, "collection"))); }
+        catch (Exception e) { return Fail<long>(e); }
+    }
+
+    static long NewRingCopy(HandleArg* other) {
+        try {
+            var line = Arg<ILineString>(other, "other");
+            if (line == null) throw NullArgument("other");
+            return Handles.Alloc(new LinearRing(line));
+        } catch (Exception e) {
+            return Fail<long>(e);
+        }
+    }
+
+    static byte IsClockwise(long self) {
+        try { return Bool(Receiver<ILinearRing>(self).IsClockwise()); } catch (Exception e) { return Fail<byte>(e); }
+    }
+
+    static long RingToEditable(long self) {
+        try { return Handles.Alloc(Receiver<ILinearRing>(self).ToEditable()); } catch (Exception e) { return Fail<long>(e); }
+    }
+
     static long NewLine() {
         try { return Handles.Alloc(new LineString()); } catch (Exception e) { return Fail<long>(e); }
     }
@@ -368,7 +455,7 @@ public static unsafe class GeometryDelegates {
     static long NewLineCopy(HandleArg* other) {
         try {
             var line = Arg<ILineString>(other, "other");
-            if (line == null) throw new ArgumentNullException("other");
+            if (line == null) throw NullArgument("other");
             return Handles.Alloc(new LineString(line));
         } catch (Exception e) {
             return Fail<long>(e);
@@ -477,7 +564,7 @@ public static unsafe class GeometryDelegates {
     // a Python iterable read through the item callbacks.
     internal static IEnumerable<IPoint> PointArgument(HandleArg* arg, string parameter) {
         if (arg == null || ((arg->kind == 0 || arg->kind == 1) && arg->value == IntPtr.Zero))
-            throw new ArgumentNullException(parameter);
+            throw NullArgument(parameter);
         if (arg->kind >= 2 && arg->kind <= 4) return ReadPythonPoints(arg->value);
         object o = Handles.Get(arg->value.ToInt64());
         var points = o as IEnumerable<IPoint>;

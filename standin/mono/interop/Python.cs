@@ -141,12 +141,24 @@ public static class Errors {
     public static void Raise(Exception e) {
         try {
             string type = e == null ? null : e.GetType().FullName;
-            string message = e == null ? null : e.Message;
+            string message = e == null ? null : MessageOf(e);
             Raise(type, message);
         } catch (Exception) {
             // Nothing can be reported any more; the caller still answers
             // its zero value.
         }
+    }
+
+    // The message as .NET writes it: Mono's argument exceptions put the
+    // parameter on a line of its own ("\nParameter name: x"), .NET after
+    // the text (" (Parameter 'x')").
+    static string MessageOf(Exception e) {
+        string message = e.Message;
+        var argument = e as ArgumentException;
+        if (argument == null || string.IsNullOrEmpty(argument.ParamName) || message == null) return message;
+        string line = Environment.NewLine + "Parameter name: " + argument.ParamName;
+        if (!message.EndsWith(line, StringComparison.Ordinal)) return message;
+        return message.Substring(0, message.Length - line.Length) + " (Parameter '" + argument.ParamName + "')";
     }
 
     public static void Raise(string type, string message) {
