@@ -167,6 +167,18 @@ class NullFieldTest(support.HandleBalance):
                          "Proxy error(System.InvalidOperationException): no null")
 
 
+class NullValuesTest(support.HandleBalance):
+    """Geometry.null read back through its own members alone, on either
+    platform."""
+
+    def test_an_empty_geometry_of_no_type(self):
+        g = geometries
+        null = g.Geometry.null
+        self.assertIs(type(null), g.Geometry)
+        self.assertEqual((null.is_empty, null.geometry_type, null.dimension, null.as_text()),
+                         (True, g.GeometryType.NULL, g.GeometryDimension.POINT, "GEOMETRYCOLLECTION EMPTY"))
+
+
 class FromTextTest(support.HandleBalance):
 
     def setUp(self):

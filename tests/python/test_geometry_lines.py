@@ -299,6 +299,14 @@ class ConstructionTest(LineCase):
             self.assertIn(str(caught.exception), ("can't build IPoint value from 'int'",
                                                   "can't build IPoint value from '%s.LineString'" % MODULE))
 
+    def test_an_error_of_the_iterable_fails_the_construction(self):
+        def failing():
+            yield geometries.Point(1.0, 1.0)
+            raise ValueError("no more points")
+        with self.assertRaises(ValueError) as caught:
+            geometries.LineString(failing())
+        self.assertEqual(str(caught.exception), "no more points")
+
     def test_a_null_enumerable_reaches_dotnet(self):
         with self.assertRaises(RuntimeError) as caught:
             geometries.LineString(None)
@@ -460,6 +468,71 @@ class ReadOnlyInterfacesTest(LineCase):
                     with self.assertRaises(TypeError):
                         op()
         self.assertEqual(plain(list(ring)), plain(pool))
+
+
+class LineValuesTest(LineCase):
+    """What lines and rings answer, read back through their own members
+    alone (no control of the platform), so that both platforms are held
+    to it."""
+
+    def test_types_dimensions_and_texts(self):
+        g = geometries
+        cases = (
+            (self.new_line(None, (0, 0), (1, 2)), g.GeometryType.LINE_STRING, "LINESTRING (0 0, 1 2)"),
+            (g.LineString(), g.GeometryType.LINE_STRING, "LINESTRING EMPTY"),
+            (self.new_line(g.LinearRing, (0, 0), (1, 0), (0, 0)), g.GeometryType.LINEAR_RING,
+             "LINEARRING (0 0, 1 0, 0 0)"),
+            (g.Geometry.from_text("LINESTRING M (0 0 1, 1 1 2)"), g.GeometryType.LINE_STRING,
+             "LINESTRING M (0 0 1, 1 1 2)"),
+            (g.Geometry.from_text("LINEARRING (0 0, 1 0, 0 0)"), g.GeometryType.LINEAR_RING,
+             "LINEARRING (0 0, 1 0, 0 0)"),
+        )
+        for line, kind, text in cases:
+            with self.subTest(text=text):
+                self.assertIs(line.geometry_type, kind)
+                self.assertIs(line.dimension, g.GeometryDimension.LINE)
+                self.assertIs(as_interface(line, g.ILineString).dimension, g.GeometryDimension.LINE)
+                self.assertEqual(line.as_text(), text)
+
+    def test_the_line_holds_the_points_it_was_given(self):
+        pool = points((0, 0), (1, 1))
+        line = geometries.LineString(pool)
+        pool[1].x = 5.0
+        self.assertEqual(line.as_text(), "LINESTRING (0 0, 5 1)")
+        # A copy holds copies.
+        copy = geometries.LineString(other=line)
+        pool[0].y = 7.0
+        self.assertEqual((line.as_text(), copy.as_text()), ("LINESTRING (0 7, 5 1)", "LINESTRING (0 0, 5 1)"))
+
+    def test_editing_members(self):
+        line = self.new_line(None, (0, 0), (1, 1), (2, 0))
+        line.reverse()
+        self.assertEqual(line.as_text(), "LINESTRING (2 0, 1 1, 0 0)")
+        self.assertEqual(((line.start_point.x, line.end_point.x), line.is_closed), ((2.0, 0.0), False))
+        line.add_point(2, 0)
+        self.assertIs(line.is_closed, True)
+        line.has_z = True
+        self.assertEqual(line.as_text(), "LINESTRING Z (2 0 0, 1 1 0, 0 0 0, 2 0 0)")
+        line.set_empty()
+        self.assertEqual((line.as_text(), line.is_empty, line.start_point), ("LINESTRING Z EMPTY", True, None))
+
+    def test_copies_equality_and_linear_form(self):
+        g = geometries
+        line = self.new_line(None, (0, 0), (1, 2))
+        ring = self.new_line(g.LinearRing, (0, 0), (0, 1), (1, 1), (0, 0))
+        linear = line.to_linear_geometry()
+        self.assertIs(type(linear), g.LineString)
+        self.assertEqual(linear.as_text(), "LINESTRING (0 0, 1 2)")
+        self.assertIs(line.equals(linear), True)
+        self.assertIs(line.equals(g.LineString()), False)
+        self.assertIs(line.equals(ring), False)
+        self.assertIs(line.equals(None), False)
+        self.assertEqual([(type(c), c.as_text()) for c in (ring.to_editable(), ring.clone())],
+                         [(g.LinearRing, ring.as_text()), (g.Geometry, ring.as_text())])
+        self.assertIs(ring.is_clockwise(), True)
+        self.assertIs(as_interface(ring, g.ILinearRing).is_clockwise(), True)
+        ring.reverse()
+        self.assertIs(ring.is_clockwise(), False)
 
 
 class RingWritersTest(LineCase):

@@ -436,6 +436,76 @@ class PointMembersTest(PointCase):
         self.assertEqual(self.point.y, 2.0)
 
 
+class PointValuesTest(support.HandleBalance):
+    """What a point answers, read back through its own members alone (no
+    control of the platform), so that both platforms are held to it."""
+
+    def test_made_with_and_without_coordinates(self):
+        g = geometries
+        cases = (
+            ((), "POINT EMPTY", True, False, False),
+            ((1.0, 2.0), "POINT (1 2)", False, False, False),
+            ((1.0, 2.0, 3.0), "POINT Z (1 2 3)", False, True, False),
+            ((1.0, 2.0, 3.0, 4.0), "POINT ZM (1 2 3 4)", False, True, True),
+        )
+        for args, text, empty, has_z, has_m in cases:
+            with self.subTest(args=args):
+                point = g.Point(*args)
+                self.assertEqual((point.as_text(), point.is_empty, point.has_z, point.has_m),
+                                 (text, empty, has_z, has_m))
+                self.assertIs(point.geometry_type, g.GeometryType.POINT)
+                self.assertIs(point.dimension, g.GeometryDimension.POINT)
+
+    def test_a_z_set_later_is_written_but_leaves_the_flag(self):
+        point = geometries.Point(1.0, 2.0)
+        point.z = 5.0
+        self.assertEqual((point.as_text(), point.has_z), ("POINT Z (1 2 5)", False))
+        point.has_z = False
+        self.assertEqual(point.as_text(), "POINT (1 2)")
+
+    def test_copies_are_points_of_their_own(self):
+        source = geometries.Point(3.0, 4.0, 5.0)
+        for copy in (geometries.Point(other=source), geometries.Point(as_ipoint(source)), source.to_editable()):
+            with self.subTest(copy=copy):
+                self.assertIs(type(copy), geometries.Point)
+                self.assertEqual((copy.x, copy.y, copy.z, copy.has_z, copy.as_text()),
+                                 (3.0, 4.0, 5.0, True, "POINT Z (3 4 5)"))
+                copy.x = 9.0
+                self.assertEqual(source.x, 3.0)
+                self.assertIs(copy.equals(source), False)
+        clone = source.clone()
+        self.assertIs(type(clone), geometries.Geometry)
+        self.assertEqual(clone.as_text(), "POINT Z (3 4 5)")
+
+    def test_a_null_point_is_refused_by_dotnet(self):
+        point = geometries.Point(1.0, 2.0)
+        for call in (lambda: geometries.Point(other=None), lambda: point.equals(None),
+                     lambda: point.get_distance_to(None)):
+            with self.assertRaises(RuntimeError) as caught:
+                call()
+            self.assertEqual(str(caught.exception), "Proxy error(System.ArgumentNullException): "
+                                                    "Value cannot be null. (Parameter 'other')")
+
+    def test_set_empty_drops_the_coordinates(self):
+        point = geometries.Point(1.0, 2.0, 3.0)
+        point.set_empty()
+        self.assertEqual((point.as_text(), point.is_empty, point.x), ("POINT Z EMPTY", True, 0.0))
+
+    def test_equality_and_distance(self):
+        point = geometries.Point(1.0, 2.0)
+        self.assertIs(point.equals(geometries.Point(1.0, 2.0)), True)
+        self.assertIs(point.equals(as_ipoint(geometries.Point(1.0, 2.5))), False)
+        self.assertEqual(point.get_distance_to(geometries.Point(4.0, 6.0)), 5.0)
+        self.assertEqual(as_ipoint(point).get_distance_to(geometries.Point(1.0, 0.0)), 2.0)
+
+    def test_an_ipoint_result_of_a_point_is_a_point(self):
+        line = geometries.LineString([geometries.Point(1.0, 2.0)])
+        start = line.start_point
+        self.assertIs(type(start), geometries.Point)
+        view = as_ipoint(start)
+        self.assertEqual((view.x, view.y, type(view.to_editable())), (1.0, 2.0, geometries.Point))
+
+
 class IPointWrapperTest(support.HandleBalance):
     """An IPoint wrapper reaches its own delegates for its own members and
     the IGeometry delegates for the repeated ones."""

@@ -86,6 +86,15 @@ class FromTextTest(support.HandleBalance):
         self.assertEqual(geometries.Geometry.from_text("POINT (0.1 0.30000000000000004)").as_text(),
                          "POINT (0.1 0.30000000000000004)")
 
+    def test_numbers_in_their_shortest_form(self):
+        for x, y, text in ((-0.0, 0.5, "POINT (-0 0.5)"), (1e16, 1e15, "POINT (1e+16 1000000000000000)"),
+                           (123456789012345678.0, -0.000012, "POINT (1.2345678901234568e+17 -0.000012)"),
+                           (1e-7, 0.00001, "POINT (1e-07 0.00001)"), (-2.5e-300, 3.0, "POINT (-2.5e-300 3)")):
+            with self.subTest(text=text):
+                self.assertEqual(geometries.Point(x, y).as_text(), text)
+                back = geometries.Geometry.from_text(text)
+                self.assertEqual((back.x, back.y), (x, y))
+
     def test_a_constructed_point_writes_its_coordinates(self):
         self.assertEqual(geometries.Point(1.0, 2.0).as_text(), "POINT (1 2)")
         self.assertEqual(geometries.Point(1.0, 2.0, 3.0).as_text(), "POINT Z (1 2 3)")

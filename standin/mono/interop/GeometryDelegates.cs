@@ -27,8 +27,6 @@ namespace Velmora.Interop {
 
 [DelegateModule(1)]
 public static unsafe class GeometryDelegates {
-    const string PointNet = "Velmora.Terrik.Geometries.IPoint";
-
     public static void Register() {
         RegisterPoint();
         RegisterGeometry();
@@ -88,8 +86,6 @@ public static unsafe class GeometryDelegates {
     }
 
     static byte Bool(bool value) { return value ? (byte)1 : (byte)0; }
-
-    static ArgumentNullException NullArgument(string parameter) { return new ArgumentNullException(parameter); }
 
     // --- Point and IPoint
 
@@ -261,7 +257,7 @@ public static unsafe class GeometryDelegates {
         try {
             var a = Receiver<IGeometry>(self);
             var b = Arg<IGeometry>(other, "other");
-            if (b == null) throw NullArgument("other");
+            if (b == null) throw new ArgumentNullException("other");
             var p = a as Point;
             var q = b as IPoint;
             if (p == null || q == null)
@@ -428,7 +424,7 @@ public static unsafe class GeometryDelegates {
     static long NewRingCopy(HandleArg* other) {
         try {
             var line = Arg<ILineString>(other, "other");
-            if (line == null) throw NullArgument("other");
+            if (line == null) throw new ArgumentNullException("other");
             return Handles.Alloc(new LinearRing(line));
         } catch (Exception e) {
             return Fail<long>(e);
@@ -455,7 +451,7 @@ public static unsafe class GeometryDelegates {
     static long NewLineCopy(HandleArg* other) {
         try {
             var line = Arg<ILineString>(other, "other");
-            if (line == null) throw NullArgument("other");
+            if (line == null) throw new ArgumentNullException("other");
             return Handles.Alloc(new LineString(line));
         } catch (Exception e) {
             return Fail<long>(e);
@@ -564,7 +560,7 @@ public static unsafe class GeometryDelegates {
     // a Python iterable read through the item callbacks.
     internal static IEnumerable<IPoint> PointArgument(HandleArg* arg, string parameter) {
         if (arg == null || ((arg->kind == 0 || arg->kind == 1) && arg->value == IntPtr.Zero))
-            throw NullArgument(parameter);
+            throw new ArgumentNullException(parameter);
         if (arg->kind >= 2 && arg->kind <= 4) return ReadPythonPoints(arg->value);
         object o = Handles.Get(arg->value.ToInt64());
         var points = o as IEnumerable<IPoint>;
