@@ -331,9 +331,6 @@ class FactoryTest(support.HandleBalance):
         for value, shown in ((io.StringIO(), "_io.StringIO"), (b"", "bytes"), ("path", "str"), (3, "int"),
                              (io_module.OutputBuffer(1), "velmora.terrik.common.io.OutputBuffer")):
             with self.subTest(value=shown):
-                if isinstance(value, io_module.OutputBuffer):
-                    # A wrapper is asked about through the Stream interop table.
-                    support.skip_on_mono("Stream interop table")
                 runtime.standin_journal_clear()
                 with self.assertRaises(TypeError) as caught:
                     io_module.BinaryDataReader.little_endian(value, False)

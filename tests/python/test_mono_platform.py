@@ -72,7 +72,7 @@ class HandleArg(ctypes.Structure):
 OH = %(object_host)r
 EH = %(exchange_host)r
 i64, i32, u8 = ctypes.c_int64, ctypes.c_int32, ctypes.c_uint8
-to_string = bind(OH, "ToStringOfObj", i32, i64, ctypes.POINTER(ctypes.py_object))
+to_string = bind(OH, "ToStringOfObj", i32, i64, ctypes.POINTER(ctypes.c_void_p))
 get_hash = bind(OH, "GetHashOfObj", i32, i64)
 is_equals = bind(OH, "IsEqualsOfObj", u8, i64, ctypes.POINTER(HandleArg))
 is_type_of = bind(OH, "IsTypeOf", u8, i64, i64)
@@ -81,10 +81,14 @@ get_type = bind(OH, "GetObjType", i32, i64, ctypes.POINTER(i64))
 free = bind(EH, "FreeInstance", None, i64)
 box = bind(EH, "BoxStcTarget", i64, i64)
 
+# The slot receives a new reference, which the caller releases (a
+# ctypes.py_object would keep it for ever).
 def text(handle):
-    slot = ctypes.py_object()
+    slot = ctypes.c_void_p()
     assert to_string(handle, ctypes.byref(slot)) == 1
-    return slot.value
+    found = ctypes.cast(slot, ctypes.py_object).value
+    ctypes.pythonapi.Py_DecRef(slot)
+    return found
 
 def equals(handle, kind, value):
     return is_equals(handle, ctypes.byref(HandleArg(kind, value)))
@@ -177,7 +181,7 @@ print(json.dumps(seen))
     def test_dotnet_exceptions_become_the_pending_python_error(self):
         found = self.run_child(r"""
 version = new("System.Version")
-slot = ctypes.py_object()
+slot = ctypes.c_void_p()
 seen = [
     outcome(lambda: to_string(0, ctypes.byref(slot))),
     outcome(lambda: get_hash(987654321)),
