@@ -597,17 +597,14 @@ public static unsafe class GeometryDelegates {
     }
 }
 
-// The generic tables of the IPoint element: the read-only list and
-// collection tables that the point list of line strings reads, and the
-// enumerable and enumerator tables of points, over real IReadOnlyList<IPoint>
-// and IEnumerable<IPoint> objects.  Registered as defaults (order 0): a
-// hand-written generic module may answer these tables in their stead.
+// The generic tables of the IPoint element that the point list of line
+// strings reads: the read-only list and collection tables, over real
+// IReadOnlyList<IPoint> objects.  (The enumerable and enumerator tables of
+// points are GenericCollections.cs's.)  Registered as defaults (order 0).
 [DelegateModule(0)]
 public static unsafe class PointTables {
     const string List = "Velmora.Plexor.Generic.SiApiCntReadOnlyList_D47525FD";
     const string Collection = "Velmora.Plexor.Generic.SiApiCntReadOnlyCollection_D47525FD";
-    const string Enumerable = "Velmora.Plexor.Generic.SiApiEnumerable_D47525FD";
-    const string Enumerator = "Velmora.Plexor.Generic.SiApiEnumerator_D47525FD";
 
     [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int LengthFn(long self);
     [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int SearchFn(long self, HandleArg* element);
@@ -617,12 +614,6 @@ public static unsafe class PointTables {
     public delegate int GetItemFn(long self, int index, HandleTokenPair* result);
     [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
     public delegate void GetItemNoCheckFn(long self, int index, HandleTokenPair* result);
-    [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-    public delegate int GetEnumeratorFn(long self, HandleTokenPair* result);
-    [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int MoveNextFn(long self, IntPtr result);
-    [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int IsAssignableFn(HandleArg* operand);
-    [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int TypeOfFn(long* result);
-    [UnmanagedFunctionPointer(CallingConvention.Cdecl)] public delegate int CastFn(HandleArg* operand, long* result);
 
     public static void Register() {
         Registry.Add(Collection, "SqLength", new LengthFn(Length));
@@ -633,13 +624,6 @@ public static unsafe class PointTables {
         Registry.Add(List, "SqContains", new SearchFn(Contains));
         Registry.Add(List, "IndexBy", new IndexByFn(IndexBy));
         Registry.Add(List, "CountOf", new SearchFn(CountOf));
-        Registry.Add(Enumerable, "GetEnumerator", new GetEnumeratorFn(GetEnumerator));
-        Registry.Add(Enumerable, "btp_IsAssignable", new IsAssignableFn(IsEnumerable));
-        Registry.Add(Enumerator, "MoveNext", new MoveNextFn(MoveNext));
-        Registry.Add(Enumerator, "btp_TypeOf", new TypeOfFn(EnumeratorType));
-        Registry.Add(Enumerator, "btp_CastTo", new CastFn(CastToEnumerator));
-        Registry.Add(Enumerator, "btp_CastAs", new CastFn(CastAsEnumerator));
-        Registry.Add(Enumerator, "btp_IsAssignable", new IsAssignableFn(IsEnumerator));
     }
 
     static T Fail<T>(Exception e, T value) {
@@ -738,76 +722,6 @@ public static unsafe class PointTables {
         } catch (Exception e) {
             Fail(e, 0);
         }
-    }
-
-    static int GetEnumerator(long self, HandleTokenPair* result) {
-        try {
-            if (result != null) *result = default(HandleTokenPair);
-            var points = Handles.Receiver<IEnumerable<IPoint>>(self);
-            Fill(points.GetEnumerator(), result);
-            return 0;
-        } catch (Exception e) {
-            return Fail(e, -1);
-        }
-    }
-
-    static bool Is<T>(HandleArg* operand) where T : class {
-        if (operand == null || (operand->kind != 0 && operand->kind != 1)) return false;
-        return Handles.Get(operand->value.ToInt64()) is T;
-    }
-
-    static int IsEnumerable(HandleArg* operand) {
-        try { return Is<IEnumerable<IPoint>>(operand) ? 1 : 0; } catch (Exception e) { return Fail(e, 0); }
-    }
-
-    // 0 with the next point's handle and token; 1 at the end.
-    static int MoveNext(long self, IntPtr result) {
-        try {
-            var points = Handles.Receiver<IEnumerator<IPoint>>(self);
-            var pair = (HandleTokenPair*)result.ToPointer();
-            if (pair != null) *pair = default(HandleTokenPair);
-            if (!points.MoveNext()) return 1;
-            Fill(points.Current, pair);
-            return 0;
-        } catch (Exception e) {
-            return Fail(e, -1);
-        }
-    }
-
-    static int EnumeratorType(long* result) {
-        try {
-            if (result == null) throw new ArgumentNullException("out_type");
-            *result = Handles.Alloc(typeof(IEnumerator<IPoint>));
-            return 1;
-        } catch (Exception e) {
-            return Fail(e, 0);
-        }
-    }
-
-    static int Cast(HandleArg* operand, long* result, bool strict) {
-        if (result == null) throw new ArgumentNullException("out");
-        *result = 0;
-        if (operand == null || (operand->kind != 0 && operand->kind != 1)) return 0;
-        object o = Handles.Get(operand->value.ToInt64());
-        if (o != null && !(o is IEnumerator<IPoint>)) {
-            if (!strict) return 0;
-            throw new InvalidCastException("Unable to cast object of type '" + RuntimeTypes.NameOf(o) +
-                                           "' to type '" + typeof(IEnumerator<IPoint>).FullName + "'.");
-        }
-        *result = Handles.Alloc(o);
-        return 1;
-    }
-
-    static int CastToEnumerator(HandleArg* operand, long* result) {
-        try { return Cast(operand, result, true); } catch (Exception e) { return Fail(e, -1); }
-    }
-
-    static int CastAsEnumerator(HandleArg* operand, long* result) {
-        try { return Cast(operand, result, false); } catch (Exception e) { return Fail(e, -1); }
-    }
-
-    static int IsEnumerator(HandleArg* operand) {
-        try { return Is<IEnumerator<IPoint>>(operand) ? 1 : 0; } catch (Exception e) { return Fail(e, 0); }
     }
 }
 
