@@ -603,18 +603,22 @@ class ClassValuedTest(support.HandleBalance):
     """TopoJsonOptions.transform and FileGdbOptions.coordinate_precision_grid."""
 
     def cases(self):
-        return ((formats.topojson.TopoJsonOptions(), "transform", "Transform", interop_of("topojson", "TopoJsonOptions"),
-                 formats.topojson.TopoJsonTransform, lambda: formats.topojson.TopoJsonTransform(1, 2, 3, 4)),
-                (formats.filegdb.FileGdbOptions(), "coordinate_precision_grid", "CoordinatePrecisionGrid",
-                 interop_of("filegdb", "FileGdbOptions"), formats.filegdb.FileGdbCoordinatePrecisionGrid,
-                 formats.filegdb.FileGdbCoordinatePrecisionGrid))
+        """(options, Python name, .NET name, options' interop type, value
+        class, its interop type, its .NET name, a value, a wrapper of the
+        other value class)."""
+        topojson, filegdb = formats.topojson, formats.filegdb
+        return ((topojson.TopoJsonOptions(), "transform", "Transform", interop_of("topojson", "TopoJsonOptions"),
+                 topojson.TopoJsonTransform, TRANSFORM_TYPE, "Velmora.Terrik.Formats.TopoJson.TopoJsonTransform",
+                 topojson.TopoJsonTransform(1, 2, 3, 4), filegdb.FileGdbCoordinatePrecisionGrid()),
+                (filegdb.FileGdbOptions(), "coordinate_precision_grid", "CoordinatePrecisionGrid",
+                 interop_of("filegdb", "FileGdbOptions"), filegdb.FileGdbCoordinatePrecisionGrid, GRID_TYPE,
+                 "Velmora.Terrik.Formats.FileGdb.FileGdbCoordinatePrecisionGrid",
+                 filegdb.FileGdbCoordinatePrecisionGrid(), topojson.TopoJsonTransform(0, 0, 1, 1)))
 
     def test_an_object_goes_by_its_handle_and_comes_back_wrapped(self):
-        for options, python, dotnet, interop, cls, make in self.cases():
+        for options, python, dotnet, interop, cls, _, dotnet_type, value, _ in self.cases():
             with self.subTest(property=python):
-                h = handle_of(options)
-                value = make()
-                v = handle_of(value)
+                h, v = handle_of(options), handle_of(value)
                 self.assertIsNone(getattr(options, python))
                 clear()
                 setattr(options, python, value)
@@ -622,38 +626,29 @@ class ClassValuedTest(support.HandleBalance):
                 self.assertEqual(calls_to(interop), ["set_%s(%d, %d)" % (dotnet, h, v), "get_%s(%d)" % (dotnet, h)])
                 self.assertIs(type(read), cls)
                 self.assertEqual(read, value)
-                self.assertEqual(net_type(read), "Velmora.Terrik.Formats." + cls.__name__.replace(
-                    "TopoJsonTransform", "TopoJson.TopoJsonTransform").replace(
-                    "FileGdbCoordinatePrecisionGrid", "FileGdb.FileGdbCoordinatePrecisionGrid"))
+                self.assertEqual(net_type(read), dotnet_type)
                 clear()
                 setattr(options, python, None)
                 self.assertEqual(calls_to(interop), ["set_%s(%d, 0)" % (dotnet, h)])
                 self.assertIsNone(getattr(options, python))
-                del read, value
+                del read
 
     def test_other_values_are_refused(self):
         shapefile = formats.shapefile.ShapefileOptions()
-        for options, python, dotnet, interop, cls, make in self.cases():
-            held = make()
-            setattr(options, python, held)
-            other = formats.topojson.TopoJsonTransform(0, 0, 1, 1) if cls is not formats.topojson.TopoJsonTransform \
-                else formats.filegdb.FileGdbCoordinatePrecisionGrid()
-            for value, shown, asked in ((shapefile, "velmora.terrik.formats.shapefile.ShapefileOptions", True),
-                                        (other, "velmora.terrik.formats.%s" % (
-                                            "topojson.TopoJsonTransform" if isinstance(other, formats.topojson.TopoJsonTransform)
-                                            else "filegdb.FileGdbCoordinatePrecisionGrid"), True),
-                                        (5, "int", False), ("x", "str", False)):
+        for options, python, _, interop, cls, own, _, value, other in self.cases():
+            setattr(options, python, value)
+            for refused, shown, asked in ((shapefile, "velmora.terrik.formats.shapefile.ShapefileOptions", True),
+                                          (other, "%s.%s" % (type(other).__module__, type(other).__name__), True),
+                                          (5, "int", False), ("x", "str", False)):
                 with self.subTest(property=python, value=shown):
                     clear()
                     with self.assertRaises(TypeError) as caught:
-                        setattr(options, python, value)
-                    self.assertEqual(str(caught.exception),
-                                     "can't build %s value from '%s'" % (cls.__name__, shown))
-                    own = TRANSFORM_TYPE if cls is formats.topojson.TopoJsonTransform else GRID_TYPE
+                        setattr(options, python, refused)
+                    self.assertEqual(str(caught.exception), "can't build %s value from '%s'" % (cls.__name__, shown))
+                    # A class wrapper is asked about by the value class's table.
                     self.assertEqual(delegates_called(own), ["btp_IsAssignable"] if asked else [])
                     self.assertEqual(calls_to(interop), [])
-            self.assertEqual(getattr(options, python), held)
-            del held, other
+            self.assertEqual(getattr(options, python), value)
         del shapefile
 
 
@@ -862,6 +857,34 @@ class ConstructorsTest(support.HandleBalance):
                 cls.create_from_rectangle(*args, **kwargs)
         del made, again, nothing, p1, p2
 
+
+class NetExceptionsTest(support.HandleBalance):
+    """A .NET exception in a delegate is the RuntimeError of the exception
+    callback, in construction, reads and writes alike."""
+
+    def raise_in(self, interop, delegate, message):
+        runtime.standin_set_raise(interop.encode(), delegate.encode(), b"System.InvalidOperationException",
+                                  message.encode())
+
+    def test_construction_reads_and_writes(self):
+        csv = interop_of("csv", "CsvOptions")
+        options = formats.csv.CsvOptions()
+        self.raise_in(csv, "ctor_000_CsvOptions", "no options")
+        self.raise_in(csv, "get_Delimiter", "no delimiter")
+        self.raise_in(csv, "set_StartLineNumber", "bad line")
+        self.raise_in(GRID_TYPE, "get_ZScale", "no scale")
+        self.raise_in(TRANSFORM_TYPE, "ctor_000_TopoJsonTransform", "no transform")
+        grid = formats.filegdb.FileGdbCoordinatePrecisionGrid()
+        for call, message in ((formats.csv.CsvOptions, "no options"),
+                              (lambda: options.delimiter, "no delimiter"),
+                              (lambda: setattr(options, "start_line_number", 2), "bad line"),
+                              (lambda: grid.z_scale, "no scale"),
+                              (lambda: formats.topojson.TopoJsonTransform(0, 0, 1, 1), "no transform")):
+            with self.subTest(message=message), self.assertRaises(RuntimeError) as caught:
+                call()
+            self.assertEqual(str(caught.exception),
+                             "Proxy error(System.InvalidOperationException): %s" % message)
+        del options, grid
 
 class CastingMembersTest(support.HandleBalance):
 
