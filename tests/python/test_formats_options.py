@@ -324,6 +324,9 @@ class PropertyKindsTest(support.HandleBalance):
             return ";", "59", ";"
         if kind == AUTO_IDS:
             return terrik.AutoIds.GUID, "2", terrik.AutoIds.GUID
+        if kind == ALTITUDE_MODES:
+            member = formats.kml.AltitudeModes.CLAMP_TO_GROUND
+            return member, "2", member
         if kind == OPT_INT32:
             return 5, "1, 5", 5
         if kind == OPT_FLOAT:
@@ -335,7 +338,7 @@ class PropertyKindsTest(support.HandleBalance):
 
     def test_every_property_reaches_its_own_delegates(self):
         for module, name, python, dotnet, kind in properties(read_only=False):
-            if kind in (TRANSFORM, GRID, ALTITUDE_MODES):
+            if kind in (TRANSFORM, GRID):
                 continue
             with self.subTest(cls=name, property=python):
                 options = new_options(module, name)
@@ -352,8 +355,10 @@ class PropertyKindsTest(support.HandleBalance):
                 del options
 
     def test_enumerations_come_back_as_their_members(self):
-        for module, name, python, dotnet, kind in properties(kinds=(AUTO_IDS, OPT_GEOMETRY_TYPE)):
-            enum = terrik.AutoIds if kind == AUTO_IDS else terrik.geometries.GeometryType
+        enums = {AUTO_IDS: terrik.AutoIds, ALTITUDE_MODES: formats.kml.AltitudeModes,
+                 OPT_GEOMETRY_TYPE: terrik.geometries.GeometryType}
+        for module, name, python, dotnet, kind in properties(kinds=tuple(enums)):
+            enum = enums[kind]
             options = new_options(module, name)
             for member in enum:
                 with self.subTest(cls=name, property=python, member=member):
@@ -380,6 +385,8 @@ class PropertyKindsTest(support.HandleBalance):
         shapefile = formats.shapefile.ShapefileOptions()
         tab = formats.mapinfotab.MapInfoTabOptions()
         geojson = formats.geojson.GeoJsonOptions()
+        kml = formats.kml.KmlOptions()
+        kml.altitude_mode = formats.kml.AltitudeModes.ABSOLUTE
         shapefile.is_ignore_wrong_data = True
         tab.block_size = 512
         cases = (
@@ -392,6 +399,10 @@ class PropertyKindsTest(support.HandleBalance):
             (geojson, "auto_id", 1, "can't build AutoIds value from 'int'"),
             (geojson, "auto_id", terrik.geometries.GeometryType.POINT,
              "can't build AutoIds value from 'GeometryType'"),
+            (kml, "altitude_mode", 1, "can't build AltitudeModes value from 'int'"),
+            (kml, "altitude_mode", None, "can't build AltitudeModes value from 'NoneType'"),
+            (kml, "altitude_mode", terrik.AutoIds.NUMBER, "can't build AltitudeModes value from 'AutoIds'"),
+            (kml, "auto_id", formats.kml.AltitudeModes.NONE, "can't build AutoIds value from 'AltitudeModes'"),
         )
         for options, python, value, text in cases:
             with self.subTest(property=python, value=value):
@@ -408,7 +419,7 @@ class PropertyKindsTest(support.HandleBalance):
         self.assertEqual(tab.block_size, 512)
         tab.block_size = -2 ** 31
         self.assertEqual(tab.block_size, -2 ** 31)
-        del shapefile, tab, geojson
+        del shapefile, tab, geojson, kml
 
     def test_inherited_settings_go_to_the_base_table(self):
         options = formats.shapefile.ShapefileOptions()
