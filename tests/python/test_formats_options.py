@@ -265,6 +265,12 @@ OPTIONS = (
     )),
 )
 
+# The .NET namespace segment of each module (Velmora.Terrik.Formats.<segment>).
+SEGMENTS = {"csv": "Csv", "esrijson": "EsriJson", "filegdb": "FileGdb", "gdal": "GDAL", "geojson": "GeoJson",
+            "geojsonseq": "GeoJsonSeq", "gml": "Gml", "gpx": "Gpx", "infile": "InFile", "kml": "Kml",
+            "mapinfointerchange": "MapInfoInterchange", "mapinfotab": "MapInfoTab", "osmxml": "OsmXml",
+            "shapefile": "Shapefile", "topojson": "TopoJson"}
+
 GRID_PROPERTIES = (("x_origin", "XOrigin"), ("y_origin", "YOrigin"), ("z_origin", "ZOrigin"),
                    ("m_origin", "MOrigin"), ("xy_scale", "XYScale"), ("z_scale", "ZScale"),
                    ("m_scale", "MScale"))
@@ -306,6 +312,10 @@ def properties(read_only=None, kinds=None):
 
 def interop_of(module, name):
     return INTEROP["%s.%s" % (module, name)]
+
+
+def dotnet_name(module, name):
+    return "Velmora.Terrik.Formats.%s.%s" % (SEGMENTS[module], name)
 
 
 class PropertyKindsTest(support.HandleBalance):
@@ -457,8 +467,7 @@ class OptionalValuesTest(support.HandleBalance):
         found = []
         for module, name, python, dotnet, kind in properties(kinds=OPTIONAL_KINDS):
             cls = options_class(module, name)
-            found.append((cls(), interop_of(module, name), "Velmora.Terrik.Formats.%s.%s" % (
-                {"filegdb": "FileGdb", "topojson": "TopoJson"}[module], name), python, dotnet, kind))
+            found.append((cls(), interop_of(module, name), dotnet_name(module, name), python, dotnet, kind))
         grid = formats.filegdb.FileGdbCoordinatePrecisionGrid()
         for python, dotnet in GRID_PROPERTIES:
             found.append((grid, GRID_TYPE, "Velmora.Terrik.Formats.FileGdb.FileGdbCoordinatePrecisionGrid",
@@ -896,6 +905,44 @@ class NetExceptionsTest(support.HandleBalance):
             self.assertEqual(str(caught.exception),
                              "Proxy error(System.InvalidOperationException): %s" % message)
         del options, grid
+
+class TypesTest(support.HandleBalance):
+
+    def classes(self):
+        """(class, .NET full name, its base, its property names in order)."""
+        found = [(options_class(m, n), dotnet_name(m, n), terrik.DriverOptions, [row[0] for row in rows])
+                 for m, n, rows in OPTIONS]
+        found.append((formats.topojson.TopoJsonTransform, dotnet_name("topojson", "TopoJsonTransform"), object,
+                      [p for p, _ in TRANSFORM_PROPERTIES]))
+        found.append((formats.filegdb.FileGdbCoordinatePrecisionGrid,
+                      dotnet_name("filegdb", "FileGdbCoordinatePrecisionGrid"), object, [p for p, _ in GRID_PROPERTIES]))
+        return found
+
+    def test_methods_then_properties_in_order(self):
+        casting = ["get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable"]
+        for cls, _, base, names in self.classes():
+            with self.subTest(cls=cls.__name__):
+                own = ["create_from_rectangle"] if cls is formats.filegdb.FileGdbCoordinatePrecisionGrid else []
+                members = [k for k in vars(cls) if not k.startswith("__")]
+                self.assertEqual(members, own + casting + names + ["_velmora_clr_host", "_velmora_clr_castable_obj"])
+                self.assertIsNone(vars(cls)["_velmora_clr_host"])
+                self.assertIsNone(vars(cls)["_velmora_clr_castable_obj"])
+                self.assertEqual(cls.__bases__, (base,))
+
+    def test_an_object_result_is_wrapped_by_its_net_type(self):
+        # A property of the object kind wraps by the runtime type, found by
+        # its .NET full name.
+        answers = support.Answers(runtime)
+        self.addCleanup(answers.clear)
+        attribute = terrik.FeatureAttribute("a", list(terrik.AttributeDataType)[0])
+        for cls, dotnet, _, _ in self.classes():
+            with self.subTest(cls=cls.__name__):
+                answers.queue("Velmora.Terrik.FeatureAttribute", "get_DefaultValue", "object", dotnet)
+                value = attribute.default_value
+                self.assertIs(type(value), cls)
+                self.assertEqual(net_type(value), dotnet)
+                del value
+        del attribute
 
 class CastingMembersTest(support.HandleBalance):
 
