@@ -92,16 +92,18 @@ class FailedTableTest(unittest.TestCase):
             driver = t.Drivers.shapefile
             gc.collect()
             before = rt.standin_live_handles()
+            record("create", lambda: driver.create_layer("a.shp", None))
             record("open", lambda: driver.open_layer("a.shp", None))
-            record("create", lambda: driver.create_layer("a.shp"))
+            record("create_lent", lambda: driver.create_layer("b.shp"))
             gc.collect()
             outcomes["leaked"] = rt.standin_live_handles() - before
             print(json.dumps(outcomes))
         """)
         probes = support.fresh_outcomes(code, "%s::get_Count" % VECTOR_LAYER)
         base = ["TypeError", MISSING_FORMAT % (VECTOR_LAYER, "get_Count"), None]
-        self.assertEqual(probes["open"], base)
         self.assertEqual(probes["create"], base)
+        self.assertEqual(probes["open"], base)
+        self.assertEqual(probes["create_lent"], base)
         self.assertEqual(probes["leaked"], 0)
 
 

@@ -32,6 +32,9 @@ def setUpModule():
     terrik, _, mirrant, runtime = support.package_modules()
     support.declare(runtime, EXTRA_PROTOTYPES)
     answers = support.Answers(runtime)
+    # The stand-in's drivers open the layers created at a path before.
+    for path in ("a.shp", "a.gpx"):
+        terrik.VectorLayer.create(path, None)
 
 
 def wrap_new(cls, dotnet):
@@ -125,6 +128,7 @@ class DriverCase(support.HandleBalance):
         self.options = wrap_new(terrik.DriverOptions, "Velmora.Terrik.DriverOptions")
         self.srs = wrap_new(terrik.spatialreferencing.SpatialReferenceSystem, SRS_NET)
         self.p, self.o, self.s = handle_of(self.path), handle_of(self.options), handle_of(self.srs)
+        terrik.VectorLayer.create(self.path, None)
         runtime.standin_journal_clear()
 
     def tearDown(self):
@@ -139,7 +143,10 @@ class DriverCase(support.HandleBalance):
         """What one call reaches: [(table, delegate and arguments)] on the
         driver's and FileDriver's tables, after the receiver."""
         runtime.standin_journal_clear()
-        result = call()
+        try:
+            result = call()
+        except RuntimeError as error:
+            result = error
         found = []
         for table, interop in (("own", BY_NAME[name].interop), ("FileDriver", FILE_DRIVER)):
             for entry in calls_to(interop):
@@ -169,7 +176,8 @@ class OpenLayerWalkTest(DriverCase):
                 with self.subTest(driver=driver.name, args=args, kwargs=kwargs):
                     layer, found = self.calls(lambda: d.open_layer(*args, **kwargs), driver.name)
                     self.assertEqual(found, [reached])
-                    self.assertIs(type(layer), terrik.VectorLayer)
+                    # A null path reaches .NET, which refuses it.
+                    self.assertIs(type(layer), RuntimeError if args[:1] == (None,) else terrik.VectorLayer)
             del d
 
     def test_six_messages_when_nothing_parses_own_first(self):
@@ -195,9 +203,8 @@ class OpenLayerWalkTest(DriverCase):
         d = self.driver("GpxDriver")
         gpx = BY_NAME["GpxDriver"]
         runtime.standin_set_raise(gpx.interop.encode(), b"call_001_OpenLayer", b"System.IO.IOException", b"busy")
-        with self.assertRaises(RuntimeError) as caught:
-            self.calls(lambda: d.open_layer(self.path, self.options), "GpxDriver")
-        self.assertEqual(str(caught.exception), "Proxy error(System.IO.IOException): busy")
+        error, _ = self.calls(lambda: d.open_layer(self.path, self.options), "GpxDriver")
+        self.assertEqual(str(error), "Proxy error(System.IO.IOException): busy")
         self.assertEqual(support.delegates_called(gpx.interop), ["call_001_OpenLayer"])
         self.assertEqual(calls_to(FILE_DRIVER), [])
         # A failure in an attempt FileDriver lends ends the walk the same way.
@@ -358,6 +365,27 @@ class SupportsAndCapabilitiesTest(DriverCase):
         with self.assertRaises(RuntimeError):
             d.can_open_layers
         del d
+
+
+class LayerStoreTest(DriverCase):
+    """The stand-in's drivers create a layer at a path and open it there
+    again with its features, the driver the receiver."""
+
+    def test_a_created_layer_opens_with_its_features(self):
+        d = terrik.Drivers.shapefile
+        options = terrik.formats.shapefile.ShapefileOptions()
+        layer = d.create_layer("/data/store-roads.shp", options)
+        for _ in range(3):
+            layer.add(layer.construct_feature())
+        del layer
+        opened = d.open_layer("/data/store-roads.shp", options)
+        self.assertEqual(opened.count, 3)
+        self.assertEqual(len(list(opened)), 3)
+        self.assertEqual(opened.driver, d)
+        with self.assertRaises(RuntimeError) as caught:
+            d.open_layer("/data/store-nowhere.shp", options)
+        self.assertIn("FileNotFoundException", str(caught.exception))
+        del opened, d, options
 
 
 class MethodTablesTest(unittest.TestCase):

@@ -22,6 +22,9 @@ def setUpModule():
     global terrik, mirrant, runtime, answers
     terrik, _, mirrant, runtime = support.package_modules()
     answers = support.Answers(runtime)
+    # The stand-in's drivers open the layers created at a path before.
+    for path in ("a", "a.shp", "a.gdb", "a.tif", "mem"):
+        terrik.VectorLayer.create(path, None)
 
 
 def wrap_new(cls, dotnet):
@@ -46,6 +49,7 @@ class OwnDriverCase(support.HandleBalance):
                       id(self.srs): str(handle_of(self.srs)), id(self.sequence): str(handle_of(self.sequence))}
         for value in self.own_options.values():
             self.texts[id(value)] = str(handle_of(value))
+        terrik.VectorLayer.create(self.path, None)
         runtime.standin_journal_clear()
 
     def tearDown(self):
