@@ -41,6 +41,46 @@ DRIVERS = [
     ("shapefile", "ShapefileDriver", "Shapefile"), ("topojson", "TopoJsonDriver", "TopoJson"),
 ]
 
+# What each vector module holds, in order: (name, base, interface sets);
+# a base of None is the plain object base.  The sets: "I" both sets of
+# _IterableWrapper and _IDisposableWrapper, "S" both of IFeatureStyle.
+D, O = "FileDriver", "DriverOptions"
+MODULES = {
+    "csv": [("CsvDriver", D, ""), ("CsvOptions", O, "")],
+    "esrijson": [("EsriJsonDriver", D, ""), ("EsriJsonOptions", O, "")],
+    "filegdb": [("FileGdbCoordinatePrecisionGrid", None, ""), ("FileGdbDriver", D, ""), ("FileGdbOptions", O, "")],
+    "gdal": [("GdalDriver", D, ""), ("GdalOptions", O, "")],
+    "geojson": [("GeoJsonDriver", D, ""), ("GeoJsonLayer", "VectorLayer", "I"), ("GeoJsonOptions", O, "")],
+    "geojsonseq": [("GeoJsonSeqDriver", D, ""), ("GeoJsonSeqOptions", O, "")],
+    "gml": [("GmlDriver", D, ""), ("GmlOptions", O, "")],
+    "gpx": [("GpxDriver", D, ""), ("GpxOptions", O, "")],
+    "infile": [("InFileDriver", D, ""), ("InFileOptions", O, "")],
+    "inmemory": [("InMemoryDriver", D, "")],
+    "kml": [("KmlDriver", D, ""), ("KmlLayer", "VectorLayer", "I"), ("KmlOptions", O, "")],
+    "kml.specificfields": [(name, "XmlNodeLink", "") for name in (
+        "IconInfo", "KmlGroundOverlayInfo", "KmlLatLonAltBox", "KmlLatLonBox", "KmlLodSettings",
+        "KmlNetworkLinkInfo", "KmlRegionInfo", "LinkInfo")],
+    "kml.styles": [("KmlAbstractColorStyle", None, ""), ("KmlBalloonStyle", None, ""), ("KmlCoordinate", None, ""),
+                   ("KmlFeatureStyle", "FeatureStyle", "S"), ("KmlIconResource", None, ""),
+                   ("KmlIconStyle", "KmlAbstractColorStyle", ""), ("KmlItemIcon", None, ""),
+                   ("KmlLabelStyle", "KmlAbstractColorStyle", ""), ("KmlLineStyle", "KmlAbstractColorStyle", ""),
+                   ("KmlListStyle", None, ""), ("KmlPolygonStyle", "KmlAbstractColorStyle", "")],
+    "mapinfointerchange": [("MapInfoInterchangeDriver", D, ""), ("MapInfoInterchangeOptions", O, "")],
+    "mapinfotab": [("MapInfoTabDriver", D, ""), ("MapInfoTabOptions", O, "")],
+    "osmxml": [("OsmXmlDriver", D, ""), ("OsmXmlOptions", O, "")],
+    "shapefile": [("ShapefileDriver", D, ""), ("ShapefileOptions", O, "")],
+    "topojson": [("TopoJsonDriver", D, ""), ("TopoJsonOptions", O, ""), ("TopoJsonTransform", None, "")],
+}
+# What a module holds before its classes: children, then enumerations.
+LEADING = {"kml": ["specificfields", "styles", "AltitudeModes"],
+           "kml.styles": ["KmlColorModes", "KmlDisplayModes", "KmlItemIconStates", "KmlItemTypes", "KmlUnits"]}
+# The .NET namespace segment of each module.
+SEGMENTS = {"csv": "Csv", "esrijson": "EsriJson", "filegdb": "FileGdb", "gdal": "GDAL", "geojson": "GeoJson",
+            "geojsonseq": "GeoJsonSeq", "gml": "Gml", "gpx": "Gpx", "infile": "InFile", "inmemory": "InMemory",
+            "kml": "Kml", "kml.specificfields": "Kml.SpecificFields", "kml.styles": "Kml.Styles",
+            "mapinfointerchange": "MapInfoInterchange", "mapinfotab": "MapInfoTab", "osmxml": "OsmXml",
+            "shapefile": "Shapefile", "topojson": "TopoJson"}
+
 EXTRA_PROTOTYPES = (
     ("standin_collection_add_object", None, [ctypes.c_int64, ctypes.c_int64]),
     ("standin_define_type", None, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]),
@@ -116,6 +156,59 @@ class PackageTreeTest(unittest.TestCase):
                 self.assertEqual(public(getattr(terrik.formats, name)), [])
         # A package whose children come with their own subsystem.
         self.assertEqual(public(terrik.formats.database), [])
+
+
+class VectorClassesTest(unittest.TestCase):
+
+    def test_what_each_module_holds_in_order(self):
+        for module, classes in MODULES.items():
+            with self.subTest(module=module):
+                self.assertEqual(public(module_of(F + module)),
+                                 LEADING.get(module, []) + [name for name, _, _ in classes])
+        self.assertEqual(sum(len(classes) for classes in MODULES.values()), 54)
+        self.assertFalse(hasattr(terrik.formats.kml.styles, "IFeatureStyle"))
+
+    def test_markers_bases_and_interface_sets(self):
+        interop = terrik._plexor._interop
+        sets = {"I": {interop._IterableWrapper, interop._IDisposableWrapper}, "S": {terrik.IFeatureStyle}}
+        for module, classes in MODULES.items():
+            home = module_of(F + module)
+            for name, base, kind in classes:
+                with self.subTest(name=name):
+                    cls = getattr(home, name)
+                    self.assertEqual(cls.__module__, F + module)
+                    if base is None:
+                        expected = object
+                    elif hasattr(terrik, base):
+                        expected = getattr(terrik, base)
+                    else:
+                        expected = getattr(home, base)
+                    self.assertEqual(cls.__bases__, (expected,))
+                    own = vars(cls)
+                    self.assertIs(own["_velmora_clr_host"], None)
+                    self.assertIs(own["_velmora_clr_castable_obj"], None)
+                    if kind:
+                        self.assertEqual(own["_additional_interfaces"], sets[kind])
+                        self.assertEqual(own["_implicit_interfaces"], sets[kind])
+                        self.assertIs(type(own["_additional_interfaces"]), set)
+                        self.assertIsNot(own["_implicit_interfaces"], own["_additional_interfaces"])
+                    else:
+                        self.assertNotIn("_additional_interfaces", own)
+                        self.assertNotIn("_implicit_interfaces", own)
+
+    def test_every_class_is_registered_under_its_net_name(self):
+        entries = [(module, name) for module, classes in MODULES.items() for name, _, _ in classes]
+        collection = runtime.standin_new_collection(b"System.Collections.ArrayList")
+        for module, name in entries:
+            net = "Velmora.Terrik.Formats.%s.%s" % (SEGMENTS[module], name)
+            runtime.standin_collection_add_object(collection, runtime.standin_new_object(net.encode()))
+        wrapper = terrik._plexor._interop._ArrListWrapper._reinterpret_obj(mirrant.Object(collection))
+        items = list(wrapper)
+        self.assertEqual(len(items), len(entries))
+        for (module, name), item in zip(entries, items):
+            with self.subTest(name=name):
+                self.assertIs(type(item), getattr(module_of(F + module), name))
+        del items, wrapper
 
 
 class DriverClassesTest(unittest.TestCase):
@@ -200,6 +293,33 @@ STEPS = [
     (F + "filegdb:-1016@" + F + "filegdb.FileGdbDriver", type_init_text(-1016, F + "filegdb.FileGdbDriver")),
     (F + "topojson:-1016", type_init_text(-1016, F + "topojson.TopoJsonDriver")),
     (F + "esrijson:-1021@" + F + "esrijson.EsriJsonDriver", type_init_text(-1021, F + "esrijson.EsriJsonDriver")),
+    # The foreign types of the interface sets are readied first.
+    (F + "geojson:-1015", type_init_text(-1015, INTEROP + "_IterableWrapper")),
+    (F + "geojson:-1015@" + INTEROP + "_IDisposableWrapper", type_init_text(-1015, INTEROP + "_IDisposableWrapper")),
+    (KML + ":-1015", type_init_text(-1015, INTEROP + "_IterableWrapper")),
+    (KML + ":-1015@" + KML + ".KmlLayer", type_init_text(-1015, KML + ".KmlLayer")),
+    (STYLES + ":-1015", type_init_text(-1015, "velmora.terrik.IFeatureStyle")),
+    (STYLES + ":-1015@" + STYLES + ".KmlAbstractColorStyle", type_init_text(-1015, STYLES + ".KmlAbstractColorStyle")),
+    (FIELDS + ":-1015", type_init_text(-1015, FIELDS + ".IconInfo")),
+    (F + "topojson:-1015@" + F + "topojson.TopoJsonTransform", type_init_text(-1015, F + "topojson.TopoJsonTransform")),
+    # Enumerations are built and added before the first class.
+    (KML + ":-1013", type_init_text(-1013, KML + ".AltitudeModes")),
+    (STYLES + ":-1013", type_init_text(-1013, STYLES + ".KmlColorModes")),
+    (STYLES + ":-1013@" + STYLES + ".KmlUnits", type_init_text(-1013, STYLES + ".KmlUnits")),
+    (KML + ":-1014", type_init_text(-1014, KML, KML + ".AltitudeModes")),
+    (STYLES + ":-1014", type_init_text(-1014, STYLES, STYLES + ".KmlColorModes")),
+    (STYLES + ":-1014@" + STYLES + ".KmlPolygonStyle", type_init_text(-1014, STYLES, STYLES + ".KmlPolygonStyle")),
+    (KML + ":-1014@" + KML + ".KmlOptions", type_init_text(-1014, KML, KML + ".KmlOptions")),
+    (KML + ":-1017", type_init_text(-1017, KML + ".KmlLayer")),
+    (KML + ":-1018", type_init_text(-1018, KML + ".KmlLayer")),
+    (F + "geojson:-1017", type_init_text(-1017, F + "geojson.GeoJsonLayer")),
+    (F + "geojson:-1018", type_init_text(-1018, F + "geojson.GeoJsonLayer")),
+    (STYLES + ":-1017", type_init_text(-1017, STYLES + ".KmlFeatureStyle")),
+    (STYLES + ":-1018", type_init_text(-1018, STYLES + ".KmlFeatureStyle")),
+    (FIELDS + ":-1016", type_init_text(-1016, FIELDS + ".IconInfo")),
+    (FIELDS + ":-1021@" + FIELDS + ".LinkInfo", type_init_text(-1021, FIELDS + ".LinkInfo")),
+    (STYLES + ":-1016@" + STYLES + ".KmlListStyle", type_init_text(-1016, STYLES + ".KmlListStyle")),
+    (F + "filegdb:-1021", type_init_text(-1021, F + "filegdb.FileGdbCoordinatePrecisionGrid")),
     (F + "geojson:-1021@" + F + "geojson.GeoJsonDriver", type_init_text(-1021, F + "geojson.GeoJsonDriver")),
 ]
 
@@ -275,6 +395,13 @@ class InitialisationOrderTest(unittest.TestCase):
         self.assertNotIn("KmlDriver", marked)
         self.assertIn("InMemoryDriver", marked)
         self.assertNotIn("MapInfoTabDriver", marked)
+
+    def test_a_failed_kml_layer_leaves_the_kml_classes_unrecorded_and_the_childrens_recorded(self):
+        marked = self.marked_after(KML + ":-1015@" + KML + ".KmlLayer")
+        for name in ("KmlDriver", "KmlLayer", "KmlOptions"):
+            self.assertNotIn(name, marked)
+        for name in ("IconInfo", "LinkInfo", "KmlFeatureStyle", "KmlPolygonStyle"):
+            self.assertIn(name, marked)
 
 
 if __name__ == "__main__":

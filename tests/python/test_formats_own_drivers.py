@@ -226,6 +226,30 @@ class FormatLayersTest(OwnDriverCase):
             self.assert_list(name, "open_layer", 6)
             self.assert_list(name, "create_layer", 11)
 
+    def test_the_format_layer_classes(self):
+        kml, geojson = terrik.formats.kml, terrik.formats.geojson
+        d = terrik.Drivers.kml
+        created = d.create_layer("/data/format-trails.kml", kml.KmlOptions())
+        created.add(created.construct_feature())
+        # open_layer: the declared VectorLayer over a .NET KmlLayer.
+        layer = d.open_layer("/data/format-trails.kml", None)
+        self.assertIs(type(layer), terrik.VectorLayer)
+        self.assertEqual(net_type(layer), "Velmora.Terrik.Formats.Kml.KmlLayer")
+        self.assertEqual(net_type(created), "Velmora.Terrik.Formats.Kml.KmlLayer")
+        path = terrik.AbstractPath.from_local_path("/data/format-trails.kml")
+        d.create_layer(path, None)
+        as_kml = d.open_as_kml_layer(path, kml.KmlOptions())
+        self.assertIs(type(as_kml), kml.KmlLayer)
+        g = terrik.Drivers.geo_json
+        g.create_layer("/data/format-parks.json", None)
+        as_geojson = g.open_as_geo_json_layer("/data/format-parks.json", None)
+        self.assertIs(type(as_geojson), geojson.GeoJsonLayer)
+        self.assertEqual(as_geojson.driver, g)
+        # Other formats: a plain VectorLayer.
+        runs = terrik.Drivers.gpx.create_layer("/data/format-runs.gpx", None)
+        self.assertEqual(net_type(runs), "Velmora.Terrik.VectorLayer")
+        del d, g, created, layer, as_kml, as_geojson, path, runs
+
     def test_open_as_kml_layer_fails_alone(self):
         d = terrik.Drivers.kml
         runtime.standin_journal_clear()
