@@ -114,6 +114,24 @@ class DriversFieldsTest(support.HandleBalance):
                 self.assertIsInstance(caught.exception.args[0], str)
                 self.assertEqual(calls_to(BY_NAME["CsvDriver"].interop), [])
 
+    def test_casting_members_wrap_as_the_driver_class(self):
+        shapefile = terrik.formats.shapefile.ShapefileDriver
+        d = terrik.Drivers.shapefile
+        as_file_driver = terrik.FileDriver._cast_as(d).value
+        self.assertIs(type(as_file_driver), terrik.FileDriver)
+        for cast in (shapefile._cast_as, shapefile._cast_to):
+            result = cast(as_file_driver)
+            self.assertEqual(result.status, 1)
+            self.assertIs(type(result.value), shapefile)
+        self.assertEqual(shapefile._cast_as(terrik.Drivers.gpx).status, 0)
+        self.assertEqual(shapefile._cast_as(3).status, 0)
+        self.assertEqual((shapefile._is_assignable(as_file_driver), shapefile._is_assignable(terrik.Drivers.gpx),
+                          shapefile._is_assignable(3)), (True, False, False))
+        with self.assertRaises(TypeError) as caught:
+            shapefile._reinterpret_obj(3)
+        self.assertEqual(str(caught.exception), "_reinterpret_obj() expects a .Net Object argument, got a int object")
+        del d, as_file_driver, result
+
     def test_a_driver_is_taken_where_a_file_driver_is_declared(self):
         driver = terrik.Drivers.gpx
         dataset = terrik.Dataset.open("a.gpkg", driver)
