@@ -107,6 +107,25 @@ class FailedTableTest(unittest.TestCase):
         self.assertEqual(probes["leaked"], 0)
 
 
+    def test_a_failed_options_table_is_the_entry_of_its_attempt(self):
+        options = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Formats.PxrNs_Shapefile.PxrCs_Shapefil_8B74E83D"
+        code = PRELUDE + textwrap.dedent("""
+            try:
+                t.Drivers.shapefile.open_layer("a.shp", t.Drivers.gpx)
+            except TypeError as error:
+                outcomes["messages"] = error.args[0]
+            record("driver", lambda: t.Drivers.shapefile)
+            print(json.dumps(outcomes))
+        """)
+        probes = support.fresh_outcomes(code, "%s::btp_IsAssignable" % options)
+        messages = probes["messages"]
+        self.assertEqual(len(messages), 6)
+        self.assertEqual(messages[0], MISSING_FORMAT % (options, "btp_IsAssignable"))
+        self.assertEqual(messages[5], "can't build DriverOptions value from 'velmora.terrik.formats.gpx.GpxDriver'")
+        # The driver's own status does not ask its options class.
+        self.assertEqual(probes["driver"][0], "ok")
+
+
 class ConversionFailureTest(support.HandleBalance):
     """A .NET exception inside btp_IsAssignable while an argument converts
     fails the call; the walk tries no later attempt, and no list is made."""
