@@ -364,9 +364,9 @@ class ListsOfEveryKind(Comparison):
                                      (expected.count(None), expected.index(None), True))
 
     def test_an_element_of_an_unbound_class_cannot_be_read(self):
-        # The MapInfo Polygon: a class whose module is not bound yet.
-        runtime.standin_define_type(b"Velmora.Test.GroundOverlay", None, None, 0)
-        line = runtime.standin_new_object(b"Velmora.Test.GroundOverlay")
+        # The MapInfo graphical polygon: a class whose module is not bound yet.
+        runtime.standin_define_type(b"Velmora.Test.GraphicalPolygon", None, None, 0)
+        line = runtime.standin_new_object(b"Velmora.Test.GraphicalPolygon")
         handle = runtime.standin_generic_new(b"4D0B07CE", support.GENERIC_LIST)
         self.assertEqual(runtime.standin_generic_add_object(handle, line), 0)
         self.assertEqual(runtime.standin_generic_add_object(handle, 0), 0)
