@@ -285,9 +285,9 @@ CREATE_CASES = [
 
 class CreateLayerWalkTest(DriverCase):
 
-    def arguments(self, spec):
+    def arguments(self, words):
         args, kwargs, expected = [], {}, []
-        for word in spec.split():
+        for word in words.split():
             if word == "r=":
                 continue
             value, text = {"s": ("a.shp", '"a.shp"'), "p": (self.path, str(self.p)),
@@ -295,16 +295,16 @@ class CreateLayerWalkTest(DriverCase):
                            "r": (self.srs, str(self.s))}[word.rstrip("=")]
             args.append(value)
             expected.append(text)
-        if "r=" in spec.split():
+        if "r=" in words.split():
             kwargs["spatial_reference_system"] = self.srs
             expected.append(str(self.s))
         return args, kwargs, expected
 
     def test_the_first_attempt_that_converts_takes_the_call(self):
-        for name, spec, table, delegate in CREATE_CASES:
-            with self.subTest(driver=name, arguments=spec):
+        for name, words, table, delegate in CREATE_CASES:
+            with self.subTest(driver=name, arguments=words):
                 d = self.driver(name)
-                args, kwargs, expected = self.arguments(spec)
+                args, kwargs, expected = self.arguments(words)
                 layer, found = self.calls(lambda: d.create_layer(*args, **kwargs), name)
                 self.assertEqual(found, [(table, delegate, expected)])
                 self.assertIs(type(layer), terrik.VectorLayer)
