@@ -27,6 +27,8 @@
 
 #include <structmember.h>
 
+#include <cstddef>
+
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -196,6 +198,206 @@ Descriptor* copy_of(PyObject* prototype, PyTypeObject* type, PyObject* name) {
     return descriptor;
 }
 
+// ---------------------------------------------------------------------------
+// Slot wrappers and `__new__`.  What PyType_Ready puts in a dictionary
+// before the definitions depends only on which slots are set (and on
+// whether the hash is the not-implemented one): the first type of each such
+// shape is readied by PyType_Ready, and its entries are learned, in order;
+// the later types of the shape get the same entries made from the learned
+// ones before PyType_Ready, which then finds them there and makes none.
+
+// Which slots are set: the type's own slot functions, then the words of its
+// protocol structs (all function pointers), one bit each.
+struct SlotShape {
+    std::uint64_t bits[2] = {0, 0};
+    unsigned count = 0;
+
+    void add(bool set) {
+        if (count < 128 && set) bits[count / 64] |= std::uint64_t{1} << (count % 64);
+        ++count;
+    }
+    template <class Protocol>
+    void add_protocol(const Protocol* protocol) {
+        constexpr std::size_t words = sizeof(Protocol) / sizeof(void*);
+        static_assert(sizeof(Protocol) % sizeof(void*) == 0);
+        for (std::size_t i = 0; i < words; ++i) {
+            void* word = nullptr;
+            if (protocol != nullptr) std::memcpy(&word, reinterpret_cast<const char*>(protocol) + i * sizeof(void*), sizeof(void*));
+            add(word != nullptr);
+        }
+    }
+    bool operator==(const SlotShape& other) const {
+        return bits[0] == other.bits[0] && bits[1] == other.bits[1] && count == other.count;
+    }
+};
+
+SlotShape slot_shape(const PyTypeObject* type) {
+    SlotShape shape;
+    shape.add(type->tp_getattr != nullptr);
+    shape.add(type->tp_setattr != nullptr);
+    shape.add(type->tp_repr != nullptr);
+    shape.add(type->tp_hash != nullptr);
+    shape.add(type->tp_hash == PyObject_HashNotImplemented);
+    shape.add(type->tp_call != nullptr);
+    shape.add(type->tp_str != nullptr);
+    shape.add(type->tp_getattro != nullptr);
+    shape.add(type->tp_setattro != nullptr);
+    shape.add(type->tp_richcompare != nullptr);
+    shape.add(type->tp_iter != nullptr);
+    shape.add(type->tp_iternext != nullptr);
+    shape.add(type->tp_descr_get != nullptr);
+    shape.add(type->tp_descr_set != nullptr);
+    shape.add(type->tp_init != nullptr);
+    shape.add(type->tp_new != nullptr);
+    shape.add(type->tp_del != nullptr);
+    shape.add(type->tp_finalize != nullptr);
+#ifdef Py_TPFLAGS_DISALLOW_INSTANTIATION
+    shape.add((type->tp_flags & Py_TPFLAGS_DISALLOW_INSTANTIATION) != 0);
+#endif
+    shape.add_protocol(type->tp_as_async);
+    shape.add_protocol(type->tp_as_number);
+    shape.add_protocol(type->tp_as_mapping);
+    shape.add_protocol(type->tp_as_sequence);
+    return shape;
+}
+
+// Where a slot wrapper's function lives in `type`: the slot at the
+// wrapper's offset, counted as CPython counts it (into a heap type, whose
+// protocol structs follow the type object).
+void** slot_at(PyTypeObject* type, int wrapper_offset) {
+    std::size_t offset = static_cast<std::size_t>(wrapper_offset);
+    char* start = reinterpret_cast<char*>(type);
+    if (offset >= offsetof(PyHeapTypeObject, as_buffer)) return nullptr;
+    if (offset >= offsetof(PyHeapTypeObject, as_sequence)) {
+        start = reinterpret_cast<char*>(type->tp_as_sequence);
+        offset -= offsetof(PyHeapTypeObject, as_sequence);
+    } else if (offset >= offsetof(PyHeapTypeObject, as_mapping)) {
+        start = reinterpret_cast<char*>(type->tp_as_mapping);
+        offset -= offsetof(PyHeapTypeObject, as_mapping);
+    } else if (offset >= offsetof(PyHeapTypeObject, as_number)) {
+        start = reinterpret_cast<char*>(type->tp_as_number);
+        offset -= offsetof(PyHeapTypeObject, as_number);
+    } else if (offset >= offsetof(PyHeapTypeObject, as_async)) {
+        start = reinterpret_cast<char*>(type->tp_as_async);
+        offset -= offsetof(PyHeapTypeObject, as_async);
+    }
+    return start != nullptr ? reinterpret_cast<void**>(start + offset) : nullptr;
+}
+
+enum class EntryKind { none, new_function, wrapper };
+
+struct LearnedEntry {
+    EntryKind kind;
+    PyObject* key;        // kept
+    PyObject* prototype;  // kept: the learned `__new__` or wrapper
+};
+
+struct LearnedShape {
+    SlotShape shape;
+    bool usable;
+    std::vector<LearnedEntry> entries;
+};
+
+std::vector<LearnedShape>& learned_shapes() {
+    static std::vector<LearnedShape> list;
+    return list;
+}
+
+const LearnedShape* find_shape(const SlotShape& shape) {
+    for (const LearnedShape& learned : learned_shapes()) {
+        if (learned.shape == shape) return &learned;
+    }
+    return nullptr;
+}
+
+// Learns what PyType_Ready put in the dictionary of `type` before the
+// definitions (`__doc__` and a late `__hash__` of None left out).  A shape
+// with anything else is kept as unusable.
+void learn_shape(PyTypeObject* type, const SlotShape& shape, bool had_hash) {
+    LearnedShape learned{shape, true, {}};
+    PyObject* doc = interned_name("__doc__");
+    PyObject* hash = interned_name("__hash__");
+    PyObject* new_name = interned_name("__new__");
+    if (doc == nullptr || hash == nullptr || new_name == nullptr) {
+        learned.usable = false;
+        PyErr_Clear();
+    }
+    Py_ssize_t position = 0;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    while (learned.usable && PyDict_Next(type->tp_dict, &position, &key, &value)) {
+        if (key == doc || (key == hash && value == Py_None && !had_hash)) continue;
+        EntryKind kind;
+        if (key == hash && value == Py_None) {
+            kind = EntryKind::none;
+        } else if (key == new_name && PyCFunction_Check(value) &&
+                   PyCFunction_GET_SELF(value) == reinterpret_cast<PyObject*>(type)) {
+            kind = EntryKind::new_function;
+        } else if (Py_TYPE(value) == &PyWrapperDescr_Type && has_layout<PyWrapperDescrObject>(value)) {
+            auto* wrapper = reinterpret_cast<PyWrapperDescrObject*>(value);
+            void** slot = slot_at(type, wrapper->d_base->offset);
+            if (wrapper->d_common.d_type != type || wrapper->d_common.d_name != key || slot == nullptr ||
+                *slot != wrapper->d_wrapped) {
+                learned.usable = false;
+                break;
+            }
+            kind = EntryKind::wrapper;
+        } else {
+            learned.usable = false;
+            break;
+        }
+        Py_INCREF(key);
+        Py_INCREF(value);
+        learned.entries.push_back(LearnedEntry{kind, key, value});
+    }
+    Py_XDECREF(doc);
+    Py_XDECREF(hash);
+    Py_XDECREF(new_name);
+    if (!learned.usable) {
+        for (const LearnedEntry& entry : learned.entries) {
+            Py_DECREF(entry.key);
+            Py_DECREF(entry.prototype);
+        }
+        learned.entries.clear();
+    }
+    learned_shapes().push_back(std::move(learned));
+}
+
+// The learned entries of the shape, made for `type`.
+bool add_learned_entries(PyTypeObject* type, const LearnedShape& learned) {
+    PyObject* dict = type->tp_dict;
+    for (const LearnedEntry& entry : learned.entries) {
+        PyObject* value = nullptr;
+        switch (entry.kind) {
+        case EntryKind::none:
+            Py_INCREF(Py_None);
+            value = Py_None;
+            break;
+        case EntryKind::new_function:
+            value = PyCFunction_NewEx(reinterpret_cast<PyCFunctionObject*>(entry.prototype)->m_ml,
+                                      reinterpret_cast<PyObject*>(type), nullptr);
+            break;
+        case EntryKind::wrapper: {
+            const auto* prototype = reinterpret_cast<PyWrapperDescrObject*>(entry.prototype);
+            void** slot = slot_at(type, prototype->d_base->offset);
+            if (slot == nullptr || *slot == nullptr) {
+                PyErr_Format(PyExc_SystemError, "type '%s' lost a slot while readied", type->tp_name);
+                return false;
+            }
+            PyWrapperDescrObject* wrapper = copy_of<PyWrapperDescrObject>(entry.prototype, type, entry.key);
+            if (wrapper != nullptr) wrapper->d_wrapped = *slot;
+            value = reinterpret_cast<PyObject*>(wrapper);
+            break;
+        }
+        }
+        if (value == nullptr) return false;
+        const int stored = PyDict_SetItem(dict, entry.key, value);
+        Py_DECREF(value);
+        if (stored < 0) return false;
+    }
+    return true;
+}
+
 // The value PyType_Ready would store for `method`: a new reference, or null
 // with the error set.
 PyObject* method_value(PyTypeObject* type, PyMethodDef* method, PyObject* name) {
@@ -339,6 +541,9 @@ int ready_type(PyTypeObject* type) {
 
     leave_inherited_slots(type);
     const bool had_hash = type->tp_hash != nullptr;
+    const SlotShape shape = slot_shape(type);
+    const LearnedShape* learned = find_shape(shape);
+    if (learned != nullptr && learned->usable && !add_learned_entries(type, *learned)) return -1;
     PyMethodDef* const methods = type->tp_methods;
     PyGetSetDef* const getsets = type->tp_getset;
     type->tp_methods = nullptr;
@@ -347,6 +552,7 @@ int ready_type(PyTypeObject* type) {
     type->tp_methods = methods;
     type->tp_getset = getsets;
     if (readied < 0) return readied;
+    if (learned == nullptr) learn_shape(type, shape, had_hash);
     if (methods == nullptr && getsets == nullptr) return 0;
 
     std::vector<PyObject*> trailing;
