@@ -30,7 +30,8 @@ namespace velmora {
 // A slot set to the very function of the base's slot is inherited instead,
 // so the type has no slot wrapper of its own for it (the base's is found
 // through the MRO); the method and property descriptors are made from a
-// prototype with names interned once.  Otherwise the entries and their
+// prototype with names interned once, the slot wrappers and `__new__` from
+// those of the first type with the same set of slots.  Otherwise the entries and their
 // order are what PyType_Ready alone makes.  0, or -1 with the error pending.
 int ready_type(PyTypeObject* type);
 

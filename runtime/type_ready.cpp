@@ -18,17 +18,20 @@
 //   They go in where PyType_Ready would have put them (after its slot
 //   wrappers and before the `__doc__` it adds last), with its rules: the
 //   first entry of a name wins, METH_COEXIST replaces.
+// - The slot wrappers and `__new__` are made, before PyType_Ready, from
+//   those PyType_Ready made for the first type with the same set of slots
+//   (see "Slot wrappers" below); PyType_Ready finds them and adds none.
 //
 // A type whose tables hold a name PyType_Ready itself looks at (`__doc__`,
 // `__hash__`, `__eq__`), or that has members, is readied by PyType_Ready
-// alone, as is every type when a prototype's layout is not the one the
-// headers give.
+// alone; a descriptor whose layout is not the one the headers give is made
+// by CPython every time, and a set of slots whose learned entries cannot
+// be checked against the slots is left to PyType_Ready for every type.
 #include "runtime/type_marks.h"
 
 #include <structmember.h>
 
 #include <cstddef>
-
 #include <cstdint>
 #include <cstring>
 #include <string_view>
