@@ -98,12 +98,13 @@ void leave_inherited_slots(PyTypeObject* type) {
 // ---------------------------------------------------------------------------
 // Names and prototypes.  Written under the interpreter lock while modules
 // initialise; the objects are kept for the life of the process, as the
-// static types that hold them are.
+// static types that hold them are (the tables are never destroyed, so
+// what they hold stays reachable to the end).
 
 // Interned names by their text (the views point into the kept strings).
 std::unordered_map<std::string_view, PyObject*>& names() {
-    static std::unordered_map<std::string_view, PyObject*> table;
-    return table;
+    static auto* const table = new std::unordered_map<std::string_view, PyObject*>();
+    return *table;
 }
 
 // The name of `text` in the table, interned and entered there when new:
@@ -131,14 +132,17 @@ PyObject* name_by_text(const char* text) {
 PyObject* interned_name(const char* text) {
     struct Recent {
         const char* text;
+        const char* kept;  // the name's own text
         PyObject* name;
     };
     static Recent recent[1024] = {};
     Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(text) >> 2) & 1023];
-    if (slot.text != text || std::strcmp(PyUnicode_AsUTF8(slot.name), text) != 0) {
+    if (slot.text != text || std::strcmp(slot.kept, text) != 0) {
         PyObject* name = name_by_text(text);
         if (name == nullptr) return nullptr;
-        slot = Recent{text, name};
+        const char* kept = PyUnicode_AsUTF8(name);
+        if (kept == nullptr) return nullptr;
+        slot = Recent{text, kept, name};
     }
     Py_INCREF(slot.name);
     return slot.name;
@@ -153,8 +157,8 @@ struct Prototype {
 };
 
 std::vector<Prototype>& prototypes() {
-    static std::vector<Prototype> list;
-    return list;
+    static auto* const list = new std::vector<Prototype>();
+    return *list;
 }
 
 PyObject* find_prototype(DescriptorKind kind, int flags) {
@@ -302,8 +306,8 @@ struct LearnedShape {
 };
 
 std::vector<LearnedShape>& learned_shapes() {
-    static std::vector<LearnedShape> list;
-    return list;
+    static auto* const list = new std::vector<LearnedShape>();
+    return *list;
 }
 
 const LearnedShape* find_shape(const SlotShape& shape) {
