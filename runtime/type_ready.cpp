@@ -46,9 +46,12 @@ namespace {
 // `__doc__`, `__new__`, the wrappers of the slots the type defines (up to
 // twenty for a list type), the four marks and a static or two.
 constexpr Py_ssize_t kEntriesBesideDefinitions = 28;
+// Besides the definitions and the learned entries of its set of slots: the
+// `__doc__`, a late `__hash__`, the four marks and a static or two.
+constexpr Py_ssize_t kEntriesBesideLearned = 8;
 
-Py_ssize_t expected_dict_size(const PyTypeObject* type) {
-    Py_ssize_t count = kEntriesBesideDefinitions;
+Py_ssize_t expected_dict_size(const PyTypeObject* type, Py_ssize_t beside_definitions) {
+    Py_ssize_t count = beside_definitions;
     for (const PyMethodDef* method = type->tp_methods; method != nullptr && method->ml_name != nullptr;
          ++method) {
         ++count;
@@ -536,11 +539,13 @@ PyObject* interned_text(const char* text) {
 
 int ready_type(PyTypeObject* type) {
     if ((type->tp_flags & Py_TPFLAGS_READY) != 0) return PyType_Ready(type);
-    if (type->tp_dict == nullptr) {
-        type->tp_dict = _PyDict_NewPresized(expected_dict_size(type));
-        if (type->tp_dict == nullptr) return -1;
+    if (!definitions_can_follow(type)) {
+        if (type->tp_dict == nullptr) {
+            type->tp_dict = _PyDict_NewPresized(expected_dict_size(type, kEntriesBesideDefinitions));
+            if (type->tp_dict == nullptr) return -1;
+        }
+        return PyType_Ready(type);
     }
-    if (!definitions_can_follow(type)) return PyType_Ready(type);
     // PyType_Ready readies a base first; done here, the base is readied
     // the same way and its slots are final when this type's are compared.
     PyTypeObject* base = type->tp_base;
@@ -550,7 +555,14 @@ int ready_type(PyTypeObject* type) {
     const bool had_hash = type->tp_hash != nullptr;
     const SlotShape shape = slot_shape(type);
     const LearnedShape* learned = find_shape(shape);
-    if (learned != nullptr && learned->usable && !add_learned_entries(type, *learned)) return -1;
+    const bool known = learned != nullptr && learned->usable;
+    if (type->tp_dict == nullptr) {
+        const Py_ssize_t beside = known ? static_cast<Py_ssize_t>(learned->entries.size()) + kEntriesBesideLearned
+                                        : kEntriesBesideDefinitions;
+        type->tp_dict = _PyDict_NewPresized(expected_dict_size(type, beside));
+        if (type->tp_dict == nullptr) return -1;
+    }
+    if (known && !add_learned_entries(type, *learned)) return -1;
     PyMethodDef* const methods = type->tp_methods;
     PyGetSetDef* const getsets = type->tp_getset;
     type->tp_methods = nullptr;
