@@ -23,10 +23,11 @@
 //   (see "Slot wrappers" below); PyType_Ready finds them and adds none.
 //
 // A type whose tables hold a name PyType_Ready itself looks at (`__doc__`,
-// `__hash__`, `__eq__`), or that has members, is readied by PyType_Ready
-// alone; a descriptor whose layout is not the one the headers give is made
-// by CPython every time, and a set of slots whose learned entries cannot
-// be checked against the slots is left to PyType_Ready for every type.
+// `__hash__`, `__eq__`), that has members, or whose dictionary holds
+// entries before it is readied, is readied by PyType_Ready alone.  A
+// descriptor whose layout is not the one the headers give is made by
+// CPython every time, and a set of slots whose learned entries do not check
+// against the slots gets its wrappers from PyType_Ready every time.
 #include "runtime/type_marks.h"
 
 #include <structmember.h>
@@ -539,7 +540,9 @@ PyObject* interned_text(const char* text) {
 
 int ready_type(PyTypeObject* type) {
     if ((type->tp_flags & Py_TPFLAGS_READY) != 0) return PyType_Ready(type);
-    if (!definitions_can_follow(type)) {
+    // A dictionary given with entries already is PyType_Ready's to fill.
+    const bool filled = type->tp_dict != nullptr && (!PyDict_Check(type->tp_dict) || PyDict_Size(type->tp_dict) != 0);
+    if (filled || !definitions_can_follow(type)) {
         if (type->tp_dict == nullptr) {
             type->tp_dict = _PyDict_NewPresized(expected_dict_size(type, kEntriesBesideDefinitions));
             if (type->tp_dict == nullptr) return -1;
