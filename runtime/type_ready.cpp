@@ -233,10 +233,14 @@ struct SlotShape {
         static_assert(sizeof(Protocol) % sizeof(void*) == 0);
         for (std::size_t i = 0; i < words; ++i) {
             void* word = nullptr;
-            if (protocol != nullptr) std::memcpy(&word, reinterpret_cast<const char*>(protocol) + i * sizeof(void*), sizeof(void*));
+            if (protocol != nullptr) {
+                std::memcpy(&word, reinterpret_cast<const char*>(protocol) + i * sizeof(void*), sizeof(void*));
+            }
             add(word != nullptr);
         }
     }
+    // Every slot has its bit (the structs of every CPython fit well).
+    bool complete() const { return count <= 128; }
     bool operator==(const SlotShape& other) const {
         return bits[0] == other.bits[0] && bits[1] == other.bits[1] && count == other.count;
     }
@@ -449,7 +453,8 @@ PyObject* getset_value(PyTypeObject* type, PyGetSetDef* getset, PyObject* name) 
 bool store_definition(PyObject* dict, PyObject* name, PyObject* value, bool replace) {
     bool stored = false;
     if (value != nullptr) {
-        stored = replace ? PyDict_SetItem(dict, name, value) == 0 : PyDict_SetDefault(dict, name, value) != nullptr;
+        stored = replace ? PyDict_SetItem(dict, name, value) == 0
+                         : PyDict_SetDefault(dict, name, value) != nullptr;
     }
     Py_XDECREF(value);
     Py_DECREF(name);
@@ -461,7 +466,8 @@ bool add_definitions(PyTypeObject* type, PyMethodDef* methods, PyGetSetDef* gets
     for (PyMethodDef* method = methods; method != nullptr && method->ml_name != nullptr; ++method) {
         PyObject* name = interned_name(method->ml_name);
         if (name == nullptr) return false;
-        if (!store_definition(dict, name, method_value(type, method, name), (method->ml_flags & METH_COEXIST) != 0)) {
+        const bool replace = (method->ml_flags & METH_COEXIST) != 0;
+        if (!store_definition(dict, name, method_value(type, method, name), replace)) {
             return false;
         }
     }
@@ -541,7 +547,8 @@ PyObject* interned_text(const char* text) {
 int ready_type(PyTypeObject* type) {
     if ((type->tp_flags & Py_TPFLAGS_READY) != 0) return PyType_Ready(type);
     // A dictionary given with entries already is PyType_Ready's to fill.
-    const bool filled = type->tp_dict != nullptr && (!PyDict_Check(type->tp_dict) || PyDict_Size(type->tp_dict) != 0);
+    PyObject* const given = type->tp_dict;
+    const bool filled = given != nullptr && (!PyDict_Check(given) || PyDict_Size(given) != 0);
     if (filled || !definitions_can_follow(type)) {
         if (type->tp_dict == nullptr) {
             type->tp_dict = _PyDict_NewPresized(expected_dict_size(type, kEntriesBesideDefinitions));
@@ -557,11 +564,12 @@ int ready_type(PyTypeObject* type) {
     leave_inherited_slots(type);
     const bool had_hash = type->tp_hash != nullptr;
     const SlotShape shape = slot_shape(type);
-    const LearnedShape* learned = find_shape(shape);
+    const LearnedShape* learned = shape.complete() ? find_shape(shape) : nullptr;
     const bool known = learned != nullptr && learned->usable;
     if (type->tp_dict == nullptr) {
-        const Py_ssize_t beside = known ? static_cast<Py_ssize_t>(learned->entries.size()) + kEntriesBesideLearned
-                                        : kEntriesBesideDefinitions;
+        const Py_ssize_t beside =
+            known ? static_cast<Py_ssize_t>(learned->entries.size()) + kEntriesBesideLearned
+                  : kEntriesBesideDefinitions;
         type->tp_dict = _PyDict_NewPresized(expected_dict_size(type, beside));
         if (type->tp_dict == nullptr) return -1;
     }
@@ -574,11 +582,12 @@ int ready_type(PyTypeObject* type) {
     type->tp_methods = methods;
     type->tp_getset = getsets;
     if (readied < 0) return readied;
-    if (learned == nullptr) learn_shape(type, shape, had_hash);
+    if (learned == nullptr && shape.complete()) learn_shape(type, shape, had_hash);
     if (methods == nullptr && getsets == nullptr) return 0;
 
     std::vector<PyObject*> trailing;
-    const bool added = take_trailing_entries(type, had_hash, &trailing) && add_definitions(type, methods, getsets);
+    const bool added =
+        take_trailing_entries(type, had_hash, &trailing) && add_definitions(type, methods, getsets);
     const bool restored = put_back(type->tp_dict, trailing);
     PyType_Modified(type);
     return added && restored ? 0 : -1;
