@@ -114,6 +114,20 @@ int add_type_to_module(PyObject* module, PyTypeObject* type, const char* name) {
     return 0;
 }
 
+int add_type_to_module(PyObject* module, PyTypeObject* type, PyObject* name) {
+    if (PyType_Ready(type) < 0) {
+        report_type_init_error(-1015, type->tp_name);
+        return -1;
+    }
+    PyObject* dict = PyModule_Check(module) ? PyModule_GetDict(module) : nullptr;
+    if (dict == nullptr || PyDict_SetItem(dict, name, reinterpret_cast<PyObject*>(type)) < 0) {
+        if (!PyErr_Occurred()) PyErr_SetString(PyExc_TypeError, "module has no dictionary");
+        report_type_init_error_pair(-1014, module_display_name(module), type->tp_name);
+        return -1;
+    }
+    return 0;
+}
+
 PyObject* import_attribute(const char* module_name, PyObject* attribute_name) {
     PyObject* module = PyImport_ImportModule(module_name);
     if (module == nullptr) {

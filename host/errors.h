@@ -27,6 +27,9 @@ void report_type_init_error(int code, const char* type_name);
 // Readies a static type and adds it to the module under `name`.  Returns 0,
 // or -1 with an ImportError pending (-1015 readying, -1014 adding).
 int add_type_to_module(PyObject* module, PyTypeObject* type, const char* name);
+// The same under a name object (an interned string), sparing the name's
+// decoding and interning.
+int add_type_to_module(PyObject* module, PyTypeObject* type, PyObject* name);
 
 // Imports the module `module_name` and returns a new reference to its
 // attribute `attribute_name`, or null with an ImportError pending.

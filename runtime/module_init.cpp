@@ -192,7 +192,13 @@ private:
             report_type_init_error_pair(kCodeAddType, name_, type_name);
             return false;
         }
-        if (add_type_to_module(module, type, entry.attribute) < 0) return false;
+        PyObject* attribute = interned_text(entry.attribute);
+        const int added = attribute != nullptr ? add_type_to_module(module, type, attribute) : -1;
+        Py_XDECREF(attribute);
+        if (added < 0) {
+            if (attribute == nullptr) report_type_init_error_pair(kCodeAddType, name_, type_name);
+            return false;
+        }
         for (const StaticAttribute& attribute : entry.statics) {
             if (!install_static(type, attribute)) return false;
         }

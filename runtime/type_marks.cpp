@@ -60,37 +60,7 @@ bool set_contains(PyObject* set, PyTypeObject* member) {
     return found == 1;
 }
 
-// Besides the method, property and member definitions, a dictionary holds
-// `__doc__`, `__new__`, the wrappers of the slots the type defines (up to
-// twenty for a list type), the four marks and a static or two.
-constexpr Py_ssize_t kEntriesBesideDefinitions = 28;
-
-Py_ssize_t expected_dict_size(const PyTypeObject* type) {
-    Py_ssize_t count = kEntriesBesideDefinitions;
-    for (const PyMethodDef* method = type->tp_methods; method != nullptr && method->ml_name != nullptr;
-         ++method) {
-        ++count;
-    }
-    for (const PyGetSetDef* getset = type->tp_getset; getset != nullptr && getset->name != nullptr;
-         ++getset) {
-        ++count;
-    }
-    for (const PyMemberDef* member = type->tp_members; member != nullptr && member->name != nullptr;
-         ++member) {
-        ++count;
-    }
-    return count;
-}
-
 }  // namespace
-
-int ready_type(PyTypeObject* type) {
-    if ((type->tp_flags & Py_TPFLAGS_READY) == 0 && type->tp_dict == nullptr) {
-        type->tp_dict = _PyDict_NewPresized(expected_dict_size(type));
-        if (type->tp_dict == nullptr) return -1;
-    }
-    return PyType_Ready(type);
-}
 
 bool set_clr_host_marker(PyTypeObject* type, PyObject* value) {
     return store_in_type_dict(type, interned().clr_host, value);

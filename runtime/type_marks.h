@@ -23,12 +23,21 @@
 
 namespace velmora {
 
-// PyType_Ready of a static type.  A type not readied yet gets its
-// dictionary made first, at about the size it will have once its methods,
-// properties, slot wrappers and marks are in, so that filling it never
-// grows it; the entries and their order are what PyType_Ready alone makes.
-// 0, or -1 with the error of PyType_Ready pending.
+// PyType_Ready of a static type (runtime/type_ready.cpp).  A type not
+// readied yet gets its dictionary made first, at about the size it will
+// have once its methods, properties, slot wrappers and marks are in, so
+// that filling it never grows it.  Its base is readied first, the same way.
+// A slot set to the very function of the base's slot is inherited instead,
+// so the type has no slot wrapper of its own for it (the base's is found
+// through the MRO); the method and property descriptors are made from a
+// prototype with names interned once, the slot wrappers and `__new__` from
+// those of the first type with the same set of slots.  Otherwise the entries and their
+// order are what PyType_Ready alone makes.  0, or -1 with the error pending.
 int ready_type(PyTypeObject* type);
+
+// A new reference to `text` interned, or null with the error set: the
+// names ready_type gives the descriptors, made once per text.
+PyObject* interned_text(const char* text);
 
 // ---------------------------------------------------------------------------
 // Marking.  Each returns true, or false with the Python error of the failed
