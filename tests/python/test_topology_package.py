@@ -418,6 +418,66 @@ class PackageTest(unittest.TestCase):
         del items, wrapper
 
 
+class ArgumentEdgeCaseTest(unittest.TestCase):
+    """The refusals of the converters and overload lists, before .NET."""
+
+    def test_refusals(self):
+        g = top.TopologyGeometry()
+        c = Coordinate(0.0, 0.0)
+        matrix = top.IntersectionMatrix()
+        no_args = "function takes at most 0 arguments (1 given)"
+        cases = (
+            (lambda: top.TopologyException(1), [no_args, "can't build String from 'int'"]),
+            (lambda: top.IntersectionMatrix(5), [no_args, "can't build String from 'int'"]),
+            (lambda: top.TopologyGeometry(1), no_args),
+            (lambda: g.buffer("1", None), "numeric argument expected, got 'str'"),
+            (lambda: g.add_point(None), "can't build Coordinate value from 'NoneType'"),
+            (lambda: g.add_line_string(5), "can't build Chain value from 'int'"),
+            (lambda: top.ContainmentTree(5), "can't build IEnumerable value from 'int'"),
+            (lambda: top.ContainmentTree(top.TopologyGeometry()), "can't build IEnumerable value from "
+                                                                 "'velmora.terrik.topology.TopologyGeometry'"),
+            (lambda: matrix.matches(5), "can't build IntersectionMatrix value from 'int'"),
+            (lambda: top.ContainmentTreeNode(), "type has no available constructor"),
+            (lambda: top.CoordinateExtensions(), "type has no available constructor"),
+            (lambda: top.Intersection(), "type has no available constructor"),
+            (lambda: top.CoordinateExtensions._reinterpret_obj(g),
+             "cannot convert from  'velmora.terrik.topology.TopologyGeometry' to "
+             "'velmora.terrik.topology.CoordinateExtensions'"),
+            (lambda: top.CoordinateExtensions.distance_to(c=c, p1=c, p2=c), None),
+        )
+        for index, (call, expected) in enumerate(cases):
+            with self.subTest(case=index), self.assertRaises(TypeError) as caught:
+                call()
+            if isinstance(expected, list):
+                self.assertEqual(caught.exception.args, (expected,))
+            elif expected is not None:
+                self.assertEqual(str(caught.exception), expected)
+
+    def test_nulls_reach_dotnet(self):
+        g = top.TopologyGeometry()
+        interop = BOUND["TopologyGeometry"][0]
+        runtime.standin_journal_clear()
+        self.assertIsNone(g.add_line_string(None))
+        self.assertIs(g.is_exterior_ring(None), False)
+        g.buffer(1, None)
+        calls = journal().calls_to(interop)
+        self.assertTrue(calls[0].startswith("call_000_AddLineString(") and calls[0].endswith(", 0)"), calls)
+        self.assertTrue(calls[1].startswith("call_000_IsExteriorRing(") and calls[1].endswith(", 0)"), calls)
+        self.assertTrue(calls[2].startswith("call_000_Buffer(") and calls[2].endswith(", 1.000000, 0)"), calls)
+        self.assertIsInstance(top.ContainmentTree([top.Chain([])]), top.ContainmentTree)
+        self.assertIsInstance(top.IntersectionMatrix(None), top.IntersectionMatrix)
+        self.assertIs(top.IntersectionMatrix().matches(None), False)
+
+    def test_the_static_class(self):
+        c = Coordinate(0.0, 0.0)
+        statics = top.CoordinateExtensions
+        self.assertEqual(statics.distance_to(c=c, l1=c, l2=c), 0.0)
+        self.assertIs(statics.is_on_segment(c=c, p1=c, p2=c), False)
+        self.assertIs(statics.is_inside_bounding_box(c=c, p1=c, p2=c), False)
+        self.assertEqual(statics._cast_to(c).status, 0)
+        self.assertIs(statics._is_assignable(c), False)
+
+
 STEPS = [
     (TOPOLOGY + ":-1003", module_init_text(-1003, TOPOLOGY)),
     (TOPOLOGY + ":-1002@" + T + "algorithms", module_init_text(-1002, TOPOLOGY, T + "algorithms")),
