@@ -99,6 +99,58 @@ class BindingOrderTest(unittest.TestCase):
         support.assert_bound_in_order(self, code, dict(BOUND.values()))
 
 
+TABLE_PROBES = textwrap.dedent("""
+    import velmora.terrik as t
+    top = t.topology
+    c = t.common.Coordinate(0.0, 0.0)
+    """) + support.CHILD_OUTCOMES + textwrap.dedent("""
+    record("chain", lambda: top.Chain([]))
+    record("clockwise", lambda: top.Chain.compute_is_clockwise([]))
+    record("chain_cast", lambda: top.Chain._cast_to(None))
+    record("chain_argument", lambda: top.TopologyGeometry().add_line_string(t.common.BoundingRectangle()))
+    record("segment", lambda: top.ChainSegment())
+    record("matrix", lambda: top.IntersectionMatrix())
+    record("pattern", lambda: top.IntersectionMatrix.is_valid_pattern(None, []))
+    record("extensions", lambda: top.CoordinateExtensions.distance_to(c, c, c))
+    record("location", lambda: top.Location._type_of())
+    print(json.dumps(outcomes))
+    """)
+GENERIC_TABLE = "Velmora.Plexor.Generic.SiApi%s_62BB5C86"
+
+
+class FailedTableTest(unittest.TestCase):
+
+    def test_each_table_fails_its_own_members(self):
+        chain = ("chain", "clockwise", "chain_cast", "chain_argument")
+        cases = (
+            (CHAIN_INTEROP, "get_IsClockwise", chain),
+            (BOUND["ChainSegment"][0], "get_Index", ("segment",)),
+            (MATRIX_INTEROP, "call_000_SetAtLeast", ("matrix", "pattern")),
+            (BOUND["CoordinateExtensions"][0], "call_000_GetOrientation", ("extensions",)),
+            (BOUND["Location"][0], "btp_GetType", ("location",)),
+        )
+        for interop, delegate, failing in cases:
+            with self.subTest(delegate=delegate):
+                probes = support.fresh_outcomes(TABLE_PROBES, "%s::%s" % (interop, delegate))
+                for name, got in probes.items():
+                    if name in failing:
+                        self.assertEqual(got, ["TypeError", support.MISSING_FORMAT % (interop, delegate), None], name)
+                    else:
+                        self.assertEqual(got[0], "ok" if name != "chain_argument" else "TypeError", (name, got))
+
+    def test_a_generic_table_of_a_chain_is_a_referenced_failure(self):
+        for table, delegate in (("CntReadOnlyList", "CountOf"), ("CntReadOnlyCollection", "SqLength"),
+                                ("Enumerable", "GetEnumerator")):
+            interop = GENERIC_TABLE % table
+            with self.subTest(table=interop):
+                probes = support.fresh_outcomes(TABLE_PROBES, "%s::%s" % (interop, delegate))
+                for name in ("chain", "clockwise", "chain_cast"):
+                    self.assertEqual(probes[name], ["TypeError", "one or more refereced type is not initialized",
+                                                    ["TypeError", support.MISSING_FORMAT % (interop, delegate)]],
+                                     name)
+                self.assertEqual(probes["matrix"][0], "ok")
+
+
 class ChainListTest(unittest.TestCase):
 
     def setUp(self):
