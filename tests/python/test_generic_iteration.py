@@ -668,11 +668,11 @@ for call in (g._IterWrapper_A4A29720._type_of, g._IterWrapper_D47525FD._type_of,
     try:
         call()
     except TypeError as error:
-        print("%%s | %%r" %% (error, error.__cause__))
+        print("%%s | %%s: %%s" %% (error, type(error.__cause__).__name__, error.__cause__))
 """ % os.path.dirname(os.path.abspath(__file__)), env={"VELMORA_STANDIN_MISSING": disposable + "::btp_CastAs"})
         self.assertEqual(result.returncode, 0, result)
         self.assertEqual(result.stdout.splitlines(), [
-            "one or more refereced type is not initialized | TypeError(%r)"
+            "one or more refereced type is not initialized | TypeError: %s"
             % (support.MISSING_FORMAT % (disposable, "btp_CastAs"),)] * 3)
 
 
