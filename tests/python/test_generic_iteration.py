@@ -31,6 +31,11 @@ class HandleTokenPair(ctypes.Structure):
 GET_ENUMERATOR = ctypes.PYFUNCTYPE(ctypes.c_int32, ctypes.c_int64, ctypes.POINTER(HandleTokenPair))
 
 
+def topology_module():
+    import velmora.terrik
+    return velmora.terrik.topology
+
+
 def setUpModule():
     global generic, runtime, common, geometries, mirrant, host
     import velmora.terrik
@@ -241,7 +246,6 @@ class ElementTest(support.HandleBalance):
         objects = Objects(self)
         cases = [
             ("8284A69D", "PlacedLabel", "System.Object"),
-            ("F9DFB34C", "Intersection", "System.Object"),
             ("D5792BD7", "Measurement", "Velmora.Test.Amount"),
         ]
         for code, name, element_type in cases:
@@ -260,6 +264,12 @@ class ElementTest(support.HandleBalance):
                     next(it)
                 with self.assertRaises(StopIteration):
                     next(it)
+
+    def test_intersections_are_wrapped_as_the_declared_class(self):
+        # Bound now: an element is an Intersection whatever its runtime type.
+        objects = Objects(self)
+        elements = list(iter(iterable("F9DFB34C", [objects.new("System.Object"), ("object", 0)])))
+        self.assertEqual([type(e) for e in elements], [topology_module().Intersection, type(None)])
 
     def test_a_failing_release_does_not_replace_the_elements_error(self):
         objects = Objects(self)

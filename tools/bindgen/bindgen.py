@@ -678,12 +678,15 @@ def generate_module_source(module, source_name, header_include, output_dir):
         out.append(emitter.text())
     # The generic types and the other modules' interfaces that the module's
     # interface sets name are readied with the _interop ones, before the
-    # classes.
+    # classes: those of `ready_first` first, then the others in the order
+    # the interface sets name them (the _interop ones among them too).
     ready_first = [classgen.PLEXOR_TYPES[n][0] for n in module.ready_first]
+    plexor = set(entry[0] for entry in classgen.PLEXOR_TYPES.values())
     for cls in module.classes:
         for expr, entry, _ in cls.interfaces:
             foreign = entry is not None and getattr(entry, "home", None) is not module
-            if (expr.startswith("::velmora::generic::") or foreign) and expr not in ready_first:
+            if (expr.startswith("::velmora::generic::") or foreign or expr in plexor) \
+                    and expr not in ready_first:
                 ready_first.append(expr)
     if module.children:
         out.append("// Created and added in the order of their .NET namespaces.\n")
