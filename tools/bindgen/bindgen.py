@@ -663,11 +663,13 @@ def generate_module_source(module, source_name, header_include, output_dir):
         classgen.generate_type_entries(emitter, module.classes, "k%s_types" % module.init)
         out.append(emitter.text())
     # The generic types the module's interface sets name are readied with
-    # the _interop ones, before the classes.
+    # the _interop ones, before the classes: those of `ready_first` first,
+    # then the others in the order the interface sets name them.
     ready_first = [classgen.PLEXOR_TYPES[n][0] for n in module.ready_first]
+    plexor = set(entry[0] for entry in classgen.PLEXOR_TYPES.values())
     for cls in module.classes:
         for expr, _, _ in cls.interfaces:
-            if expr.startswith("::velmora::generic::") and expr not in ready_first:
+            if (expr.startswith("::velmora::generic::") or expr in plexor) and expr not in ready_first:
                 ready_first.append(expr)
     if module.children:
         out.append("// Created and added in the order of their .NET namespaces.\n")

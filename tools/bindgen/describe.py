@@ -361,6 +361,7 @@ class ClassReader(TypeHeader):
         self.points = None       # a point list: True with item and slice assignment, False read-only
         self.collection = False  # the enumerable is also a counted read-only collection of its element
         self.cleanups = []       # [(method, overload index)] passing a clean-up record
+        self.points_element = None   # `points of <element>`: a read-only list of another element
         self.members = []        # Member, in line order
         self.section = 0
 
@@ -435,12 +436,14 @@ class ClassReader(TypeHeader):
                 self.fail(line, "cleanup %s %d given twice" % key)
             self.cleanups.append(key)
         elif word == "points":
-            match = re.match(r"^(?:\{\s*(set)\s*;?\s*\})?$", rest)
-            if not match:
-                self.fail(line, "a point list is 'points' or 'points {set}', not %r" % line.text)
+            match = re.match(r"^(?:\{\s*(set)\s*;?\s*\}|of\s+(%s))?$" % WORD, rest)
+            if not match or (match.group(2) is not None and ":" in match.group(2)):
+                self.fail(line, "a point list is 'points' or 'points {set}' (or 'points of <element>'), not %r"
+                          % line.text)
             if self.kind in ("static", "value"):
                 self.fail(line, "a %s has no point list" % ("static class" if self.kind == "static" else "value type"))
             self.points = bool(match.group(1))
+            self.points_element = match.group(2)
         elif word == "shares":
             match = re.match(r"^(%s)\s+(\d+)\s+as\s+(\S+)$" % MEMBER, rest)
             if not match or not IDENTIFIER.match(match.group(3)):
@@ -650,6 +653,8 @@ class ClassReader(TypeHeader):
             raw["iterates"] = self.iterates
         if self.points is not None:
             raw["points"] = {"set": self.points}
+            if self.points_element is not None:
+                raw["points"]["element"] = self.points_element
         if self.collection:
             raw["collection"] = True
         if self.cleanups:
