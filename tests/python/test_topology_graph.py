@@ -278,10 +278,14 @@ class EdgeEndStarTest(GraphCase):
                 items = star[key]
                 self.assertEqual(len(items), count)
                 self.assertTrue(all(type(e) is self.g.EdgeEnd for e in items))
-                unchecked = [e for e in journal.calls_to(NS + "PxrCs_EdgeEndS_E676337E")
-                             if "btp_SqGetItemNoCheck" in e]
-                # Only positions a checked read proved reach the unchecked one.
-                self.assertTrue(all(int(e.split("(")[1].split(",")[1]) < 3 for e in unchecked), unchecked)
+                reads = [(e.split("(")[0], int(e.split("(")[1].split(",")[1]))
+                         for e in journal.calls_to(NS + "PxrCs_EdgeEndS_E676337E") if e.startswith("btp_SqGet")]
+                # At most one read past the end (the checked one that finds
+                # it), and only positions a checked read proved reach the
+                # unchecked one.
+                self.assertLessEqual(len(reads), count + 1, reads)
+                self.assertTrue(all(p < 3 for _, p in reads[:-1]), reads)
+                self.assertTrue(all(p < 3 for name, p in reads if name == "btp_SqGetItemNoCheck"), reads)
         for key in (slice(-1, None), slice(None, -1), slice(None, None, -1)):
             with self.subTest(key=key):
                 with self.assertRaises(IndexError):
