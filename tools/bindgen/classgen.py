@@ -186,7 +186,8 @@ OUT_KINDS = ("number", "bool", "char", "str", "enum", "class", "interface", "val
 
 # The drawing types of velmora.brisken: (parameter word, result word) of
 # the module side (None: the capsules give no converter or no builder),
-# and the C form: "color" an 8-byte value (a result filled in place),
+# and the C form: "color" an 8-byte value (the converter fills a zeroed
+# slot whose address the delegate gets; a result filled in place),
 # "pointf" a 16-byte value filled in place, "handle" a .NET handle the
 # builder takes over.
 DRAWING = {
@@ -214,8 +215,8 @@ def _drawing_word(word, where):
     if result is not None:
         fields["build"] = result
     if form == "color":
-        fields.update(c_param="std::uint64_t", c_result="void", out_record="std::uint64_t",
-                      standin_bag="static_cast<std::int64_t>(%s)",
+        fields.update(c_param="const std::uint64_t*", c_result="void", out_record="std::uint64_t",
+                      standin_bag="static_cast<std::int64_t>(*%s)",
                       standin_fill="*%(out)s = C::integer_of<std::uint64_t>(%(value)s);")
     elif form == "pointf":
         fields.update(c_result="void", out_record="double", standin_fill="std::memset(%(out)s, 0, 16);",

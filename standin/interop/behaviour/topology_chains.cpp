@@ -58,11 +58,12 @@ bool items_behind(ClrHandle handle, const char* parameter, std::vector<Value>& o
 }  // namespace
 
 // Chain(cs): a read-only list or an array of Coordinate, a wrapper's handle
-// (kind 0) or the Python container itself (kinds 2 and 3).
+// (kind 0) or the Python container itself (kinds 2 and 3: any sequence for
+// the read-only list, so it is read by iteration, as .NET enumerates it).
 ClrHandle chain_from_coordinates(const HandleArg* cs) {
     std::vector<Value> items;
-    if (cs != nullptr && cs->kind >= 2 && cs->kind <= 3) {
-        if (!read_python_items(kCoordinates, cs->kind, reinterpret_cast<PyObjectRef>(cs->value), items)) return 0;
+    if (cs != nullptr && cs->kind >= 2 && cs->kind <= 4) {
+        if (!read_python_iteration(kCoordinates, reinterpret_cast<PyObjectRef>(cs->value), items)) return 0;
     } else if (!items_behind(cs == nullptr ? 0 : static_cast<ClrHandle>(cs->value), "cs", items)) {
         return 0;
     }
