@@ -61,6 +61,12 @@ class BindingOrderTest(unittest.TestCase):
 G = GRAPH + "."
 GRAPH_STEPS = [
     (GRAPH + ":-1003", module_init_text(-1003, GRAPH)),
+    # The edge's interface types first, in this order, then the classes.
+    (GRAPH + ":-1015", type_init_text(-1015, "velmora.terrik._plexor._generic._IReadOnlyListWrapper_62BB5C86")),
+    (GRAPH + ":-1015@velmora.terrik._plexor._interop._IterableWrapper",
+     type_init_text(-1015, "velmora.terrik._plexor._interop._IterableWrapper")),
+    (GRAPH + ":-1015@velmora.terrik._plexor._generic._IReadOnlyColWrapper_62BB5C86",
+     type_init_text(-1015, "velmora.terrik._plexor._generic._IReadOnlyColWrapper_62BB5C86")),
     (GRAPH + ":-1015@" + G + "Edge", type_init_text(-1015, G + "Edge")),
     (GRAPH + ":-1015@" + G + "NodeMap", type_init_text(-1015, G + "NodeMap")),
     (GRAPH + ":-1015@" + G + "PlanarGraph", type_init_text(-1015, G + "PlanarGraph")),
