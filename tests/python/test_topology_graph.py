@@ -114,6 +114,53 @@ class ModuleStepFailureTest(unittest.TestCase):
             "%s [('INTERSECTION', 0), ('UNION', 1), ('DIFFERENCE', 2), ('SYM_DIFFERENCE', 3)]" % GRAPH])
 
 
+STATUS_PROBES = textwrap.dedent("""
+    import velmora.terrik as t
+    g = t.topology.graph
+    """) + support.CHILD_OUTCOMES + textwrap.dedent("""
+    record("edge", lambda: g.Edge._type_of())
+    record("node_map", lambda: g.NodeMap._type_of())
+    record("graph", lambda: g.PlanarGraph._type_of())
+    print(json.dumps(outcomes))
+    """)
+
+
+class TypeStatusTest(unittest.TestCase):
+    """The edge repeats the chain's status and its three tables; the node
+    map's two generic tables are referenced failures of its own."""
+
+    def test_referenced_failures(self):
+        referenced = "one or more refereced type is not initialized"
+        chain = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Topology.PxrCs_Chain_B9CAA82D"
+        cases = (
+            # (missing delegate, the probes it fails, the cause: a table's own text or the chain's)
+            (chain + "::get_IsClockwise", ("edge",),
+             ["TypeError", support.MISSING_FORMAT % (chain, "get_IsClockwise")]),
+            ("Velmora.Plexor.Generic.SiApiCntReadOnlyList_62BB5C86::CountOf", ("edge",),
+             ["TypeError", support.MISSING_FORMAT % ("Velmora.Plexor.Generic.SiApiCntReadOnlyList_62BB5C86",
+                                                     "CountOf")]),
+            ("Velmora.Plexor.Generic.SiApiCntReadOnlyCollection_E66332DD::CountOf", ("node_map",),
+             ["TypeError", support.MISSING_FORMAT % ("Velmora.Plexor.Generic.SiApiCntReadOnlyCollection_E66332DD",
+                                                     "CountOf")]),
+            ("Velmora.Plexor.Generic.SiApiEnumerable_E66332DD::GetEnumerator", ("node_map",),
+             ["TypeError", support.MISSING_FORMAT % ("Velmora.Plexor.Generic.SiApiEnumerable_E66332DD",
+                                                     "GetEnumerator")]),
+        )
+        for missing, failing, cause in cases:
+            with self.subTest(missing=missing):
+                probes = support.fresh_outcomes(STATUS_PROBES, missing)
+                for name, got in probes.items():
+                    if name in failing:
+                        self.assertEqual(got[:2], ["TypeError", referenced], name)
+                        self.assertEqual(got[2][:2], cause, name)
+                    else:
+                        self.assertEqual(got[0], "ok", (name, got))
+        own = NS + "PxrCs_Edge_FD95F768"
+        probes = support.fresh_outcomes(STATUS_PROBES, own + "::get_Label")
+        self.assertEqual(probes["edge"], ["TypeError", support.MISSING_FORMAT % (own, "get_Label"), None])
+        self.assertEqual(probes["node_map"][0], "ok")
+
+
 class GraphCase(unittest.TestCase):
 
     @classmethod
