@@ -350,6 +350,9 @@ class EdgeEndStarTest(GraphCase):
         self.assertEqual(len(ends), 3)
         self.assertTrue(ends[1] in star)
         self.assertFalse(self.new("EdgeEnd") in star)
+        # No membership slot: `in` compares by equality, so an object of
+        # another type is simply not there (no converter runs).
+        self.assertFalse(5 in star)
         self.assertEqual(list(self.star(0)), [])
 
     def test_edge_end_origin(self):
