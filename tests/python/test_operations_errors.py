@@ -13,6 +13,7 @@ runtime = support.declare(runtime, support.GENERIC_PROTOTYPES + (
 
 OPERATION_ERROR = "Velmora.Terrik.Operations.OperationError"
 TRANSFORMATION_ERROR = "Velmora.Terrik.Operations.TransformationError"
+ERROR_TABLE = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Operations.PxrCs_Operatio_6E1BF8C9"
 COLLECTOR = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Operations.PxrCs_Operatio_EDF50F7B"
 TRANSFORMATION = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Operations.PxrCs_Transfor_C2DF9D99"
 
@@ -153,6 +154,28 @@ class CollectorTest(unittest.TestCase):
         self.assertEqual(str(caught.exception), "can't build OperationError value from 'str'")
         for handle in held + [errors]:
             runtime.standin_free_handle(handle)
+
+
+class TableFailureTest(unittest.TestCase):
+
+    def test_a_failed_operation_error_table_fails_the_transformation_error(self):
+        out = support.fresh_outcomes(support.CHILD_OUTCOMES + """
+import velmora.terrik as terrik
+o = terrik.operations
+record("error", lambda: o.OperationError._type_of())
+record("transformation", lambda: o.TransformationError._type_of())
+record("collector", lambda: o.OperationErrorCollector())
+record("add", lambda: o.OperationErrorCollector().add(o.OperationErrorCollector()))
+print(json.dumps(outcomes))
+""", missing=ERROR_TABLE + "::get_Message")
+        missing = support.MISSING_FORMAT % (ERROR_TABLE, "get_Message")
+        self.assertEqual(out["error"], ["TypeError", missing, None])
+        self.assertEqual(out["transformation"][:2], ["TypeError", "one or more refereced type is not initialized"])
+        self.assertEqual(out["transformation"][2], ["TypeError", missing])
+        # The collector's own status does not ask the error's table, but its
+        # converter does before it asks .NET about a foreign wrapper.
+        self.assertEqual(out["collector"], ["ok", "OperationErrorCollector"])
+        self.assertEqual(out["add"], ["TypeError", missing, None])
 
 
 class DriverOptionsCollectorTest(unittest.TestCase):
