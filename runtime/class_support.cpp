@@ -32,6 +32,18 @@ PyObject* take_error_value() {
     return value;
 }
 
+namespace {
+thread_local bool conversion_raised = false;
+}  // namespace
+
+void note_conversion_raised() { conversion_raised = true; }
+
+bool take_conversion_raised() {
+    const bool raised = conversion_raised;
+    conversion_raised = false;
+    return raised;
+}
+
 void OverloadErrors::push(PyObject* value) {
     if (count_ < kInPlace) {
         in_place_[count_] = value;

@@ -53,6 +53,15 @@ PyObject* class_new(PyTypeObject* type, PyObject*, PyObject*) {
 // the error cleared); a TypeError's when nothing is pending.
 PyObject* take_error_value();
 
+// A .NET exception raised while an argument converted (inside the
+// btp_IsAssignable a converter asks): the converter notes it, and an
+// overload walk that finds it noted after a failed parse fails the call with
+// that error instead of keeping it as one refused attempt and going on.
+// take_conversion_raised() answers whether one was noted since the last
+// take and forgets it.
+void note_conversion_raised();
+bool take_conversion_raised();
+
 // The messages of the overloads that did not parse, in overload order.
 // keep() takes the pending error (its value is kept, type and traceback
 // dropped); clear() forgets what was kept; raise() raises TypeError whose

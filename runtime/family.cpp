@@ -45,7 +45,10 @@ int accept_if_assignable(PyObject* object, const ClassRecord& record, const Arg&
     if (record.check()) return 0;
     const auto assignable = reinterpret_cast<Fn>(record.api().slots[assignable_slot(record)]);
     const std::uint8_t answer = assignable(asked);
-    if (PyErr_Occurred()) return 0;
+    if (PyErr_Occurred()) {
+        note_conversion_raised();
+        return 0;
+    }
     return answer != 0 ? 1 : refuse(object, record.name);
 }
 
@@ -284,10 +287,13 @@ public:
     Attempt& operator=(const Attempt&) = delete;
 
     // Parses the call into the storage: true, or false with the parser's
-    // (or a converter's) error pending.  A call that gives exactly the
-    // parameters positionally goes straight to the converters, in order,
-    // which is what the parser would do with it.
+    // (or a converter's) error pending; after a false, raised_in_dotnet()
+    // tells a .NET exception inside a conversion from a refused argument.
+    // A call that gives exactly the parameters positionally goes straight
+    // to the converters, in order, which is what the parser would do with
+    // it.
     bool parse(PyObject* args, PyObject* kwargs) {
+        (void)take_conversion_raised();
         const std::size_t count = overload_.param_count;
         if (args != nullptr && static_cast<std::size_t>(PyTuple_GET_SIZE(args)) == count &&
             no_keywords(kwargs)) {
@@ -298,6 +304,10 @@ public:
         }
         return kParsers.first[count](args, kwargs, overload_.keywords, converters_, targets_) != 0;
     }
+
+    // Whether the failed parse ended in a .NET exception (forgotten once
+    // asked).
+    static bool raised_in_dotnet() { return take_conversion_raised(); }
 
     // The delegate arguments after the receiver, in declared order.
     std::size_t arguments(void** out) {
@@ -426,6 +436,7 @@ Result dispatch(const MemberSpec& member, PyObject* args, PyObject* kwargs, Resu
             errors.clear();
             return on_parsed(overload, attempt);
         }
+        if (Attempt::raised_in_dotnet()) return failure;
         errors.keep();
     }
     for (std::size_t k = 0; k < member.overload_count; ++k) {
@@ -490,7 +501,8 @@ PyObject* try_overload(const MemberSpec& member, std::size_t index, PyObject* se
     const OverloadSpec& overload = member.overloads[index];
     Attempt attempt(overload);
     if (!attempt.parse(args, kwargs)) {
-        *error_slot = take_error_value();
+        // A .NET failure while converting ends the walk as a failed call.
+        if (!Attempt::raised_in_dotnet()) *error_slot = take_error_value();
         return nullptr;
     }
     return call_parsed(overload, *member.owner, self, attempt);
@@ -507,6 +519,7 @@ PyObject* call_member_with_attempts(const MemberSpec& member, std::span<const Ov
             errors.clear();
             return call_parsed(overload, *member.owner, self, attempt);
         }
+        if (Attempt::raised_in_dotnet()) return nullptr;
         errors.keep();
     }
     for (OverloadAttemptFn attempt : attempts) {

@@ -561,7 +561,8 @@ constexpr WordSpec value_type_word(ValueConverterFn convert) {
 
 // The drawing types of velmora.brisken: the capsule converters, called
 // through their slots (SystemError while a slot is empty).  Color is its
-// 8-byte value passed by value; Font, Graphics and TextureBrush a handle.
+// 8-byte value, filled into a zeroed slot whose address the delegate gets;
+// Font, Graphics and TextureBrush a handle.
 int color_arg_from_py(PyObject* object, void* target);
 int font_arg_from_py(PyObject* object, void* target);
 int graphics_arg_from_py(PyObject* object, void* target);

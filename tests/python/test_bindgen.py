@@ -1448,9 +1448,10 @@ value type Velmora.Test.Entry 000000B2
         self.assertIn("using Ledger_call_001_Fill_Fn = void (*)(ClrHandle, std::int64_t, std::int64_t*, "
                       "const DecimalWords*, DecimalWords*, const std::uint8_t*, std::uint8_t*, "
                       "const VariantArg*, ResultRecord*, std::uint8_t, std::uint8_t*, double, double*);", forms)
-        # Drawing types: Color an 8-byte value, filled in place as a result;
-        # the others handles; PointF a 16-byte value filled in place.
-        self.assertIn("using Ledger_call_000_Draw_Fn = void (*)(ClrHandle, std::uint64_t, ClrHandle, "
+        # Drawing types: Color an 8-byte slot passed by address, filled in
+        # place as a result; the others handles; PointF a 16-byte value
+        # filled in place.
+        self.assertIn("using Ledger_call_000_Draw_Fn = void (*)(ClrHandle, const std::uint64_t*, ClrHandle, "
                       "ClrHandle, ClrHandle, std::uint64_t*);", forms)
         self.assertIn("using Ledger_call_001_Draw_Fn = ClrHandle (*)(ClrHandle);", forms)
         self.assertIn("using Ledger_call_006_Draw_Fn = void (*)(ClrHandle, const StrView*, double*);", forms)

@@ -31,6 +31,11 @@ class HandleTokenPair(ctypes.Structure):
 GET_ENUMERATOR = ctypes.PYFUNCTYPE(ctypes.c_int32, ctypes.c_int64, ctypes.POINTER(HandleTokenPair))
 
 
+def topology_module():
+    import velmora.terrik
+    return velmora.terrik.topology
+
+
 def setUpModule():
     global generic, runtime, common, geometries, mirrant, host
     import velmora.terrik
@@ -241,7 +246,6 @@ class ElementTest(support.HandleBalance):
         objects = Objects(self)
         cases = [
             ("8284A69D", "PlacedLabel", "System.Object"),
-            ("F9DFB34C", "Intersection", "System.Object"),
             ("D5792BD7", "Measurement", "Velmora.Test.Amount"),
         ]
         for code, name, element_type in cases:
@@ -260,6 +264,12 @@ class ElementTest(support.HandleBalance):
                     next(it)
                 with self.assertRaises(StopIteration):
                     next(it)
+
+    def test_intersections_are_wrapped_as_the_declared_class(self):
+        # Bound now: an element is an Intersection whatever its runtime type.
+        objects = Objects(self)
+        elements = list(iter(iterable("F9DFB34C", [objects.new("System.Object"), ("object", 0)])))
+        self.assertEqual([type(e) for e in elements], [topology_module().Intersection, type(None)])
 
     def test_a_failing_release_does_not_replace_the_elements_error(self):
         objects = Objects(self)
@@ -658,11 +668,11 @@ for call in (g._IterWrapper_A4A29720._type_of, g._IterWrapper_D47525FD._type_of,
     try:
         call()
     except TypeError as error:
-        print("%%s | %%r" %% (error, error.__cause__))
+        print("%%s | %%s: %%s" %% (error, type(error.__cause__).__name__, error.__cause__))
 """ % os.path.dirname(os.path.abspath(__file__)), env={"VELMORA_STANDIN_MISSING": disposable + "::btp_CastAs"})
         self.assertEqual(result.returncode, 0, result)
         self.assertEqual(result.stdout.splitlines(), [
-            "one or more refereced type is not initialized | TypeError(%r)"
+            "one or more refereced type is not initialized | TypeError: %s"
             % (support.MISSING_FORMAT % (disposable, "btp_CastAs"),)] * 3)
 
 

@@ -388,14 +388,14 @@ class ListsOfEveryKind(Comparison):
                                      (expected.count(None), expected.index(None), True))
 
     def test_an_element_of_an_unbound_class_cannot_be_read(self):
-        # KmlGroundOverlayInfo: a class whose module is not bound yet.
-        runtime.standin_define_type(b"Velmora.Test.GroundOverlay", None, None, 0)
-        line = runtime.standin_new_object(b"Velmora.Test.GroundOverlay")
-        handle = runtime.standin_generic_new(b"3DC83356", support.GENERIC_LIST)
+        # The MapInfo graphical polygon: a class whose module is not bound yet.
+        runtime.standin_define_type(b"Velmora.Test.GraphicalPolygon", None, None, 0)
+        line = runtime.standin_new_object(b"Velmora.Test.GraphicalPolygon")
+        handle = runtime.standin_generic_new(b"4D0B07CE", support.GENERIC_LIST)
         self.assertEqual(runtime.standin_generic_add_object(handle, line), 0)
         self.assertEqual(runtime.standin_generic_add_object(handle, 0), 0)
         runtime.standin_free_handle(line)
-        wrapper = support.generic_wrapper(g._ListWrapper_3DC83356, handle)
+        wrapper = support.generic_wrapper(g._ListWrapper_4D0B07CE, handle)
         for op in (lambda s: s[0], lambda s: s.copy(), lambda s: s[:], lambda s: list(s), lambda s: s * 2,
                    lambda s: s.pop(0)):
             with self.assertRaises(NotImplementedError):

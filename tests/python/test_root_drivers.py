@@ -36,6 +36,11 @@ FIELDS = [
     ("geo_package", "getsa_GeoPackage", "GeoPackageDriver"),
 ]
 
+# The fields whose driver classes the vector format modules bind.
+VECTOR_DRIVERS = ["EsriJsonDriver", "GdalDriver", "GeoJsonDriver", "GeoJsonSeqDriver", "InMemoryDriver",
+                  "InFileDriver", "KmlDriver", "ShapefileDriver", "OsmXmlDriver", "GpxDriver", "GmlDriver",
+                  "FileGdbDriver", "TopoJsonDriver", "MapInfoInterchangeDriver", "MapInfoTabDriver", "CsvDriver"]
+
 
 def live():
     gc.collect()
@@ -61,29 +66,40 @@ class DriversTest(unittest.TestCase):
         self.assertEqual(fields, [name for name, _, _ in FIELDS])
 
     def test_each_field_calls_its_getter_and_wraps_the_driver_class_of_its_format(self):
-        # The format modules' driver classes are not bound yet: the handle
-        # .NET hands out is released and the read names the class awaited.
+        # The vector formats' driver classes are bound (velmora.terrik.formats);
+        # those of the raster, tile and database formats are not yet: the
+        # handle .NET hands out is released and the read names the class
+        # awaited.
         before = live()
         for field, delegate, cls in FIELDS:
             with self.subTest(field=field):
                 runtime.standin_journal_clear()
-                with self.assertRaises(NotImplementedError) as caught:
-                    getattr(terrik.Drivers, field)
-                self.assertEqual(str(caught.exception), "the %s class is not available yet" % cls)
+                if cls in VECTOR_DRIVERS:
+                    driver = getattr(terrik.Drivers, field)
+                    self.assertEqual(type(driver).__name__, cls)
+                    self.assertIsInstance(driver, terrik.FileDriver)
+                    del driver
+                else:
+                    with self.assertRaises(NotImplementedError) as caught:
+                        getattr(terrik.Drivers, field)
+                    self.assertEqual(str(caught.exception), "the %s class is not available yet" % cls)
                 self.assertIn(delegate + "()", support.calls_to(DRIVERS))
         self.assertEqual(live(), before)
 
     def test_the_stand_in_hands_out_the_driver_class_of_each_format(self):
-        # What the format modules will wrap: one object per format, of its
-        # driver class, deriving from the root class of its kind.
+        # One object per format, of its driver class, deriving from the root
+        # class of its kind.
         for field, dotnet, base in (("shapefile", "Shapefile.ShapefileDriver", "FileDriver"),
                                     ("xyz_tiles", "XyzTile.XyzTilesDriver", "Driver"),
                                     ("post_gis", "PostGis.PostGisDriver", "DatabaseDriver"),
                                     ("png_w", "PngW.PngWDriver", "RasterDriver"),
                                     ("geo_package", "GeoPackage.GeoPackageDriver", "FileDriver")):
             with self.subTest(field=field):
-                with self.assertRaises(NotImplementedError):
-                    getattr(terrik.Drivers, field)
+                if field == "shapefile":
+                    self.assertEqual(support.net_type(terrik.Drivers.shapefile), "Velmora.Terrik.Formats." + dotnet)
+                else:
+                    with self.assertRaises(NotImplementedError):
+                        getattr(terrik.Drivers, field)
                 name = ("Velmora.Terrik.Formats." + dotnet).encode()
                 self.assertEqual(runtime.standin_is_assignable(name, ("Velmora.Terrik." + base).encode()), 1)
                 if base != "FileDriver":

@@ -7,6 +7,7 @@ import support
 from support import overload_messages
 
 terrik, interop, mirrant, runtime = support.package_modules()
+topology = terrik.topology
 buffer = terrik.topology.buffer
 algorithms = terrik.topology.algorithms
 common = terrik.common
@@ -158,26 +159,81 @@ class OffsetAndSimplifyTest(support.HandleBalance):
             buffer.OffsetCurveBuilder()
         self.assertEqual(str(caught.exception), "type has no available constructor")
 
-    def test_simplifiers(self):
-        runtime.standin_journal_clear()
-        for name in ("simplify_inside", "simplify_outside", "simplify_left", "simplify_right"):
+    def test_simplifiers_give_chains(self):
+        chain = topology.Chain([common.Coordinate(0.0, 0.0), common.Coordinate(1.0, 1.0)])
+        given = support.handle_of(chain)
+        for name, delegate in (("simplify_inside", "SimplifyInside"), ("simplify_outside", "SimplifyOutside"),
+                               ("simplify_left", "SimplifyLeft"), ("simplify_right", "SimplifyRight")):
+            member = getattr(buffer.BufferLineSimplifier, name)
             with self.subTest(name=name):
-                self.assertIsNone(getattr(buffer.BufferLineSimplifier, name)(None, 0.5))
-        self.assertEqual(support.delegates_called(SIMPLIFIER), ["call_000_SimplifyInside", "call_000_SimplifyOutside",
-                                                                "call_000_SimplifyLeft", "call_000_SimplifyRight"])
+                runtime.standin_journal_clear()
+                result = member(chain, 0.5)
+                self.assertIs(type(result), topology.Chain)
+                self.assertIsNot(result, chain)
+                self.assertEqual(support.calls_to(SIMPLIFIER), ["call_000_%s(%d, 0.500000)" % (delegate, given)])
+                support.Answers(runtime).queue("Velmora.Terrik.Topology.Buffer.BufferLineSimplifier",
+                                               "call_000_" + delegate, "null")
+                self.assertIsNone(member(None, 1))
+                with self.assertRaises(TypeError) as caught:
+                    member([common.Coordinate(0.0, 0.0)], 0.5)
+                self.assertEqual(str(caught.exception), "can't build Chain value from 'list'")
+
+    def test_offset_curves_take_a_chain(self):
+        chain = topology.Chain([common.Coordinate(0.0, 0.0), common.Coordinate(1.0, 1.0)])
+        given = support.handle_of(chain)
+        buffer.OffsetCurveBuilder.build_for_ring(ring=chain, distance=1.5, quadrant_segments=4)
+        self.assertEqual(support.calls_to(OFFSET), ["call_000_BuildForRing(%d, 1.500000, 4, ptr)" % given])
+        with self.assertRaises(TypeError) as caught:
+            buffer.OffsetCurveBuilder.build_for_line("line", 2.0, 8)
+        self.assertEqual(overload_messages(self, caught), ["can't build Chain value from 'str'"] * 2)
+        # A read-only list of coordinates comes back as the generic wrapper.
+        generic = support.generic_runtime()
+        generic.standin_free_handle(generic.standin_generic_new(b"62BB5C86", support.GENERIC_READONLY_LIST))
+        support.Answers(runtime).queue("Velmora.Terrik.Topology.Buffer.OffsetCurveBuilder",
+                                       "call_000_BuildForLine", "object",
+                                       "System.Collections.ObjectModel.ReadOnlyCollection`1[62BB5C86]")
+        self.assertEqual(type(buffer.OffsetCurveBuilder.build_for_line(chain, 2.0, 8)).__name__,
+                         "_IReadOnlyListWrapper_62BB5C86")
+
+    def test_topology_geometry_buffer_takes_buffer_options(self):
+        geometry = topology.TopologyGeometry()
+        options = buffer.BufferOptions()
+        given = support.handle_of(options)
+        geometry.buffer(2, options)
+        calls = [c for c in support.journal() if "::call_000_Buffer(" in c]
+        self.assertEqual(len(calls), 1)
+        self.assertTrue(calls[0].endswith(", 2.000000, %d)" % given), calls)
+        with self.assertRaises(TypeError) as caught:
+            geometry.buffer(2, "round")
+        self.assertEqual(str(caught.exception), "can't build BufferOptions value from 'str'")
 
 
 class ClipperTest(support.HandleBalance):
 
     def test_clip(self):
         rectangle = common.BoundingRectangle(0.0, 0.0, 1.0, 1.0)
-        box = support.handle_of(rectangle)
-        self.assertIsNone(algorithms.Clipper.clip(None, rectangle))
+        chain = topology.Chain([common.Coordinate(0.0, 0.0), common.Coordinate(2.0, 2.0)])
+        box, given = support.handle_of(rectangle), support.handle_of(chain)
+        self.assertIsNone(algorithms.Clipper.clip(chain, rectangle))
         self.assertIsNone(algorithms.Clipper.clip(input=None, clip_rect=None))
-        self.assertEqual(support.calls_to(CLIPPER), ["call_000_Clip(0, %d, ptr)" % box, "call_000_Clip(0, 0, ptr)"])
+        self.assertEqual(support.calls_to(CLIPPER), ["call_000_Clip(%d, %d, ptr)" % (given, box),
+                                                     "call_000_Clip(0, 0, ptr)"])
         with self.assertRaises(TypeError) as caught:
-            algorithms.Clipper.clip(None, "rect")
+            algorithms.Clipper.clip(chain, "rect")
         self.assertEqual(str(caught.exception), "can't build BoundingRectangle value from 'str'")
+        with self.assertRaises(TypeError) as caught:
+            algorithms.Clipper.clip(rectangle, rectangle)
+        self.assertEqual(str(caught.exception),
+                         "can't build Chain value from 'velmora.terrik.common.BoundingRectangle'")
+        # The pieces come back as a read-only list of chains.
+        generic = support.generic_runtime()
+        generic.standin_free_handle(generic.standin_generic_new(b"B9CAA82D", support.GENERIC_READONLY_LIST))
+        support.Answers(runtime).queue("Velmora.Terrik.Topology.Algorithms.Clipper", "call_000_Clip", "object",
+                                       "System.Collections.ObjectModel.ReadOnlyCollection`1[B9CAA82D]")
+        pieces = algorithms.Clipper.clip(chain, rectangle)
+        self.assertEqual(type(pieces).__name__, "_IReadOnlyListWrapper_B9CAA82D")
+        self.assertEqual(len(pieces), 0)
+        del pieces
 
 
 class StaticClassesTest(support.StaticClassChecks, unittest.TestCase):

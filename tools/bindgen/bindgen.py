@@ -579,9 +579,23 @@ def generic_elements(module):
     return found
 
 
+def interface_modules(module):
+    """The other modules of the interfaces that the module's interface sets
+    name."""
+    found = []
+    for cls in module.classes:
+        for _, entry, _ in cls.interfaces:
+            home = getattr(entry, "home", None)
+            if home is not None and home is not module and home not in found:
+                found.append(home)
+    return found
+
+
 def generate_module_source(module, source_name, header_include, output_dir):
     out = [HEADER_NOTE % source_name]
-    includes = [header_include] + [header_include_of(m, output_dir) for m in referenced_modules(module, [])]
+    # The other modules whose interfaces the type entries name (readied
+    # first, entered in the interface sets).
+    includes = [header_include] + [header_include_of(m, output_dir) for m in interface_modules(module)]
     includes += [header_include_of(child, output_dir) for child in module.children]
     for include in includes:
         out.append("#include %s\n" % c_string(include))
@@ -662,12 +676,17 @@ def generate_module_source(module, source_name, header_include, output_dir):
         emitter = classgen.Emitter()
         classgen.generate_type_entries(emitter, module.classes, "k%s_types" % module.init)
         out.append(emitter.text())
-    # The generic types the module's interface sets name are readied with
-    # the _interop ones, before the classes.
+    # The generic types and the other modules' interfaces that the module's
+    # interface sets name are readied with the _interop ones, before the
+    # classes: those of `ready_first` first, then the others in the order
+    # the interface sets name them (the _interop ones among them too).
     ready_first = [classgen.PLEXOR_TYPES[n][0] for n in module.ready_first]
+    plexor = set(entry[0] for entry in classgen.PLEXOR_TYPES.values())
     for cls in module.classes:
-        for expr, _, _ in cls.interfaces:
-            if expr.startswith("::velmora::generic::") and expr not in ready_first:
+        for expr, entry, _ in cls.interfaces:
+            foreign = entry is not None and getattr(entry, "home", None) is not module
+            if (expr.startswith("::velmora::generic::") or foreign or expr in plexor) \
+                    and expr not in ready_first:
                 ready_first.append(expr)
     if module.children:
         out.append("// Created and added in the order of their .NET namespaces.\n")

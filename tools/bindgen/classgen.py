@@ -179,7 +179,8 @@ OUT_KINDS = ("number", "bool", "char", "str", "enum", "class", "interface", "val
 
 # The drawing types of velmora.brisken: (parameter word, result word) of
 # the module side (None: the capsules give no converter or no builder),
-# and the C form: "color" an 8-byte value (a result filled in place),
+# and the C form: "color" an 8-byte value (the converter fills a zeroed
+# slot whose address the delegate gets; a result filled in place),
 # "pointf" a 16-byte value filled in place, "handle" a .NET handle the
 # builder takes over.
 DRAWING = {
@@ -207,8 +208,8 @@ def _drawing_word(word, where):
     if result is not None:
         fields["build"] = result
     if form == "color":
-        fields.update(c_param="std::uint64_t", c_result="void", out_record="std::uint64_t",
-                      standin_bag="static_cast<std::int64_t>(%s)",
+        fields.update(c_param="const std::uint64_t*", c_result="void", out_record="std::uint64_t",
+                      standin_bag="static_cast<std::int64_t>(*%s)",
                       standin_fill="*%(out)s = C::integer_of<std::uint64_t>(%(value)s);")
     elif form == "pointf":
         fields.update(c_result="void", out_record="double", standin_fill="std::memset(%(out)s, 0, 16);",
@@ -763,8 +764,10 @@ class Class(object):
         # A point list: {"set": bool}, then the element's code.
         self.points = raw.get("points")
         if self.points is not None:
-            if not isinstance(self.points, dict) or set(self.points) - {"set"}:
-                raise DescriptionError("%s: 'points' is {\"set\": bool}" % where)
+            if not isinstance(self.points, dict) or set(self.points) - {"set", "element"}:
+                raise DescriptionError("%s: 'points' is {\"set\": bool, \"element\": word}" % where)
+            if self.points.get("element") is not None and self.points.get("set"):
+                raise DescriptionError("%s: a point list of another element is read-only" % where)
             if self.kind in ("static", "value"):
                 raise DescriptionError("%s: a %s type has no point list" % (where, self.kind))
         self.point_code = None
@@ -911,9 +914,15 @@ class Class(object):
         if self.indexer is not None or self.iterates_word is not None:
             raise DescriptionError("%s: a point list is a sequence and an enumerable of its own: no 'indexer' "
                                    "or 'iterates' beside it" % at)
-        entry = index.get(POINT_ELEMENT, at)
-        if entry is None or entry.is_enum or entry.kind != "interface":
-            raise DescriptionError("%s: the point element %s is not a described interface" % (at, POINT_ELEMENT))
+        # `points of <element>`: the read-only list protocol over the tables
+        # of another element (an interface or a value type).
+        named = self.points.get("element")
+        entry = index.get(named or POINT_ELEMENT, at)
+        kinds = ("interface", "value") if named is not None else ("interface",)
+        if entry is None or entry.is_enum or entry.kind not in kinds:
+            raise DescriptionError("%s: the point element %s is not a described %s"
+                                   % (at, named or POINT_ELEMENT,
+                                      "interface or value type" if named is not None else "interface"))
         element = catalogue.element_of_class(entry.full_name) if catalogue is not None else None
         if (element is None or "Iter" not in element.python_kinds
                 or any(GENERIC_TABLES[t][0] not in element.tables for t in POINT_TABLES)

@@ -358,6 +358,7 @@ class ClassReader(TypeHeader):
         self.indexer = None      # (element word, settable)
         self.iterates = None     # the element word of a class that is an enumerable
         self.points = None       # a point list: True with item and slice assignment, False read-only
+        self.points_element = None   # `points of <element>`: a read-only list of another element
         self.members = []        # Member, in line order
         self.section = 0
 
@@ -418,12 +419,14 @@ class ClassReader(TypeHeader):
                 self.fail(line, "a static class is no enumerable")
             self.iterates = rest
         elif word == "points":
-            match = re.match(r"^(?:\{\s*(set)\s*;?\s*\})?$", rest)
-            if not match:
-                self.fail(line, "a point list is 'points' or 'points {set}', not %r" % line.text)
+            match = re.match(r"^(?:\{\s*(set)\s*;?\s*\}|of\s+(%s))?$" % WORD, rest)
+            if not match or (match.group(2) is not None and ":" in match.group(2)):
+                self.fail(line, "a point list is 'points' or 'points {set}' (or 'points of <element>'), not %r"
+                          % line.text)
             if self.kind in ("static", "value"):
                 self.fail(line, "a %s has no point list" % ("static class" if self.kind == "static" else "value type"))
             self.points = bool(match.group(1))
+            self.points_element = match.group(2)
         elif word == "shares":
             match = re.match(r"^(%s)\s+(\d+)\s+as\s+(\S+)$" % MEMBER, rest)
             if not match or not IDENTIFIER.match(match.group(3)):
@@ -633,6 +636,8 @@ class ClassReader(TypeHeader):
             raw["iterates"] = self.iterates
         if self.points is not None:
             raw["points"] = {"set": self.points}
+            if self.points_element is not None:
+                raw["points"]["element"] = self.points_element
         for member in self.members:
             where = "%s:%d: %s.%s" % (path, member.line.number, self.name, member.name)
             if member.section == 0:

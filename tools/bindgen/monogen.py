@@ -125,6 +125,9 @@ def stored_value(use, names):
     }
     if param in by_param:
         return by_param[param] % name
+    if param == "const std::uint64_t*":
+        # A colour: the 8-byte value in the slot it points to.
+        return "*%s" % name
     cs_type(param)  # a scalar: kept as it is
     return name
 

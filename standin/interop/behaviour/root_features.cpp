@@ -120,10 +120,10 @@ ObjectRef registered_at(const std::u16string& key) {
     return found == registered().end() ? nullptr : found->second;
 }
 
-// A new layer over the features and schema of `source` (a layer or a
-// sequence), a snapshot of its feature list.
-ObjectRef layer_over(const ObjectRef& source, const ObjectRef& driver) {
-    ObjectRef layer = new_of(kLayer);
+// A new layer (of `type`, a VectorLayer) over the features and schema of
+// `source` (a layer or a sequence), a snapshot of its feature list.
+ObjectRef layer_over(const ObjectRef& source, const ObjectRef& driver, const char* type = kLayer) {
+    ObjectRef layer = new_of(type);
     set_items(layer, items_of(source));
     if (std::optional<Value> schema = property(source, "Attributes")) standin::set_property(layer, "Attributes", *schema);
     if (std::optional<Value> kind = property(source, "GeometryType")) standin::set_property(layer, "GeometryType", *kind);
@@ -135,7 +135,7 @@ ObjectRef layer_over(const ObjectRef& source, const ObjectRef& driver) {
     return layer;
 }
 
-ClrHandle open_at(const std::optional<std::u16string>& key, ClrHandle driver) {
+ClrHandle open_at(const std::optional<std::u16string>& key, ClrHandle driver, const char* type = kLayer) {
     ObjectRef driver_object;
     if (!key || !argument_object(driver, driver_object)) return 0;
     ObjectRef stored = registered_at(*key);
@@ -144,16 +144,17 @@ ClrHandle open_at(const std::optional<std::u16string>& key, ClrHandle driver) {
                        "Could not find file '" + standin::to_utf8(*key) + "'.");
         return 0;
     }
-    return standin::new_handle(layer_over(stored, driver_object));
+    return standin::new_handle(layer_over(stored, driver_object, type));
 }
 
-ClrHandle create_at(const std::optional<std::u16string>& key, ClrHandle driver, ClrHandle options, ClrHandle srs) {
+ClrHandle create_at(const std::optional<std::u16string>& key, ClrHandle driver, ClrHandle options, ClrHandle srs,
+                    const char* type = kLayer) {
     if (!key) return 0;
     ObjectRef driver_object, options_object, srs_object;
     if (!argument_object(driver, driver_object) || !argument_object(options, options_object) ||
         !argument_object(srs, srs_object))
         return 0;
-    ObjectRef layer = new_of(kLayer);
+    ObjectRef layer = new_of(type);
     standin::set_property(layer, "Attributes", standin::new_object(type_named(kAttributes)));
     if (driver_object) standin::set_property(layer, "Driver", driver_object);
     standin::set_property(layer, "GeometryType", std::int64_t{0});
@@ -363,6 +364,19 @@ bool unlocked(const ObjectRef& collection) {
 // ---------------------------------------------------------------------------
 
 ClrHandle layer_open(const StrView* path, ClrHandle driver) { return open_at(text_key(path, "path"), driver); }
+ClrHandle layer_open_as(const char* type, const StrView* path, ClrHandle driver) {
+    return open_at(text_key(path, "path"), driver, type);
+}
+ClrHandle layer_open_path_as(const char* type, ClrHandle path, ClrHandle driver) {
+    return open_at(object_key(path, "path"), driver, type);
+}
+ClrHandle layer_create_as(const char* type, const StrView* path, ClrHandle driver, ClrHandle options, ClrHandle srs) {
+    return create_at(text_key(path, "path"), driver, options, srs, type);
+}
+ClrHandle layer_create_path_as(const char* type, ClrHandle path, ClrHandle driver, ClrHandle options,
+                               ClrHandle srs) {
+    return create_at(object_key(path, "path"), driver, options, srs, type);
+}
 ClrHandle layer_open_with(const StrView* path, ClrHandle driver, ClrHandle) { return layer_open(path, driver); }
 ClrHandle layer_open_path(ClrHandle path, ClrHandle driver) { return open_at(object_key(path, "path"), driver); }
 ClrHandle layer_open_path_with(ClrHandle path, ClrHandle driver, ClrHandle) { return layer_open_path(path, driver); }

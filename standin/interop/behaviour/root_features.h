@@ -32,6 +32,14 @@ namespace standin::behaviour {
 // does not tell apart.
 ClrHandle layer_open(const StrView* path, ClrHandle driver);
 ClrHandle layer_open_path(ClrHandle path, ClrHandle driver);
+// The same for the drivers of the format modules, which open and create
+// their layers through the same store: the layer made is of `type` (the
+// format's layer class, a VectorLayer), its driver the receiver.
+ClrHandle layer_open_as(const char* type, const StrView* path, ClrHandle driver);
+ClrHandle layer_open_path_as(const char* type, ClrHandle path, ClrHandle driver);
+ClrHandle layer_create_as(const char* type, const StrView* path, ClrHandle driver, ClrHandle options, ClrHandle srs);
+ClrHandle layer_create_path_as(const char* type, ClrHandle path, ClrHandle driver, ClrHandle options,
+                               ClrHandle srs);
 // VectorLayer.Convert: what is registered at the source, registered again
 // at the destination.
 void layer_convert(const StrView* source, ClrHandle source_driver, const StrView* destination,

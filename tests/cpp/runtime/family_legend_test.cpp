@@ -259,9 +259,10 @@ void fill(const StrView* text, PyObjectRef* text_out, const std::uint8_t* guid, 
     if (fail_next) PyErr_SetString(PyExc_RuntimeError, "from .NET");
 }
 
-void colour(std::uint64_t value, std::uint64_t* out) {
-    seen.colour = value;
-    *out = value | 0xFF000000u;
+// The colour's slot, as the generated form passes it: by address.
+void colour(const std::uint64_t* value, std::uint64_t* out) {
+    seen.colour = *value;
+    *out = *value | 0xFF000000u;
 }
 
 using NullableDecimalFn = decltype(&nullable_decimal);
@@ -369,7 +370,7 @@ TEST_F(FamilyLegend, RefValuesGoInAndTheirResultsIntoTheLists) {
     Py_DECREF(ns);
 }
 
-TEST_F(FamilyLegend, ColourCrossesAsItsValue) {
+TEST_F(FamilyLegend, ColourCrossesThroughItsSlot) {
     PyObject* brisken = PyImport_ImportModule("velmora.brisken");
     ASSERT_NE(brisken, nullptr) << runtime_test::take_error();
     PyObject* red = PyObject_CallMethod(brisken, "Color", "k", 0x00FF0000ul);
