@@ -97,20 +97,29 @@ PyObject* read_checked(const CollectionOps& ops, PyObject* self, std::int32_t in
 }
 
 // Every element of a collection read by enumeration, which must yield
-// exactly `expected` elements; any other number fails with ValueError.
-// When fewer arrive, that ValueError takes the place of an error the
-// iterator ended with if `short_replaces_error`; otherwise the iterator's
-// error stands.
-PyObject* read_by_enumeration(PyObject* self, Py_ssize_t expected, bool short_replaces_error) {
+// exactly `expected` elements; any other number fails with ValueError
+// ("argument must be iterable or sequence", or with `modification` "the
+// collection was modified during the operation").  When fewer arrive, that
+// ValueError takes the place of an error the iterator ended with if
+// `short_replaces_error`; otherwise the iterator's error stands.
+PyObject* read_by_enumeration(PyObject* self, Py_ssize_t expected, bool short_replaces_error,
+                              bool modification) {
+    const char* const mismatch =
+        modification ? "the collection was modified during the operation" : "argument must be iterable or sequence";
     getiterfunc iterate = Py_TYPE(self)->tp_iter;
     if (iterate == nullptr) {
         raise_unsupported("iteration");
         return nullptr;
     }
     ReleaseUnclaimedRef iterator(iterate(self));
-    if (iterator.get() == nullptr) return nullptr;
+    if (iterator.get() == nullptr) {
+        if (modification && !PyErr_Occurred())
+            PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
+        return nullptr;
+    }
     if (iterator.get() == Py_None) {
-        PyErr_SetString(PyExc_ValueError, "the collection was modified during the operation");
+        PyErr_SetString(PyExc_ValueError, modification ? "argument must be iterable or sequence"
+                                                       : "the collection was modified during the operation");
         return nullptr;
     }
     if (!PyIter_Check(iterator.get())) {
@@ -125,7 +134,7 @@ PyObject* read_by_enumeration(PyObject* self, Py_ssize_t expected, bool short_re
         if (item == nullptr) break;
         if (PyList_GET_SIZE(list.get()) >= expected) {
             Py_DECREF(item);
-            PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
+            PyErr_SetString(PyExc_ValueError, mismatch);
             return nullptr;
         }
         const int appended = PyList_Append(list.get(), item);
@@ -136,7 +145,7 @@ PyObject* read_by_enumeration(PyObject* self, Py_ssize_t expected, bool short_re
     if (PyErr_Occurred() && !(short_read && short_replaces_error)) return nullptr;
     if (short_read) {
         PyErr_Clear();
-        PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
+        PyErr_SetString(PyExc_ValueError, mismatch);
         return nullptr;
     }
     return list.claim();
@@ -167,7 +176,8 @@ PyObject* read_all(const CollectionOps& ops, PyObject* self, bool concatenation 
     const Py_ssize_t length = read_length(ops, self);
     if (length < 0) return nullptr;
     if (ops.get_item_no_check == nullptr)
-        return read_by_enumeration(self, length, concatenation || !ops.short_copy_keeps_iterator_error);
+        return read_by_enumeration(self, length, concatenation || !ops.short_copy_keeps_iterator_error,
+                                   ops.count_mismatch_is_modification);
     ReleaseUnclaimedRef list(PyList_New(length));
     if (list.get() == nullptr) return nullptr;
     for (Py_ssize_t i = 0; i < length; ++i) {

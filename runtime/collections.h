@@ -52,6 +52,14 @@ struct CollectionOps {
     // copy() and repetition keep the iterator's error instead, and only
     // concatenation replaces it.
     bool short_copy_keeps_iterator_error = false;
+    // For a collection read by enumeration whose own protocol names a count
+    // mismatch a modification (the node map of a planar graph): one element
+    // more, or fewer than the length, fails with ValueError "the collection
+    // was modified during the operation" in place of the text above, and an
+    // iterator that cannot be made with no error pending with ValueError
+    // "argument must be iterable or sequence".  No partly filled list is
+    // ever returned.
+    bool count_mismatch_is_modification = false;
     // The length never changes (arrays): a slice position proven against
     // the length read stays proven whatever Python code runs meanwhile, so
     // slice assignment always stores through the unchecked write.

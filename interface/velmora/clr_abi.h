@@ -40,6 +40,15 @@ struct ResultRecord {
     ClrTypeToken type_token;
 };
 
+// The clean-up record of a call that hands back several owned results: the
+// callee may leave a handle in it, which the caller releases (FreeInstance)
+// when it fails before it took the results over; from then on the record
+// counts as handed over.
+struct CleanupRecord {
+    ClrHandle handle;
+    std::uint64_t handed_over;
+};
+
 // The result of a delegate whose declared result is an interface: the
 // handle (0: null) and the runtime type token of the object.
 struct InterfaceResult {

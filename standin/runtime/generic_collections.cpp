@@ -109,7 +109,10 @@ using velmora::generic::ElementKind;
 using velmora::generic::kElements;
 
 // A generic collection of the stand-in (a class of generic_types or one
-// derived from it) and its code.
+// derived from it) and its code; or an object of a described class that is
+// a read-only collection of the elements of a code (the node map of a
+// planar graph), whose items the code's tables read as they read a generic
+// collection's.
 struct Generic {
     ObjectRef object;
     int code = -1;
@@ -128,6 +131,15 @@ Generic generic_of(std::int64_t handle) {
         if (found != by_class.end()) {
             g.object = std::move(object);
             g.code = found->second;
+            g.kind = kElements[g.code].kind;
+            return g;
+        }
+    }
+    const auto& codes = registry().codes;
+    for (std::size_t code = 0; code < codes.size(); ++code) {
+        if (codes[code] != nullptr && is_assignable(object->type, codes[code]->ireadonly_collection)) {
+            g.object = std::move(object);
+            g.code = static_cast<int>(code);
             g.kind = kElements[g.code].kind;
             return g;
         }

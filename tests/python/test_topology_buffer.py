@@ -178,6 +178,20 @@ class OffsetAndSimplifyTest(support.HandleBalance):
                     member([common.Coordinate(0.0, 0.0)], 0.5)
                 self.assertEqual(str(caught.exception), "can't build Chain value from 'list'")
 
+    def test_an_edge_is_taken_as_a_chain_and_the_result_is_a_chain(self):
+        graph = terrik.topology.graph
+        edge = graph.Edge._reinterpret_obj(mirrant.Object(
+            runtime.standin_new_object(b"Velmora.Terrik.Topology.Graph.Edge")))
+        given = support.handle_of(edge)
+        support.Answers(runtime).queue("Velmora.Terrik.Topology.Buffer.BufferLineSimplifier",
+                                       "call_000_SimplifyLeft", "object", "Velmora.Terrik.Topology.Graph.Edge")
+        result = buffer.BufferLineSimplifier.simplify_left(edge, 0.5)
+        self.assertEqual(support.calls_to(SIMPLIFIER), ["call_000_SimplifyLeft(%d, 0.500000)" % given])
+        # The declared class, whatever .NET hands back.
+        self.assertIs(type(result), topology.Chain)
+        self.assertEqual(support.net_type(result), "Velmora.Terrik.Topology.Graph.Edge")
+        del result, edge
+
     def test_offset_curves_take_a_chain(self):
         chain = topology.Chain([common.Coordinate(0.0, 0.0), common.Coordinate(1.0, 1.0)])
         given = support.handle_of(chain)

@@ -360,6 +360,8 @@ def class_source(cls, header_includes):
         e.append("#include \"runtime/slots.h\"")
     if cls.points is not None:
         e.append("#include \"generic/readonly/point_list.h\"")
+    if cls.collection:
+        e.append("#include \"generic/readonly/counted_collection.h\"")
     if cls.iterates is not None or any(how in GENERIC_REFERENCE_KINDS for how, _ in cls.referenced) or \
             any(expr.startswith("::velmora::generic::") for expr, _, _ in cls.interfaces) or \
             uses_generic_words(cls):
@@ -539,6 +541,9 @@ def class_source(cls, header_includes):
     for python, function in sorted(hand_written.items()):
         e.append("    {%s, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(%s)), "
                  "METH_VARARGS | METH_KEYWORDS, nullptr}," % (c_string(python), function))
+    if cls.collection:
+        e.append("    VELMORA_COLLECTION_COMMON_METHODS(::velmora::generic::kCountedCollectionOps<"
+                 "::velmora::generic::k%s>)," % cls.iterates)
     if not cls.disposable_first:
         e.extend(enter_exit)
     e.append("    {\"get_type\", %s, METH_NOARGS, nullptr},"
@@ -557,6 +562,9 @@ def class_source(cls, header_includes):
         setter = "property_set" if (prop.settable and prop.owner is cls) else "nullptr"
         e.append("    {const_cast<char*>(%s), property_get, %s, nullptr, const_cast<PropertySpec*>(&%s)},"
                  % (c_string(prop.python), setter, property_name(prop.owner, prop.python)))
+    if cls.collection:
+        e.append("    VELMORA_COLLECTION_LENGTH_GETSET(::velmora::generic::kCountedCollectionOps<"
+                 "::velmora::generic::k%s>)," % cls.iterates)
     e.append("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
     e.append("};")
     mixed = cls.mixed_methods()
@@ -631,6 +639,12 @@ def class_source(cls, header_includes):
         e.append("PyTypeObject %s_Type = ::velmora::generic::with_point_list_slots<::velmora::generic::k%s, "
                  "%s, %s>(" % (n, cls.point_code, outside("kPointList"),
                                 "true" if cls.writable_points else "false"))
+        e.append("    %s);" % made)
+    elif cls.collection:
+        # A counted collection: its length, membership, concatenation and
+        # repetition slots, and iteration through the Enumerable table.
+        e.append("PyTypeObject %s_Type = ::velmora::generic::with_counted_collection_slots<"
+                 "::velmora::generic::k%s>(" % (n, cls.iterates))
         e.append("    %s);" % made)
     elif cls.iterates is not None:
         # An enumerable: iteration through the Enumerable table of its element.

@@ -2,6 +2,7 @@
 and writing their family of functions (module side) and their delegates
 (stand-in side).  Used by bindgen.py; standard library only.
 """
+import copy
 import re
 
 import catalogue as generic_catalogue
@@ -154,17 +155,23 @@ class TypeUse(object):
         if self.kind == "out":
             element = self.element
             params = [element.c_param, (element.out_record or element.c_result) + "*"]
-            if element.kind == "class":
+            if element.kind == "class" and not self.no_release:
                 params.append("ClrHandle*")  # the release slot
             return params
         return [self.c_param]
+
+    @property
+    def no_release(self):
+        """An out class word of an overload that passes one clean-up record
+        instead of a release slot per class (`cleanup`)."""
+        return getattr(self, "_no_release", False)
 
     def standin_names(self, name):
         if self.kind == "nullable":
             return [name + "_has_value", name]
         if self.kind == "out":
             names = [name, name + "_out"]
-            if self.element.kind == "class":
+            if self.element.kind == "class" and not self.no_release:
                 names.append(name + "_release")
             return names
         return [name]
@@ -644,8 +651,8 @@ class Class(object):
         _no_unknown_keys(raw, ("name", "dotnet", "interop", "kind", "base", "interfaces",
                                "referenced", "disposable", "disposable_first", "constructors", "methods",
                                "properties", "statics", "repeats", "standin", "converter",
-                               "wrap", "hand_written", "indexer", "iterates", "points", "shares",
-                               "inherits", "class_forms", "implicit_interfaces", "where"), where)
+                               "wrap", "hand_written", "indexer", "iterates", "collection", "points", "shares",
+                               "inherits", "class_forms", "implicit_interfaces", "cleanups", "where"), where)
         self.module = module
         self.name, self.dotnet, self.interop, where = read_identity(raw, where)
         self.where = where
@@ -758,6 +765,15 @@ class Class(object):
         if self.iterates_word is not None and not isinstance(self.iterates_word, str):
             raise DescriptionError("%s: 'iterates' names the element type" % where)
         self.iterates = None
+        # The enumerable is also a counted read-only collection of its
+        # element (length, `in`, count through SiApiCntReadOnlyCollection_<code>;
+        # copy, + and * read by iteration and checked against the length).
+        self.collection = bool(raw.get("collection", False))
+        # [(method, overload index)]: overloads whose delegate takes, after
+        # their parameters, the address of one clean-up record {handle,
+        # handed-over count} in place of the out class words' release slots;
+        # the method is hand-written.
+        self.cleanups = [tuple(c) for c in raw.get("cleanups", [])]
         # An interface with no element access of its own that repeats one
         # with an indexer: that interface (its slots call its own table).
         self.indexer_from = None
@@ -867,6 +883,9 @@ class Class(object):
             self._check_usable(self.element, at, result=True, parameter=self.indexer.get("set", False))
         if self.iterates_word is not None:
             self._resolve_iteration(index, catalogue)
+        if self.collection:
+            self._resolve_collection(catalogue)
+        self._apply_cleanups()
         if self.points is not None:
             self._resolve_points(index, catalogue)
         self._check_references()
@@ -908,6 +927,36 @@ class Class(object):
             raise DescriptionError("%s: 'references' must name table:SiApiEnumerable_%s, which its "
                                    "iteration calls" % (self.where, element.code))
         self.iterates = element.code
+
+    def _resolve_collection(self, catalogue):
+        at = "%s: collection" % self.where
+        if self.iterates is None or self.indexer is not None:
+            raise DescriptionError("%s: a counted collection names its element with 'iterates' and has no "
+                                   "indexer" % at)
+        element = catalogue.by_code.get(self.iterates) if catalogue is not None else None
+        if element is None or "CntReadOnlyCollection" not in element.tables:
+            raise DescriptionError("%s: the catalogue has no read-only collection table of %s" % (at, self.iterates))
+        if ("readonly_collection", self.iterates) not in self.referenced:
+            raise DescriptionError("%s: 'references' must name table:SiApiCntReadOnlyCollection_%s, which its "
+                                   "length, membership and count call" % (self.where, self.iterates))
+
+    def _apply_cleanups(self):
+        for name, number in self.cleanups:
+            at = "%s: cleanup %s %d" % (self.where, name, number)
+            method = [m for m in self.methods if m.name == name]
+            if not method or number >= len(method[0].overloads):
+                raise DescriptionError("%s: no such method overload" % at)
+            if method[0].python not in self.hand_written:
+                raise DescriptionError("%s: the method is hand-written (hand_written %s = ...)"
+                                       % (at, method[0].python))
+            overload = method[0].overloads[number]
+            for param in overload.params:
+                if param.type.kind == "out" and param.type.element.kind == "class":
+                    param.type = copy.copy(param.type)
+                    param.type._no_release = True
+            record = Param(("cleanup", "cleanup"), at)
+            record.type = TypeUse("cleanup", "cleanup", c_param="CleanupRecord*", standin_bag=None)
+            overload.params.append(record)
 
     def _resolve_points(self, index, catalogue):
         at = "%s: points" % self.where
@@ -1148,6 +1197,10 @@ def lattice_interfaces(cls):
         # An enumerable of its element: GetEnumerator of the element's
         # table takes only receivers of that generic interface.
         enumerable = generic_catalogue.standin_interface_name("Iterable", cls.iterates)
+        if cls.collection:
+            # A counted collection: the read-only collection table of its
+            # element takes it (IReadOnlyCollection`1 is an IEnumerable`1).
+            enumerable = generic_catalogue.standin_interface_name("IReadOnlyCol", cls.iterates)
         if enumerable not in dotnets:
             dotnets.append(enumerable)
     if cls.points is not None:
@@ -1179,8 +1232,10 @@ def _out_defaults(params):
                 lines.append("if (%s) { %s }" % (out, element.standin_clear % {"out": out}))
             else:
                 lines.append("if (%s) *%s = %s;" % (out, out, element.standin_zero))
-            if param.type.element.kind == "class":
+            if param.type.element.kind == "class" and not param.type.no_release:
                 lines.append("if (a%d_release) *a%d_release = 0;" % (number, number))
+        elif param.type.kind == "cleanup":
+            lines.append("if (a%d) *a%d = {};" % (number, number))
     return lines
 
 

@@ -336,8 +336,9 @@ class Member(object):
 
 class ClassReader(TypeHeader):
     OPTIONS = ("base", "interfaces", "additional_interfaces", "repeats", "references", "disposable", "no",
-               "hand_written", "indexer", "iterates", "points", "shares", "inherits", "class_form")
-    REPEATABLE = ("hand_written", "shares", "inherits", "class_form")
+               "hand_written", "indexer", "iterates", "collection", "points", "shares", "inherits", "class_form",
+               "cleanup")
+    REPEATABLE = ("hand_written", "shares", "inherits", "class_form", "cleanup")
 
     def __init__(self, reader, line, kind, dotnet, code):
         TypeHeader.__init__(self, reader, line, kind, dotnet, code)
@@ -358,6 +359,8 @@ class ClassReader(TypeHeader):
         self.indexer = None      # (element word, settable)
         self.iterates = None     # the element word of a class that is an enumerable
         self.points = None       # a point list: True with item and slice assignment, False read-only
+        self.collection = False  # the enumerable is also a counted read-only collection of its element
+        self.cleanups = []       # [(method, overload index)] passing a clean-up record
         self.points_element = None   # `points of <element>`: a read-only list of another element
         self.members = []        # Member, in line order
         self.section = 0
@@ -418,6 +421,20 @@ class ClassReader(TypeHeader):
             if self.kind == "static":
                 self.fail(line, "a static class is no enumerable")
             self.iterates = rest
+        elif word == "collection":
+            if rest:
+                self.fail(line, "'collection' stands alone (its element is that of 'iterates')")
+            if self.kind not in ("class", "abstract"):
+                self.fail(line, "only a class is a counted collection")
+            self.collection = True
+        elif word == "cleanup":
+            match = re.match(r"^(%s)\s+(\d+)$" % MEMBER, rest)
+            if not match:
+                self.fail(line, "cleanup is '<Method> <overload index>', not %r" % rest)
+            key = (match.group(1), int(match.group(2)))
+            if key in self.cleanups:
+                self.fail(line, "cleanup %s %d given twice" % key)
+            self.cleanups.append(key)
         elif word == "points":
             match = re.match(r"^(?:\{\s*(set)\s*;?\s*\}|of\s+(%s))?$" % WORD, rest)
             if not match or (match.group(2) is not None and ":" in match.group(2)):
@@ -638,6 +655,10 @@ class ClassReader(TypeHeader):
             raw["points"] = {"set": self.points}
             if self.points_element is not None:
                 raw["points"]["element"] = self.points_element
+        if self.collection:
+            raw["collection"] = True
+        if self.cleanups:
+            raw["cleanups"] = [list(c) for c in self.cleanups]
         for member in self.members:
             where = "%s:%d: %s.%s" % (path, member.line.number, self.name, member.name)
             if member.section == 0:

@@ -37,6 +37,7 @@ C_SHARP_TYPES = {
     "HandleArg": "HandleArg",
     "VariantArg": "VariantArg",
     "ResultRecord": "ResultRecord",
+    "CleanupRecord": "CleanupRecord",
     "InterfaceResult": "InterfaceResult",
     "BufferSpan": "BufferSpan",
     "DecimalWords": "DecimalWords",
@@ -101,7 +102,7 @@ def stored_value(use, names):
     `use` passed as the parameters `names`, or None when it is not kept (an
     out parameter; a parameter that carries nothing readable)."""
     kind = use.kind
-    if kind == "out" or not use.c_params or use.c_params == [None]:
+    if kind in ("out", "cleanup") or not use.c_params or use.c_params == [None]:
         return None
     if kind == "nullable":
         inner = stored_value(use.element, names[1:])
@@ -203,6 +204,9 @@ def out_defaults(params):
     """Every out value of a call left at zero (and a class's release slot)."""
     lines = []
     for number, param in enumerate(params):
+        if param.type.kind == "cleanup":
+            lines.append("if (a%d != null) *a%d = default(CleanupRecord);" % (number, number))
+            continue
         if param.type.kind != "out":
             continue
         element = param.type.element
@@ -211,7 +215,7 @@ def out_defaults(params):
             lines.append(record_fill(element.out_record, "null", out))
         else:
             lines.append("if (%s != null) *%s = default(%s);" % (out, out, cs_type(element.c_result)))
-        if element.kind == "class":
+        if element.kind == "class" and not param.type.no_release:
             lines.append("if (a%d_release != null) *a%d_release = 0;" % (number, number))
     return lines
 

@@ -34,6 +34,14 @@ public struct ResultRecord {
     public long type_token;  // ClrTypeToken
 }
 
+// CleanupRecord: a handle the callee leaves for the caller to release
+// should it fail before taking the results over, and the handed-over count.
+[StructLayout(LayoutKind.Sequential)]
+public struct CleanupRecord {
+    public long handle;        // ClrHandle
+    public ulong handed_over;
+}
+
 // InterfaceResult: the result of a delegate whose declared result is an
 // interface (handle 0: null).
 [StructLayout(LayoutKind.Sequential)]
