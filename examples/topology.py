@@ -1,7 +1,9 @@
-"""A walk through the spatial indexes and the operation errors: an R-tree
-opened in memory, filled with rectangles and queried, a tree opened with
-options and disposed by a with block, and an operation error collector
-read back.
+"""A walk through the topology engine, the spatial indexes and the
+operation errors: a chain indexed and sliced, a topology geometry built from
+chains with its rings and intersections listed, a planar graph built over it
+with its nodes iterated, an R-tree opened in memory, filled with rectangles
+and queried, a tree opened with options and disposed by a with block, and an
+operation error collector read back.
 
 Run through the launcher the build makes for each interpreter, which points
 the package at the stand-in platform:
@@ -9,12 +11,15 @@ the package at the stand-in platform:
     build/py/<tag>/python examples/topology.py
 
 The stand-in platform holds and returns what it is given; it computes no
-index and no topology, so a query that .NET would answer with the matching
-identifiers answers no list here, and a new collector holds no error.
+index and no topology: a chain holds the coordinates it is built from, but
+the rings, intersections and nodes that .NET would compute come back as no
+collection, a query that .NET would answer with the matching identifiers
+answers no list, and a new collector holds no error.
 """
 import velmora.terrik as terrik
 
 common = terrik.common
+topology = terrik.topology
 rtree = terrik.indexing.rtree
 operations = terrik.operations
 
@@ -26,7 +31,42 @@ def show_query(label, found):
         print("%s: %s" % (label, list(found)))
 
 
+def xy(coordinate):
+    return "(%g %g)" % (coordinate.x, coordinate.y)
+
+
+def counted(collection):
+    return "none computed" if collection is None else "%d" % len(list(collection))
+
+
 def main():
+    # A chain: a read-only list of coordinates.
+    C = common.Coordinate
+    ring = topology.Chain([C(0.0, 0.0), C(4.0, 0.0), C(4.0, 3.0), C(0.0, 0.0)])
+    print("a chain of %d coordinates: %s" % (len(ring), " ".join(xy(c) for c in ring)))
+    print("its second and last: %s %s; every other: %s" % (xy(ring[1]), xy(ring[-1]),
+                                                          " ".join(xy(c) for c in ring[::2])))
+    print("(4 3) is at %d; (9 9) is in it: %s" % (ring.index(C(4.0, 3.0)), C(9.0, 9.0) in ring))
+    try:
+        ring[4]
+    except IndexError as error:
+        print("ring[4] raises IndexError: %s" % error)
+
+    # A topology geometry made of a polygon ring and a line that crosses it.
+    geometry = topology.TopologyGeometry()
+    geometry.add_polygon_exterior_ring(ring)
+    geometry.add_line_string(topology.Chain([C(0.0, 1.0), C(5.0, 1.0)]))
+    print("exterior rings: %s, interior rings: %s, lines: %s" % (
+        counted(geometry.exterior_rings), counted(geometry.interior_rings), counted(geometry.lines)))
+    print("intersections: %s" % counted(geometry.get_intersections()))
+
+    # A planar graph over the geometry, its nodes iterated.
+    graph = topology.graph.PlanarGraph.build(geometry)
+    nodes = graph.nodes
+    print("planar graph built: %s, nodes: %s" % (type(graph).__name__, counted(nodes)))
+    for node in nodes or ():
+        print("  node at %s" % xy(node.coordinate))
+
     # An index in memory, filled with three rectangles under their ids.
     tree = rtree.RTree.open_in_memory(8)
     print("opened %s in memory, new: %s" % (type(tree).__name__, tree.is_new))

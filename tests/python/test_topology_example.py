@@ -1,5 +1,6 @@
-"""The index and operation-error walk (examples/topology.py) runs to its end
-in a fresh interpreter and prints what a user would see."""
+"""The topology, index and operation-error walk (examples/topology.py) runs
+to its end in a fresh interpreter and prints what a user would see: the
+chain's own coordinates, and no collection where .NET would compute one."""
 import unittest
 
 import support
@@ -9,6 +10,13 @@ class TopologyWalkTest(unittest.TestCase):
 
     def test_the_walk_runs(self):
         self.assertEqual(support.example_output(self, "topology.py"), [
+            "a chain of 4 coordinates: (0 0) (4 0) (4 3) (0 0)",
+            "its second and last: (4 0) (0 0); every other: (0 0) (4 3)",
+            "(4 3) is at 2; (9 9) is in it: False",
+            "ring[4] raises IndexError: list index out of range",
+            "exterior rings: none computed, interior rings: none computed, lines: none computed",
+            "intersections: none computed",
+            "planar graph built: PlanarGraph, nodes: none computed",
             "opened RTree in memory, new: False",
             "inserted 3 rectangles",
             "where it intersects (1 1, 6 6): no list",
