@@ -1909,10 +1909,25 @@ class PointListGeneratorTest(GeneratorCase):
                                           "    interfaces _IterableWrapper\n",
                                           "value type Velmora.Terrik.Geometries.ITrack 0000C0DE\n"),
              "    points", "a value type has no point list"),
+            ("an element that is a class", good.replace("    points\n", "    points of Track\n"),
+             "interface Velmora.Terrik.Geometries.ITrack",
+             "the point element Track is not a described interface or value type"),
+            ("an element beside a writer", good.replace("    points\n", "    points of IPoint {set}\n"),
+             "points of IPoint {set}", "ITrack: a point list is 'points' or 'points {set}'"),
             ("a table the catalogue lacks", good.replace("SiApiCntReadOnlyList_D47525FD",
                                                          "SiApiCntReadOnlyList_458F1F42", 1),
              "interface Velmora.Terrik.Geometries.ITrack", "the catalogue has no CntReadOnlyList table of 458F1F42"),
         ])
+
+    def test_a_named_element_reads_as_the_point_list(self):
+        # `points of <element>` names the element whose tables it reads:
+        # with the point element itself, the same read-only list.
+        code, _, err = self.run_generator(POINT_LISTS)
+        self.assertEqual(code, 0, err)
+        plain = self.read("bindings", "things", "things", "ITrack.cpp")
+        code, _, err = self.run_generator(POINT_LISTS.replace("    points\n", "    points of IPoint\n"))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(self.read("bindings", "things", "things", "ITrack.cpp"), plain)
 
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_every_point_list_compiles_on_both_sides(self):
