@@ -1936,6 +1936,78 @@ class PointListGeneratorTest(GeneratorCase):
         assert_each_compiles(self, both_sides(self, ("ITrack", "Track", "Loop")))
 
 
+COUNTED = """\
+module velmora.terrik.topology.graph
+    init init_things_module
+
+abstract class Velmora.Terrik.Topology.Graph.Node E66332DD
+    IsIsolated: bool {get}
+
+abstract class Velmora.Terrik.Topology.Graph.EdgeEndStar E676337E
+    Count: int32 {get}
+
+abstract class Velmora.Terrik.Topology.Graph.NodeMap 32D215C6
+    interfaces _IterableWrapper
+    references table:SiApiCntReadOnlyCollection_E66332DD, table:SiApiEnumerable_E66332DD
+    iterates Node
+    collection
+    GetNodeAt(x: float, y: float) -> Node
+
+abstract class Velmora.Terrik.Topology.Graph.PlanarGraph 5AC98684
+    hand_written is_consistent = graph_is_consistent
+    cleanup IsConsistent 1
+    IsConsistent() -> bool
+    IsConsistent(star: out:EdgeEndStar, index: out:int32) -> bool
+    Nodes: NodeMap {get}
+"""
+
+
+class CountedCollectionAndCleanupTest(GeneratorCase):
+    """A counted collection (`collection`) and a delegate that takes a
+    clean-up record (`cleanup`)."""
+
+    def test_the_collection_slots_and_the_record_in_the_delegate_forms(self):
+        code, _, err = self.run_generator(COUNTED)
+        self.assertEqual(code, 0, err)
+        node_map = self.class_side("NodeMap")
+        self.assertIn("with_counted_collection_slots<::velmora::generic::kE66332DD>", node_map)
+        self.assertIn("VELMORA_COLLECTION_COMMON_METHODS", node_map)
+        self.assertIn("VELMORA_COLLECTION_LENGTH_GETSET", node_map)
+        forms = self.read("bindings", "things", "things_forms.h")
+        # The record in place of the out star's release slot, after the parameters.
+        self.assertIn("using PlanarGraph_call_001_IsConsistent_Fn = std::uint8_t (*)(ClrHandle, ClrHandle, "
+                      "ClrHandle*, std::int32_t, std::int32_t*, CleanupRecord*);", forms)
+        self.assertEqual(self.delegate_names("PlanarGraph"), [
+            "call_000_IsConsistent", "call_001_IsConsistent", "get_Nodes"] + TYPE_OPERATIONS)
+        standin = self.standin_text()
+        self.assertIn('"System.Collections.Generic.IReadOnlyCollection`1[E66332DD]"', standin)
+        self.assertIn("if (a2) *a2 = {};", standin)
+
+    def test_faulty_collections_and_records_are_refused(self):
+        good = COUNTED
+        self.assert_refused([
+            ("without iteration", good.replace("    iterates Node\n", ""), "abstract class Velmora.Terrik.Topology.Graph.NodeMap",
+             "a counted collection names its element with 'iterates'"),
+            ("its table missing", good.replace("table:SiApiCntReadOnlyCollection_E66332DD, ", ""),
+             "abstract class Velmora.Terrik.Topology.Graph.NodeMap",
+             "'references' must name table:SiApiCntReadOnlyCollection_E66332DD"),
+            ("with an argument", good.replace("    collection\n", "    collection Node\n"), "collection Node",
+             "'collection' stands alone"),
+            ("not hand-written", good.replace("    hand_written is_consistent = graph_is_consistent\n", ""),
+             "abstract class Velmora.Terrik.Topology.Graph.PlanarGraph", "the method is hand-written"),
+            ("no such overload", good.replace("cleanup IsConsistent 1", "cleanup IsConsistent 2"),
+             "abstract class Velmora.Terrik.Topology.Graph.PlanarGraph", "no such method overload"),
+            ("twice", good.replace("    cleanup IsConsistent 1\n", "    cleanup IsConsistent 1\n"
+                                   "    cleanup IsConsistent 1  # again\n"), "# again", "given twice"),
+        ])
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_both_sides_compile(self):
+        code, _, err = self.run_generator(COUNTED)
+        self.assertEqual(code, 0, err)
+        assert_each_compiles(self, both_sides(self, ("NodeMap", "PlanarGraph")))
+
+
 class PackageGeneratorTest(GeneratorCase):
     """A package creates the described modules whose parent it is; the
     package root gets its description instead of an initialisation."""

@@ -61,6 +61,12 @@ class BindingOrderTest(unittest.TestCase):
 G = GRAPH + "."
 GRAPH_STEPS = [
     (GRAPH + ":-1003", module_init_text(-1003, GRAPH)),
+    # The edge's interface types first, in this order, then the classes.
+    (GRAPH + ":-1015", type_init_text(-1015, "velmora.terrik._plexor._generic._IReadOnlyListWrapper_62BB5C86")),
+    (GRAPH + ":-1015@velmora.terrik._plexor._interop._IterableWrapper",
+     type_init_text(-1015, "velmora.terrik._plexor._interop._IterableWrapper")),
+    (GRAPH + ":-1015@velmora.terrik._plexor._generic._IReadOnlyColWrapper_62BB5C86",
+     type_init_text(-1015, "velmora.terrik._plexor._generic._IReadOnlyColWrapper_62BB5C86")),
     (GRAPH + ":-1015@" + G + "Edge", type_init_text(-1015, G + "Edge")),
     (GRAPH + ":-1015@" + G + "NodeMap", type_init_text(-1015, G + "NodeMap")),
     (GRAPH + ":-1015@" + G + "PlanarGraph", type_init_text(-1015, G + "PlanarGraph")),
@@ -106,6 +112,53 @@ class ModuleStepFailureTest(unittest.TestCase):
             "['algorithms', 'buffer', 'graph']",
             str(sorted(CLASSES + ("OverlayCode",))),
             "%s [('INTERSECTION', 0), ('UNION', 1), ('DIFFERENCE', 2), ('SYM_DIFFERENCE', 3)]" % GRAPH])
+
+
+STATUS_PROBES = textwrap.dedent("""
+    import velmora.terrik as t
+    g = t.topology.graph
+    """) + support.CHILD_OUTCOMES + textwrap.dedent("""
+    record("edge", lambda: g.Edge._type_of())
+    record("node_map", lambda: g.NodeMap._type_of())
+    record("graph", lambda: g.PlanarGraph._type_of())
+    print(json.dumps(outcomes))
+    """)
+
+
+class TypeStatusTest(unittest.TestCase):
+    """The edge repeats the chain's status and its three tables; the node
+    map's two generic tables are referenced failures of its own."""
+
+    def test_referenced_failures(self):
+        referenced = "one or more refereced type is not initialized"
+        chain = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Topology.PxrCs_Chain_B9CAA82D"
+        cases = (
+            # (missing delegate, the probes it fails, the cause: a table's own text or the chain's)
+            (chain + "::get_IsClockwise", ("edge",),
+             ["TypeError", support.MISSING_FORMAT % (chain, "get_IsClockwise")]),
+            ("Velmora.Plexor.Generic.SiApiCntReadOnlyList_62BB5C86::CountOf", ("edge",),
+             ["TypeError", support.MISSING_FORMAT % ("Velmora.Plexor.Generic.SiApiCntReadOnlyList_62BB5C86",
+                                                     "CountOf")]),
+            ("Velmora.Plexor.Generic.SiApiCntReadOnlyCollection_E66332DD::CountOf", ("node_map",),
+             ["TypeError", support.MISSING_FORMAT % ("Velmora.Plexor.Generic.SiApiCntReadOnlyCollection_E66332DD",
+                                                     "CountOf")]),
+            ("Velmora.Plexor.Generic.SiApiEnumerable_E66332DD::GetEnumerator", ("node_map",),
+             ["TypeError", support.MISSING_FORMAT % ("Velmora.Plexor.Generic.SiApiEnumerable_E66332DD",
+                                                     "GetEnumerator")]),
+        )
+        for missing, failing, cause in cases:
+            with self.subTest(missing=missing):
+                probes = support.fresh_outcomes(STATUS_PROBES, missing)
+                for name, got in probes.items():
+                    if name in failing:
+                        self.assertEqual(got[:2], ["TypeError", referenced], name)
+                        self.assertEqual(got[2][:2], cause, name)
+                    else:
+                        self.assertEqual(got[0], "ok", (name, got))
+        own = NS + "PxrCs_Edge_FD95F768"
+        probes = support.fresh_outcomes(STATUS_PROBES, own + "::get_Label")
+        self.assertEqual(probes["edge"], ["TypeError", support.MISSING_FORMAT % (own, "get_Label"), None])
+        self.assertEqual(probes["node_map"][0], "ok")
 
 
 class GraphCase(unittest.TestCase):
@@ -297,6 +350,9 @@ class EdgeEndStarTest(GraphCase):
         self.assertEqual(len(ends), 3)
         self.assertTrue(ends[1] in star)
         self.assertFalse(self.new("EdgeEnd") in star)
+        # No membership slot: `in` compares by equality, so an object of
+        # another type is simply not there (no converter runs).
+        self.assertFalse(5 in star)
         self.assertEqual(list(self.star(0)), [])
 
     def test_edge_end_origin(self):
