@@ -181,6 +181,19 @@ def example_output(test, file_name, quiet=True):
 # CHILD_TYPE_ERRORS' `outcome(call)` gives a TypeError's text, its cause's
 # and whether it was raised from that cause, another error as "Type: text",
 # and None for a call that returns.
+# The child side of a walk over the types the interpreter holds: walk(root)
+# gives every subclass of `root`, each once, breadth first.
+CHILD_TYPE_WALK = """
+def walk(root):
+    seen, todo = [], [root]
+    while todo:
+        for sub in type.__subclasses__(todo.pop()):
+            if sub not in seen:
+                seen.append(sub)
+                todo.append(sub)
+    return seen
+"""
+
 CHILD_OUTCOMES = """
 import json
 

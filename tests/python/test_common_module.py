@@ -264,15 +264,7 @@ try:
 except ImportError:
     pass
 gc.collect()
-def walk(root):
-    seen, todo = [], [root]
-    while todo:
-        for sub in type.__subclasses__(todo.pop()):
-            if sub not in seen:
-                seen.append(sub)
-                todo.append(sub)
-    return seen
-types = {t.__name__: t for t in walk(object) if t.__module__ == %(module)r and not issubclass(t, enum.Enum)}
+""" + support.CHILD_TYPE_WALK + """types = {t.__name__: t for t in walk(object) if t.__module__ == %(module)r and not issubclass(t, enum.Enum)}
 order = %(names)r
 print(sorted((n for n in types if n in order), key=order.index))
 print(sorted((n for n in types if n in order and "_velmora_clr_host" in vars(types[n])), key=order.index))

@@ -360,15 +360,7 @@ except ImportError:
     pass
 import gc
 gc.collect()
-def walk(root):
-    seen, todo = [], [root]
-    while todo:
-        for sub in type.__subclasses__(todo.pop()):
-            if sub not in seen:
-                seen.append(sub)
-                todo.append(sub)
-    return seen
-print(sorted(t.__name__ for t in walk(object) if t.__module__.startswith("velmora.terrik.formats")
+""" + support.CHILD_TYPE_WALK + """print(sorted(t.__name__ for t in walk(object) if t.__module__.startswith("velmora.terrik.formats")
              and "_velmora_clr_host" in vars(t)))
 """
 
