@@ -348,7 +348,10 @@ class IsValidPatternTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result)
         if result.stdout.strip() == "unavailable":
             self.skipTest("allocation failures cannot be made here")
-        self.assertEqual(result.stdout.splitlines(), ["('stored', [''], 1)", "('MemoryError', [], 0)"])
+        # From 3.12 on the empty str is immortal: its count no longer moves,
+        # and a second release could not free it either.
+        kept = 1 if sys.version_info < (3, 12) else 0
+        self.assertEqual(result.stdout.splitlines(), ["('stored', [''], %d)" % kept, "('MemoryError', [], 0)"])
 
 
 class ChainSegmentTest(unittest.TestCase):
