@@ -4,6 +4,12 @@ takes the stand-in's place through the same five locations.  Selected before
 velmora.terrik is imported; child interpreters inherit the choice."""
 
 import os
+import sys
+
+# The five locations are pointed at the Mono root the same way as for the
+# tests' second run on that platform.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "tests", "python"))
+from mono_suite import point_at_mono  # noqa: E402
 
 LABELS = {"standin": "the stand-in platform", "mono": "the Mono platform"}
 
@@ -31,12 +37,5 @@ def select(name):
         if root is None:
             raise SystemExit("the Mono platform is not built beside %s"
                              % os.environ.get("VELMORA_PLATFORM_ROOT", "(no platform root)"))
-        runtime_dir = os.path.join(root, "dotnet", "netcore8.0")
-        os.environ.update({
-            "NETCORE_WRAPPER_NETCORE_DIR_velmora": os.path.join(root, "dotnet"),
-            "NETCORE_WRAPPER_ASSEMBLY_DIR_velmora": os.path.join(root, "assemblies"),
-            "VELMORA_PLATFORM_ROOT": root,
-            "VELMORA_RUNTIME_LIBRARY": os.path.join(runtime_dir, "libcoreclr.so"),
-            "VELMORA_HOST_LIBRARY": os.path.join(runtime_dir, "libvelmora.embed.nimbrel.so"),
-        })
+        point_at_mono(root)
     return LABELS[name]
