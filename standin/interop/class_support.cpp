@@ -202,7 +202,29 @@ void fill_blob(const std::optional<Value>& value, void* out, std::size_t size) {
     std::memset(out, 0, size);
     if (!value) return;
     const std::u16string* units = std::get_if<std::u16string>(&*value);
-    if (units != nullptr && units->size() * 2 == size) std::memcpy(out, units->data(), size);
+    if (units == nullptr) return;
+    if (units->size() * 2 == size) {
+        std::memcpy(out, units->data(), size);
+        return;
+    }
+    // A scripted answer: two hexadecimal digits a byte.
+    if (units->size() != size * 2) return;
+    auto digit = [](char16_t unit) -> int {
+        if (unit >= u'0' && unit <= u'9') return unit - u'0';
+        if (unit >= u'a' && unit <= u'f') return unit - u'a' + 10;
+        if (unit >= u'A' && unit <= u'F') return unit - u'A' + 10;
+        return -1;
+    };
+    auto* bytes = static_cast<unsigned char*>(out);
+    for (std::size_t i = 0; i < size; ++i) {
+        const int high = digit((*units)[2 * i]);
+        const int low = digit((*units)[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            std::memset(out, 0, size);
+            return;
+        }
+        bytes[i] = static_cast<unsigned char>(high * 16 + low);
+    }
 }
 
 void fill_datetime(const std::optional<Value>& value, DateTimeResult* out) {

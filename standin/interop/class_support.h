@@ -96,7 +96,8 @@ PyObjectRef bytes_of(const std::optional<Value>& value);
 // A new handle of an object-valued property (a copy for value types); 0.
 ClrHandle handle_of(const std::optional<Value>& value);
 
-// The bytes of a blob_value (never set or of another size: zeros).
+// The bytes of a blob_value, or of a text of two hexadecimal digits a byte
+// (a scripted answer); never set, of another size or not hexadecimal: zeros.
 void fill_blob(const std::optional<Value>& value, void* out, std::size_t size);
 // A DateTime result from the binary form kept as an integer: offset 0.
 void fill_datetime(const std::optional<Value>& value, DateTimeResult* out);

@@ -111,7 +111,8 @@ using velmora::generic::kElements;
 // A generic collection of the stand-in (a class of generic_types or one
 // derived from it) and its code; or an object of a described class that is
 // a read-only collection of the elements of a code (the node map of a
-// planar graph), whose items the code's tables read as they read a generic
+// planar graph) or, failing that, an enumerable of them (a table file of
+// rows), whose items the code's tables read as they read a generic
 // collection's.
 struct Generic {
     ObjectRef object;
@@ -138,6 +139,14 @@ Generic generic_of(std::int64_t handle) {
     const auto& codes = registry().codes;
     for (std::size_t code = 0; code < codes.size(); ++code) {
         if (codes[code] != nullptr && is_assignable(object->type, codes[code]->ireadonly_collection)) {
+            g.object = std::move(object);
+            g.code = static_cast<int>(code);
+            g.kind = kElements[g.code].kind;
+            return g;
+        }
+    }
+    for (std::size_t code = 0; code < codes.size(); ++code) {
+        if (codes[code] != nullptr && is_assignable(object->type, codes[code]->ienumerable)) {
             g.object = std::move(object);
             g.code = static_cast<int>(code);
             g.kind = kElements[g.code].kind;

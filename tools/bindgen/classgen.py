@@ -1469,6 +1469,12 @@ def _answer_accepts(use):
         return ["Int"], _int_range("std::uint16_t"), None, "char"
     if kind == "timedelta":
         return ["Int"], _INT64_RANGE, None, "timedelta"
+    if kind == "datetime":
+        # The binary form: ticks with the kind in the top two bits.
+        return ["Int"], _INT64_RANGE, None, "datetime"
+    if kind == "uuid":
+        # 32 hexadecimal digits: the 16 bytes in .NET's order (bytes_le).
+        return ["Str"], _INT64_RANGE, None, "uuid"
     if kind == "enum":
         return ["Int"], _int_range("std::int32_t"), None, use.target.dotnet
     if kind in ("class", "interface"):
@@ -1514,6 +1520,8 @@ def _answer(use, result):
         if element.standin_get is None:
             return shape, lines + [done]
         return shape, lines + ["return %s;" % (element.standin_get % value)]
+    if use.kind in ("datetime", "uuid"):
+        return shape, [use.standin_fill % {"value": value, "out": "out"}, done]
     if use.out_record is not None:
         if use.kind in ("interface",) or (use.kind == "pending" and use.out_record == "InterfaceResult"):
             return shape, ["C::interface_of(%s, out);" % value, done]
