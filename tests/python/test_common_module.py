@@ -40,6 +40,12 @@ IO_CLASSES = ["BinaryDataReader", "BinaryDataWriter", "BomStream", "BufferingRea
 DBASE_CLASSES = ["DBase", "DBaseException", "DBaseField", "DBaseOptions"]
 WKT_CLASSES = ["WktCompositeValue", "WktDateTime", "WktKeyword", "WktNumber", "WktString", "WktToken",
                "WktTokenizer", "WktValue", "WktWriter", "WktWriterOptions"]
+GDBTABLE_ENUMS = ["GdbCurveSegmentType", "GdbFieldType", "GdbTableShapeType", "GdbTableVersion"]
+GDBTABLE_CLASSES = ["GdbBezierSegment", "GdbBinaryReaderExtensions", "GdbBinaryWriterExtensions",
+                    "GdbCircularArcSegment", "GdbCurveSegment", "GdbEllipticArcSegment", "GdbFieldDescription",
+                    "GdbMultiPartShape", "GdbMultiPointShape", "GdbPointShape", "GdbShape",
+                    "GdbShapeFieldDescription", "GdbTableException", "GdbTableFile", "GdbTableIndexFile",
+                    "GdbTableRowReader", "GdbTableRowWriter"]
 XML_CLASSES = ["PurifyingXmlReader", "TrackingXmlReader", "XmlIndex", "XmlIndex2", "XmlName",
                "XmlNamespacesBuilder", "XmlQualifiedNamespace", "XmlReaderExtensions"]
 
@@ -49,7 +55,7 @@ MODULES = {
     FORMATS: (FORMATS, True, ["dbase", "gdbtable", "mapinfo", "wkb", "wkt", "xml"], ["DelayedReadWriteStream"]),
     IO: (COMMON, False, ["ByteOrder"], IO_CLASSES),
     F + "dbase": (FORMATS, False, [], DBASE_CLASSES),
-    F + "gdbtable": (FORMATS, False, [], None),
+    F + "gdbtable": (FORMATS, False, GDBTABLE_ENUMS, GDBTABLE_CLASSES),
     F + "mapinfo": (F + "mapinfo", True, [], None),
     F + "wkb": (FORMATS, False, ["EWkbFlags", "WkbByteOrder", "WkbType"], []),
     F + "wkt": (FORMATS, False, ["WktTokenType"], WKT_CLASSES),
@@ -273,7 +279,7 @@ print(sorted(a for n in ("BinaryConverter", "Coordinate", "NumberOperations") if
              for a in ("little_endian", "big_endian", "min_value", "max_value", "EPSILON") if a in vars(types[n])))
 """
 
-OTHER_ENUMS = ["ByteOrder", "EWkbFlags", "WkbByteOrder", "WkbType", "WktTokenType"]
+OTHER_ENUMS = sorted(["ByteOrder", "EWkbFlags", "WkbByteOrder", "WkbType", "WktTokenType"] + GDBTABLE_ENUMS)
 
 
 class InitialisationOrderTest(unittest.TestCase):
@@ -290,7 +296,7 @@ class InitialisationOrderTest(unittest.TestCase):
         readied, marked, enums, _ = self.state_after(IO + ":-1013@" + IO + ".ByteOrder")
         self.assertEqual((readied, marked), ([], []))
         # formats and all its children are built; io's own enumeration failed.
-        self.assertEqual(enums, ["EWkbFlags", "WkbByteOrder", "WkbType", "WktTokenType"])
+        self.assertEqual(enums, sorted(["EWkbFlags", "WkbByteOrder", "WkbType", "WktTokenType"] + GDBTABLE_ENUMS))
         readied, marked, enums, _ = self.state_after(COMMON + ":-1015@" + C + "AbstractPathInternal")
         self.assertEqual((readied, marked), ([], []))
         self.assertEqual(enums, OTHER_ENUMS)
