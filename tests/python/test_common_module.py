@@ -56,7 +56,7 @@ MODULES = {
     IO: (COMMON, False, ["ByteOrder"], IO_CLASSES),
     F + "dbase": (FORMATS, False, [], DBASE_CLASSES),
     F + "gdbtable": (FORMATS, False, GDBTABLE_ENUMS, GDBTABLE_CLASSES),
-    F + "mapinfo": (F + "mapinfo", True, [], None),
+    F + "mapinfo": (F + "mapinfo", True, ["graphicalobjects", "interchangeformat", "styling", "tabformat"], None),
     F + "wkb": (FORMATS, False, ["EWkbFlags", "WkbByteOrder", "WkbType"], []),
     F + "wkt": (FORMATS, False, ["WktTokenType"], WKT_CLASSES),
     F + "xml": (FORMATS, False, [], XML_CLASSES),
