@@ -172,6 +172,13 @@ PyObject* start_up() {
 // (and every object of the interpreter with them, once a full collection
 // comes due), so the collector is held off while the package is made and
 // then left as it was found.  An error pending when it resumes survives.
+//
+// When it resumes, every object the collector tracks is moved to its oldest
+// generation (a freeze and an unfreeze, which also start the count of new
+// objects afresh): the package's objects would otherwise all be walked by
+// the first young collection after the import, and by the next middle one,
+// only to survive both, as every live object does on its way there.  A
+// process that holds frozen objects of its own is left as it is.
 class CollectorPause {
 public:
     CollectorPause() {
@@ -197,6 +204,7 @@ public:
     }
     ~CollectorPause() {
         if (!paused_) return;
+        age_tracked_objects();
 #if PY_VERSION_HEX >= 0x030A0000
         PyGC_Enable();
 #else
@@ -213,6 +221,27 @@ public:
     CollectorPause& operator=(const CollectorPause&) = delete;
 
 private:
+    static void age_tracked_objects() {
+#if PY_VERSION_HEX >= 0x03070000
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        PyObject* gc = PyImport_ImportModule("gc");
+        PyObject* frozen = gc != nullptr ? PyObject_CallMethod(gc, "get_freeze_count", nullptr) : nullptr;
+        if (frozen != nullptr && PyLong_Check(frozen) && PyLong_AsLong(frozen) == 0) {
+            PyObject* done = PyObject_CallMethod(gc, "freeze", nullptr);
+            if (done != nullptr) {
+                Py_DECREF(done);
+                done = PyObject_CallMethod(gc, "unfreeze", nullptr);
+            }
+            Py_XDECREF(done);
+        }
+        Py_XDECREF(frozen);
+        Py_XDECREF(gc);
+        PyErr_Clear();
+        PyErr_Restore(type, value, traceback);
+#endif
+    }
+
     bool paused_ = false;
 #if PY_VERSION_HEX < 0x030A0000
     PyObject* gc_ = nullptr;
