@@ -373,6 +373,22 @@ class RuleBasedLabelingTest(JournalTest):
             "call_000_Add(%d, %d)" % (handle, support.handle_of(rule))])
         del labeling, rule, nested
 
+    def test_added_rules_are_read_back_as_new_wrappers(self):
+        labeling = labelings.RuleBasedLabeling()
+        rule = self.rule()
+        labeling.add(rule)
+        labeling.add(None)
+        self.assertEqual(len(labeling), 2)
+        first, second = labeling
+        self.assertIs(type(first), labelings.LabelingRule)
+        self.assertIsNot(first, rule)
+        self.assertEqual(first, rule)
+        self.assertIsNone(second)
+        self.assertTrue(rule in labeling)
+        self.assertEqual((labeling.count(rule), labeling.index(rule), labeling.index(None)), (1, 0, 1))
+        self.assertEqual(labeling.copy()[1:], [None])
+        del labeling, rule, first, second
+
     def test_wrong_arguments_raise_the_converters_errors(self):
         labeling = labelings.RuleBasedLabeling()
         simple = labelings.SimpleLabeling()
