@@ -269,6 +269,35 @@ class PropertyValuesTest(JournalTest):
                 self.assertEqual(str(caught.exception), "can't build String from '%s'" % type(value).__name__)
         del labeling
 
+    def test_measurements_cross_as_value_handles(self):
+        Measurement = terrik.rendering.Measurement
+        labeling = labelings.SimpleLabeling()
+        point = labelings.PointLabelPlacement()
+        line = labelings.LineLabelPlacement()
+        handles = support.handle_of(labeling), support.handle_of(point), support.handle_of(line)
+        size = Measurement.points(10)
+        size_handle = support.handle_of(size)
+        targets = [(labeling, SIMPLE, handles[0], "font_size", "FontSize"),
+                   (labeling, SIMPLE, handles[0], "halo_size", "HaloSize"),
+                   (point, POINT, handles[1], "horizontal_offset", "HorizontalOffset"),
+                   (point, POINT, handles[1], "vertical_offset", "VerticalOffset"),
+                   (line, LINE, handles[2], "offset", "Offset")]
+        for target, interop, handle, name, net_name in targets:
+            with self.subTest(name=name):
+                self.clear()
+                setattr(target, name, size)
+                first, second = getattr(target, name), getattr(target, name)
+                self.assertIs(type(first), Measurement)
+                self.assertIsNot(first, second)
+                self.assertEqual(first, size)
+                self.assertEqual(self.calls(interop)[0], "set_%s(%d, {1,%d})" % (net_name, handle, size_handle))
+                for value, type_name in ((None, "NoneType"), (10, "int"), (labeling, M + "SimpleLabeling")):
+                    with self.assertRaises(TypeError) as caught:
+                        setattr(target, name, value)
+                    self.assertEqual(str(caught.exception), "can't build Measurement value from '%s'" % type_name)
+                del first, second
+        del labeling, point, line, size
+
     def test_colours_cross_as_the_drawing_record(self):
         labeling = labelings.SimpleLabeling()
         labeling.font_color = brisken.Color(0x80112233)
