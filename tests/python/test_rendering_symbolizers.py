@@ -579,6 +579,25 @@ class StaticAttributeTest(support.HandleBalance):
         self.assertEqual(type(vars(s.VectorSymbolizer)["null"]).__name__, "_FieldDescrType")
 
 
+class CastingTest(support.HandleBalance):
+
+    def test_the_base_class_casting_members(self):
+        base = INTEROP["VectorSymbolizer"]
+        self.assertIs(s.VectorSymbolizer._is_assignable(5), False)
+        self.assertIs(s.VectorSymbolizer._is_assignable(s.SimpleFill()), True)
+        runtime.standin_journal_clear()
+        s.VectorSymbolizer._cast_to(None)
+        self.assertEqual(calls_to(base), ["btp_CastTo({0,0}, ptr)"])
+        # Seen as the base, a fill is a VectorSymbolizer; its own class's
+        # casts reach the fill again.
+        fill = s.SimpleFill()
+        seen = s.VectorSymbolizer._cast_as(fill).value
+        self.assertIs(type(seen), s.VectorSymbolizer)
+        self.assertIs(type(s.SimpleFill._cast_to(seen).value), s.SimpleFill)
+        self.assertIs(s.SimpleLine._is_assignable(seen), False)
+        self.assertEqual(s.SimpleFill._cast_as(measurement()).status, 0)
+
+
 class RuleTest(support.HandleBalance):
 
     def test_create_else_rule_and_its_properties(self):
