@@ -327,6 +327,33 @@ class MapTest(unittest.TestCase):
                 self.assertEqual([c.split("(")[0] for c in calls(MAP)], [delegate])
         self.assertEqual(len(m), len(cases))
 
+    def test_symbolizers_and_labelings_select_by_count_and_keep_open(self):
+        m = rendering.Map()
+        layer = vector_layer()
+        fill = rendering.symbolizers.SimpleFill()
+        labels = rendering.labelings.SimpleLabeling("name")
+        cases = (
+            ((layer, fill, True), "call_001_Add"),
+            ((layer, fill, labels, False), "call_002_Add"),
+            ((layer, fill), "call_005_Add"),
+            ((layer, fill, labels), "call_006_Add"),
+            ((None, fill, labels), "call_006_Add"),
+        )
+        for args, delegate in cases:
+            with self.subTest(delegate=delegate, count=len(args)):
+                clear()
+                m.add(*args)
+                self.assertEqual([c.split("(")[0] for c in calls(MAP)], [delegate])
+        # What the layer was made with reads back as the declared classes.
+        added = rendering.VectorMapLayer._cast_to(m[1]).value
+        self.assertIs(type(added.symbolizer), rendering.symbolizers.VectorSymbolizer)
+        self.assertIs(type(added.labeling), rendering.labelings.Labeling)
+        self.assertIs(type(added.features_sequence), terrik.FeaturesSequence)
+        # A labeling where the symbolizer goes fits nothing.
+        with self.assertRaises(TypeError) as caught:
+            m.add(layer, labels, fill)
+        self.assertEqual(len(support.overload_messages(self, caught)), 9)
+
     def test_a_map_layer_is_offered_to_the_layer_converters_first(self):
         m = rendering.Map()
         layer = rendering.VectorMapLayer(None)
