@@ -99,15 +99,16 @@ print(json.dumps(outcomes))
         self.assertEqual(out["constructor"], ["ok", "RasterBand"])
         self.assertEqual(out["getter"], ["ok", "BandTypes"])
 
-    def test_a_failed_values_table_fails_the_values_dump_items(self):
+    def test_a_failed_values_table_fails_every_wrap_of_values(self):
         out = support.fresh_outcomes(PRELUDE + """
 layer = wrapper_of(raster.RasterLayer, "Velmora.Terrik.Raster.RasterLayer")
-record("no values", lambda: layer.get_values(0, 0))
+record("values", lambda: layer.get_values(0, 0))
 record("type of", lambda: raster.IRasterValues._type_of())
 print(json.dumps(outcomes))
 """, missing=VALUES + "::btp_SqGetItemNoCheck")
-        self.assertEqual(out["no values"], ["ok", "NoneType"])
-        self.assertEqual(out["type of"], ["TypeError", MISSING_FORMAT % (VALUES, "btp_SqGetItemNoCheck"), None])
+        missing = MISSING_FORMAT % (VALUES, "btp_SqGetItemNoCheck")
+        self.assertEqual(out["values"], ["TypeError", missing, None])
+        self.assertEqual(out["type of"], ["TypeError", missing, None])
 
     def test_a_failed_image_size_table_fails_the_reader_only_where_it_is_used(self):
         out = support.fresh_outcomes(PRELUDE + """
