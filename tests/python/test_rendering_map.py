@@ -61,8 +61,35 @@ def two_layer_map():
     return m
 
 
+def two_symbolizer_layers():
+    s = rendering.symbolizers
+    layered = s.LayeredSymbolizer()
+    layered.add(s.SimpleFill())
+    layered.add(s.SimpleLine())
+    return layered
+
+
+def two_rule_symbolizer():
+    s = rendering.symbolizers
+    rules = s.RuleBasedSymbolizer()
+    rules.add_else_rule(s.SimpleMarker())
+    rules.add(s.Rule.create_else_rule(s.SimpleFill()))
+    return rules
+
+
+def two_rule_labeling():
+    la = rendering.labelings
+    rules = la.RuleBasedLabeling()
+    rules.add(la.LabelingRule.create_else_rule(la.SimpleLabeling("name")))
+    rules.add(la.LabelingRule.create_else_rule(la.SimpleLabeling()))
+    return rules
+
+
 LISTS = [
     ("Map", two_layer_map, lambda: rendering.MapLayer, "10D4F22B"),
+    ("LayeredSymbolizer", two_symbolizer_layers, lambda: rendering.symbolizers.VectorSymbolizer, "63B332B2"),
+    ("RuleBasedSymbolizer", two_rule_symbolizer, lambda: rendering.symbolizers.Rule, "864EEFBD"),
+    ("RuleBasedLabeling", two_rule_labeling, lambda: rendering.labelings.LabelingRule, "BCCDDA91"),
 ]
 
 
@@ -234,7 +261,7 @@ class ReadOnlyListTest(unittest.TestCase):
 
     def test_the_methods_and_length_head_the_tables(self):
         for name, make, element, code in LISTS:
-            cls = getattr(rendering, name, None) or make().__class__
+            cls = type(make())
             with self.subTest(cls=name):
                 methods = [k for k, v in vars(cls).items() if callable(v) and not k.startswith("_") or
                            k in ("__enter__", "__exit__")]
