@@ -39,6 +39,8 @@ record("tiles", lambda: f.xyztile.XyzTiles(None))
 record("tiles_driver", lambda: t.Drivers.xyz_tiles)
 record("post_gis", lambda: t.Drivers.post_gis)
 record("query", lambda: f.database.DatabaseDataSourceBuilder())
+record("source_type_of", lambda: f.database.IDatabaseDataSource._type_of())
+record("editable_type_of", lambda: f.database.dataediting.IDatabaseEditableDataSource._type_of())
 gc.collect()
 before = rt.standin_live_handles()
 rt.standin_answer_object(b"Velmora.Terrik.Formats.GeoPackage.GeoPackageTileOptions", b"get_TileMatrixSet",
@@ -90,6 +92,10 @@ class FailedTableTest(unittest.TestCase):
         self.check((BY_NAME["GeoPackageDataset"].interop, "get_CanRemoveLayers"), ("dataset", "dataset_open"))
         self.check((EXTENT, "get_IsValid"), (), ("matrix_set", "tile_matrix_set"))
         self.check((WEB_TILES, "btp_IsAssignable"), (), ("tiles",))
+
+    def test_the_editable_source_does_not_ask_the_source_interface(self):
+        self.check((BY_NAME["IDatabaseDataSource"].interop, "btp_CastAs"), ("source_type_of",))
+        self.check((BY_NAME["IDatabaseEditableDataSource"].interop, "btp_CastAs"), ("editable_type_of",))
 
     def test_the_tile_options_do_not_ask_the_tile_matrix_set(self):
         # The options are made; the wrap of their tile matrix set fails.

@@ -409,6 +409,28 @@ class WorldRasterWalkTest(RasterCase):
         del driver
 
 
+class CastingTest(support.HandleBalance):
+
+    def test_the_casting_members_make_wrappers_of_the_class_itself(self):
+        # A PNG driver seen as a RasterDriver, cast back by each class of
+        # its chain: each cast wraps as the class that casts.
+        png = terrik.Drivers.png_w
+        as_raster = terrik.RasterDriver._cast_as(png).value
+        self.assertIs(type(as_raster), terrik.RasterDriver)
+        for cls in (terrik.formats.pngw.PngWDriver, terrik.formats.worldfile.WorldRasterDriver):
+            with self.subTest(cls=cls.__name__):
+                for cast in (cls._cast_as, cls._cast_to):
+                    result = cast(as_raster)
+                    self.assertEqual(result.status, 1)
+                    self.assertIs(type(result.value), cls)
+                    del result
+                self.assertIs(cls._is_assignable(as_raster), True)
+        self.assertEqual(terrik.formats.bmpw.BmpWDriver._cast_as(png).status, 0)
+        self.assertIs(terrik.formats.bmpw.BmpWDriver._is_assignable(png), False)
+        self.assertIs(terrik.formats.geotiff.GeoTiffDriver._is_assignable(png), False)
+        del png, as_raster
+
+
 class OwnRasterWalkTest(RasterCase):
     """GeoTIFF and Esri ASCII grids: three own overloads, three lent."""
 
