@@ -435,5 +435,23 @@ class TileSettingsTest(support.HandleBalance):
         del options, tms, got, extent
 
 
+class ConstructAgainTest(support.HandleBalance):
+
+    def test_init_again_releases_the_handle_it_held(self):
+        f = terrik.formats
+        for cls, args in ((f.geopackage.GeoPackageTileMatrixSet, (0, 0, 1, 1)),
+                          (f.geopackage.GeoPackageTileOptions, ()), (f.geopackage.GeoPackageDriver, ()),
+                          (f.xyztile.XyzConnection, ("https://a/{z}/{x}/{y}",)),
+                          (f.database.DatabaseDataSourceBuilder, ()), (f.postgis.PostGisOptions, ())):
+            with self.subTest(cls=cls.__name__):
+                made = cls(*args)
+                first = handle_of(made)
+                live = runtime.standin_live_handles()
+                made.__init__(*args)
+                self.assertNotEqual(handle_of(made), first)
+                self.assertEqual(runtime.standin_live_handles(), live)
+                del made
+
+
 if __name__ == "__main__":
     unittest.main()
