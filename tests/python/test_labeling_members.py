@@ -350,6 +350,10 @@ class PlacerTest(support.HandleBalance):
         self.assertEqual(str(caught.exception), "can't build PlacedLabel value from 'velmora.terrik.labeling.Label'")
 
 
+class Candidates(list):
+    pass
+
+
 class AccumulateCandidatesTest(support.HandleBalance):
 
     def placers(self):
@@ -363,7 +367,7 @@ class AccumulateCandidatesTest(support.HandleBalance):
     def test_a_python_list_or_sequence_is_refused_before_dotnet(self):
         coordinates = [common.Coordinate(0.0, 0.0), common.Coordinate(1.0, 1.0)]
         for interop, placer in self.placers():
-            for candidates in ([], [simple_position()], (), (simple_position(),)):
+            for candidates in ([], [simple_position()], (), (simple_position(),), Candidates()):
                 with self.subTest(placer=type(placer).__name__, candidates=candidates):
                     clear()
                     with self.assertRaises(TypeError) as caught:

@@ -249,6 +249,8 @@ STATUS_PROBES = textwrap.dedent("""
     record("intersector", lambda: lab.LabelPositionIntersector.intersects(None, None))
     record("style", lambda: lab.ILabelStyle())
     record("label", lambda: lab.Label("A", None, None, 1))
+    placer = line.CurvedLinePlacer(None, None)
+    record("foreign_style", lambda: lab.Label("A", placer, None, 1))
     print(json.dumps(outcomes))
     """)
 
@@ -271,6 +273,7 @@ class StatusTest(unittest.TestCase):
         self.assertEqual(probes["released"], 0)
         for name in ("symbol", "tetragon", "index", "intersector", "label"):
             self.assertEqual(probes[name][0], "ok", name)
+        self.assertEqual(probes["foreign_style"][0], "TypeError")
         self.assertEqual(probes["style"], ["TypeError", "type has no available constructor", None])
 
     def test_each_class_fails_on_its_own_table_only(self):
@@ -295,6 +298,14 @@ class StatusTest(unittest.TestCase):
                                          name)
                     elif name == "style":
                         self.assertEqual(got, ["TypeError", "type has no available constructor", None])
+                    elif name == "foreign_style":
+                        # The interface's converter checks its status before
+                        # it asks .NET about a wrapper of another class.
+                        # (A failed Label refuses first, in its tp_new.)
+                        text = ("can't build ILabelStyle value from 'velmora.terrik.labeling.line.CurvedLinePlacer'"
+                                if not {"style", "label"} & set(failing)
+                                else support.MISSING_FORMAT % (interop, delegate))
+                        self.assertEqual(got, ["TypeError", text, None])
                     else:
                         self.assertEqual(got[0], "ok", (name, got))
 
