@@ -507,6 +507,73 @@ class MeasuredLineTest(support.HandleBalance):
         del segments
 
 
+class CollectionResultsTest(support.HandleBalance):
+    """The generic wrapper each collection result is made as, and the class
+    its items are wrapped as."""
+
+    def test_each_result_is_its_generic_wrapper(self):
+        style = a_style()
+        measured = line.MeasuredLine(None)
+        L, R, E = support.GENERIC_LIST, support.GENERIC_READONLY_LIST, support.GENERIC_ENUMERABLE
+        cases = (
+            ("ILabelStyle", "call_000_MeasureTextCharacters", b"C5531421", L,
+             lambda: style.measure_text_characters("abc"), "_ListWrapper_C5531421"),
+            ("Label", "get_PossiblePositions", b"7C72DEFA", R,
+             lambda: lab.Label("A", None, None, 1).possible_positions, "_IReadOnlyListWrapper_7C72DEFA"),
+            ("LabelsIndex", "get_Labels", b"8284A69D", E, lambda: lab.LabelsIndex().labels,
+             "_IterableWrapper_8284A69D"),
+            ("LabelsPlacer", "call_000_PlaceLabels", b"8284A69D", E, lambda: lab.LabelsPlacer(None).place_labels(),
+             "_IterableWrapper_8284A69D"),
+            ("Line.CompoundLabelPosition", "get_Parts", b"353B2460", R,
+             lambda: line.CompoundLabelPosition(None, 0).parts, "_IReadOnlyListWrapper_353B2460"),
+            ("Line.MeasuredLine", "get_Line", b"62BB5C86", R, lambda: measured.line,
+             "_IReadOnlyListWrapper_62BB5C86"),
+            ("Line.MeasuredLine", "get_SegmentLengths", b"1BA766B5", R, lambda: measured.segment_lengths,
+             "_IReadOnlyListWrapper_1BA766B5"),
+            ("Line.MeasuredLine", "get_DistanceToSegment", b"1BA766B5", R, lambda: measured.distance_to_segment,
+             "_IReadOnlyListWrapper_1BA766B5"),
+            ("Line.StraightenSegments", "get_Segments", b"BA60D2E5", R,
+             lambda: line.StraightenSegments(None).segments, "_IReadOnlyListWrapper_BA60D2E5"),
+        )
+        generic = support.generic_runtime()
+        answers = support.Answers(runtime)
+        for dotnet, delegate, code, shape, call, expected in cases:
+            with self.subTest(delegate=delegate):
+                # A collection of the code and shape names its runtime type.
+                sample = generic.standin_generic_new(code, shape)
+                runtime_type = generic.standin_type_name_of(sample).decode()
+                generic.standin_free_handle(sample)
+                answers.queue(NET + dotnet, delegate, "object", runtime_type)
+                result = call()
+                self.assertIs(type(result), getattr(terrik._plexor._generic, expected))
+                self.assertEqual(len(list(result)), 0)
+                del result
+
+    def test_items_are_wrapped_as_the_declared_element(self):
+        generic = support.generic_runtime()
+        placed = lab.PlacedLabel(None, 0)
+        cases = (
+            (b"7C72DEFA", support.GENERIC_READONLY_LIST, "_IReadOnlyListWrapper_7C72DEFA", simple_position(),
+             lab.LabelPosition, "LabelPosition"),
+            (b"353B2460", support.GENERIC_READONLY_LIST, "_IReadOnlyListWrapper_353B2460",
+             line.SymbolTetragon(0, 0, 1, 1, 0, 0), line.SymbolTetragon, "SymbolTetragon"),
+            (b"8284A69D", support.GENERIC_ENUMERABLE, "_IterableWrapper_8284A69D", placed, lab.PlacedLabel, None),
+        )
+        for code, shape, wrapper_type, item, declared, searched in cases:
+            with self.subTest(wrapper=wrapper_type):
+                handle = generic.standin_generic_new(code, shape)
+                generic.standin_generic_add_object(handle, support.handle_of(item))
+                collection = support.generic_wrapper(getattr(terrik._plexor._generic, wrapper_type), handle)
+                items = list(collection)
+                self.assertEqual([type(i) for i in items], [declared])
+                if searched is not None:
+                    self.assertIn(item, collection)
+                    with self.assertRaises(TypeError) as caught:
+                        collection.index(5)
+                    self.assertEqual(str(caught.exception), "can't build %s value from 'int'" % searched)
+                del items, collection
+
+
 class LineGeometryUtilsTest(support.HandleBalance):
 
     def test_keywords_in_the_systems_spelling_and_order(self):
