@@ -366,6 +366,40 @@ PyObject* build_kind(std::int64_t handle) {
     return build_handle(g_kinds[K], handle);
 }
 
+// Font.from_family(family, em_size): a new font, made as the drawing module
+// makes one: a new .NET object whose handle the font owns.  The stand-in's
+// fonts measure nothing, so neither argument is kept.
+PyObject* font_from_family(PyObject* cls, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"family", "em_size", nullptr};
+    const char* family = nullptr;
+    double em_size = 0.0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "sd:from_family", const_cast<char**>(keywords),
+                                     &family, &em_size)) {
+        return nullptr;
+    }
+    if (!(em_size > 0.0)) {
+        PyErr_SetString(PyExc_ValueError, "Font.from_family: em_size must be positive");
+        return nullptr;
+    }
+    using NewObjectFn = std::int64_t (*)(const char*);
+    void* symbol = dlsym(RTLD_DEFAULT, "standin_new_object");
+    std::int64_t handle = symbol != nullptr ? reinterpret_cast<NewObjectFn>(symbol)("System.Object") : 0;
+    if (handle == 0) {
+        PyErr_SetString(PyExc_RuntimeError, "Font.from_family: no .NET runtime to make the font");
+        return nullptr;
+    }
+    PyObject* font = build_handle(g_kinds[FONT], handle);
+    (void)cls;
+    return font;
+}
+
+PyMethodDef g_font_methods[] = {
+    {"from_family", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(font_from_family)),
+     METH_VARARGS | METH_KEYWORDS | METH_CLASS,
+     "from_family(family, em_size): a new font of the family and size."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
 template <int K>
 void* g_kind_words[2] = {
     reinterpret_cast<void*>(&convert_kind<K>),
@@ -421,7 +455,18 @@ int ready_types() {
             return -1;
         }
     }
-    return ready_handle_kind(g_kinds[TEXTURE_BRUSH], &g_kinds[BRUSH].type, false);
+    if (ready_handle_kind(g_kinds[TEXTURE_BRUSH], &g_kinds[BRUSH].type, false) < 0) {
+        return -1;
+    }
+    PyTypeObject* font = &g_kinds[FONT].type;
+    if (PyDict_GetItemString(font->tp_dict, "from_family") != nullptr) {
+        return 0;
+    }
+    PyObject* method = PyDescr_NewClassMethod(font, g_font_methods);
+    int status = method != nullptr ? PyDict_SetItemString(font->tp_dict, "from_family", method) : -1;
+    Py_XDECREF(method);
+    PyType_Modified(font);
+    return status;
 }
 
 const char* short_type_name(const HandleKind& kind) {

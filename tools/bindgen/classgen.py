@@ -257,6 +257,13 @@ def catalogue_element(element, catalogue):
         return None
     if element.kind in ("class", "interface", "value"):
         return catalogue.element_of_class(element.target.full_name)
+    if element.kind == "collection":
+        # A collection of collections: the catalogue's nested element of the
+        # inner collection's code (readonly_list:readonly_list:Coordinate).
+        inner = getattr(element, "catalogue_entry", None)
+        if inner is None:
+            return None
+        return catalogue.element_of_class("%s:%s" % (element.word.partition(":")[0], inner.code))
     kind = SCALAR_ELEMENTS.get(element.word)
     found = [e for e in catalogue.elements if e.kind == kind] if kind else []
     return found[0] if len(found) == 1 else None
@@ -280,6 +287,7 @@ def _collection_word(word, index, where):
     use.generic_converter = None
     use.generic_result = None
     entry = catalogue_element(element, getattr(index, "catalogue", None))
+    use.catalogue_entry = entry
     code = "::velmora::generic::k%s" % entry.code if entry is not None else None
     if entry is not None and collection == "enumerable":
         if entry.shape is not None:

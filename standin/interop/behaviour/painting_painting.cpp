@@ -1,0 +1,111 @@
+// Stand-in behaviour of velmora.terrik.painting.
+//
+// Nothing is painted or measured: these functions give the mechanisms of
+// the module something to carry.  A dash pattern handed over as a Python
+// object is kept as that object.  A view box never set answers "no value"
+// with a live handle of a default rectangle, which the caller owns; the
+// stroke templates' multiplier arrays are four static .NET double arrays,
+// handed out by new handles of the same objects; the adapter's conversions
+// hand out new objects of the drawing types.
+#include "generic/generic_catalogue.h"
+#include "standin/interop/class_support.h"
+#include "standin/interop/painting_painting_behaviour.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace standin::behaviour {
+
+namespace C = ::standin::interop::classes;
+
+namespace {
+
+constexpr const char* kRectangle = "Velmora.Terrik.Common.Rectangle";
+
+// A new handle of one static multiplier array (made on first use).
+void multipliers(int which, ResultRecord* out) {
+    static const std::vector<double> kValues[] = {{1, 1}, {3, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+    static ObjectRef arrays[4];
+    if (out == nullptr) return;
+    *out = {};
+    Lock lock(runtime_mutex());
+    if (!arrays[which]) {
+        std::vector<Value> items(kValues[which].begin(), kValues[which].end());
+        arrays[which] = new_collection(generic_types(velmora::generic::k1BA766B5)->array, std::move(items));
+    }
+    C::fill_record(Value(arrays[which]), out);
+}
+
+// The numbers of an array argument: a .NET array's items, or a Python list
+// or sequence read through the item callbacks of the code; false after
+// raising.  A null array is empty.
+bool numbers_of(const HandleArg* arg, int code, std::vector<Value>& out) {
+    if (arg == nullptr || (arg->kind == 0 && arg->value == 0)) return true;
+    if (arg->kind == 2 || arg->kind == 3)
+        return read_python_items(code, arg->kind, reinterpret_cast<PyObjectRef>(arg->value), out);
+    ObjectRef array = receiver(static_cast<ClrHandle>(arg->value));
+    if (!array) return false;
+    Lock lock(runtime_mutex());
+    out = array->items;
+    return true;
+}
+
+double number(const Value& value) {
+    if (const double* d = std::get_if<double>(&value)) return *d;
+    if (const std::int64_t* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
+    return 0.0;
+}
+
+ClrHandle drawing_object(std::string_view name) {
+    return new_handle(new_object(define_type(name, "", {}, false)));
+}
+
+}  // namespace
+
+ClrHandle svg_options_get_view_box(ClrHandle self, std::int32_t* present) {
+    const std::optional<Value> value = C::read(self, "ViewBox");
+    const bool has = value && !std::holds_alternative<std::monostate>(*value);
+    if (present != nullptr) *present = has ? 1 : 0;
+    if (has) return C::handle_of(value);
+    return C::live_receiver(self) ? C::new_object_handle(kRectangle) : ClrHandle{0};
+}
+
+void pen_options_set_dash_pattern(ClrHandle self, const HandleArg* dash_pattern) {
+    if (!C::live_receiver(self)) return;
+    if (dash_pattern == nullptr || (dash_pattern->kind != 2 && dash_pattern->kind != 3)) {
+        C::write(self, "DashPattern", C::arg_value(dash_pattern));
+        return;
+    }
+    ObjectRef held = python_value(reinterpret_cast<PyObjectRef>(dash_pattern->value));
+    if (held) C::write(self, "DashPattern", Value(held));
+}
+
+void stroke_templates_dot_multipliers(ResultRecord* out) { multipliers(0, out); }
+void stroke_templates_dash_multipliers(ResultRecord* out) { multipliers(1, out); }
+void stroke_templates_dash_dot_multipliers(ResultRecord* out) { multipliers(2, out); }
+void stroke_templates_dash_dot_dot_multipliers(ResultRecord* out) { multipliers(3, out); }
+
+std::uint8_t stroke_templates_is_equal_pattern(const HandleArg* multipliers, const HandleArg* pattern) {
+    std::vector<Value> left, right;
+    if (!numbers_of(multipliers, velmora::generic::k1BA766B5, left) ||
+        !numbers_of(pattern, velmora::generic::kFCB07591, right) || left.size() != right.size())
+        return 0;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        // The pattern is float32: compared at its precision.
+        if (static_cast<float>(number(left[i])) != static_cast<float>(number(right[i]))) return 0;
+    }
+    return 1;
+}
+
+ClrHandle drawing_adapter_convert_brush(ClrHandle) { return drawing_object("System.Drawing.SolidBrush"); }
+ClrHandle drawing_adapter_convert_pen(ClrHandle) { return drawing_object("System.Drawing.Pen"); }
+ClrHandle drawing_adapter_convert_shape(ClrHandle) {
+    return drawing_object("System.Drawing.Drawing2D.GraphicsPath");
+}
+ClrHandle drawing_adapter_convert_transformation(ClrHandle) {
+    return drawing_object("System.Drawing.Drawing2D.Matrix");
+}
+ClrHandle drawing_adapter_string_format() { return drawing_object("System.Drawing.StringFormat"); }
+
+}  // namespace standin::behaviour
