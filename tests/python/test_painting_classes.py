@@ -405,14 +405,22 @@ class PenTest(Base):
         self.assertEqual(len(messages), 3)
         self.assertEqual(messages[1], "can't build PenStyle value from 'int'")
 
-    def test_a_kept_error_of_a_capsule_converter_is_listed(self):
-        # The Color converter's error is raised as a bare value; the list
-        # holds its text all the same.
-        brisken._standin_fail("Color.0", "error")
-        with self.assertRaises(TypeError) as caught:
-            painting.PainterPen(brisken.Color(1), 2.0, painting.PenStyle.DASH, painting.PenLineJoin.ROUND)
-        messages = support.overload_messages(self, caught)
-        self.assertEqual(messages[1], "velmora.brisken.Color converter failed (forced by _standin_fail)")
+    def test_a_kept_error_is_normalised_before_its_text_is_taken(self):
+        # The Color converter leaves an OSError as its bare argument tuple:
+        # only the normalised error gives the "[Errno 5] ..." text.
+        for mode, text in (("error", "velmora.brisken.Color converter failed (forced by _standin_fail)"),
+                           ("bare", "[Errno 5] velmora.brisken.Color converter failed (forced by _standin_fail)")):
+            with self.subTest(mode=mode):
+                brisken._standin_fail("Color.0", mode)
+                with self.assertRaises(TypeError) as caught:
+                    painting.PainterPen(brisken.Color(1), 2.0, painting.PenStyle.DASH, painting.PenLineJoin.ROUND)
+                messages = support.overload_messages(self, caught)
+                self.assertEqual(len(messages), 3)
+                self.assertEqual(messages[1], text)
+                # A single overload raises the converter's own error.
+                with self.assertRaises(OSError if mode == "bare" else RuntimeError) as raised:
+                    painting.PainterPenOptions().color = brisken.Color(1)
+                self.assertEqual(str(raised.exception), text)
 
     def test_pen_properties(self):
         pen = painting.PainterPen(brisken.Color(0xFF00FF00), 1.5, painting.PenStyle.DOT, painting.PenLineJoin.BEVEL)

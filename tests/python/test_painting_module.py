@@ -191,6 +191,30 @@ class FailedTableTest(unittest.TestCase):
                 self.assertEqual(probes["PainterBrush"][0], "ok")
                 self.assertEqual(probes["PaintEngine"], ["TypeError", "type has no available constructor", None])
 
+    def test_a_factory_result_that_cannot_be_wrapped_is_released(self):
+        code = textwrap.dedent("""
+            import ctypes, gc
+            import velmora.terrik as t
+            runtime = ctypes.PyDLL(%r)
+            runtime.standin_live_handles.restype = ctypes.c_int64
+            path = t.common.LocalFilePath("a.svg")
+            options = t.painting.SvgOptions()
+            gc.collect()
+            before = runtime.standin_live_handles()
+            for _ in range(3):
+                try:
+                    t.painting.PaintEngines.svg(path, options)
+                except TypeError as error:
+                    message = str(error)
+            gc.collect()
+            print(runtime.standin_live_handles() - before)
+            print(message)
+            """) % support.RUNTIME_LIBRARY
+        result = support.run_fresh(code, env={"VELMORA_STANDIN_MISSING": "%s::btp_CastAs" % BOUND["PaintEngine"][0]})
+        self.assertEqual(result.returncode, 0, result)
+        self.assertEqual(result.stdout.splitlines(),
+                         ["0", support.MISSING_FORMAT % (BOUND["PaintEngine"][0], "btp_CastAs")])
+
     def test_an_enumeration_table_fails_its_casting_members_only(self):
         probes = support.fresh_outcomes(TABLE_PROBES, "%s::btp_GetType" % BOUND["PenStyle"][0])
         self.assertEqual(probes["PenStyle"], self.own("PenStyle", "btp_GetType"))
