@@ -567,6 +567,60 @@ class ShapesTest(Base):
         self.assertTrue(calls_to(PAINTER)[0].startswith("call_000_DrawCharacters(%d, {2," % handle_of(p)))
 
 
+class CollectionResultTest(Base):
+    """The collection results as the catalogue's wrappers of their codes:
+    a shape's polylines (a read-only list of read-only lists), a pen's dash
+    pattern (a read-only list) and its options' (an enumerable)."""
+
+    def setUp(self):
+        super(CollectionResultTest, self).setUp()
+        import ctypes
+        self.generic = support.generic_runtime()
+        support.declare(self.generic, (("standin_set_property_object", None,
+                                        [ctypes.c_int64, ctypes.c_char_p, ctypes.c_int64]),))
+
+    def fill(self, wrapper, name, code, shape, numbers=(), inner=()):
+        handle = self.generic.standin_generic_new(code, shape)
+        for number in numbers:
+            self.generic.standin_generic_add_double(handle, number)
+        for collection in inner:
+            self.generic.standin_generic_add_collection(handle, collection)
+        self.generic.standin_set_property_object(handle_of(wrapper), name, handle)
+        self.generic.standin_free_handle(handle)
+
+    def test_the_polylines_of_a_shape(self):
+        shape = painting.PolylinesShape()
+        ring = self.generic.standin_generic_new(b"62BB5C86", support.GENERIC_ARRAY)
+        self.fill(shape, b"Polylines", b"6A7336E5", support.GENERIC_READONLY_LIST, inner=[ring, ring])
+        self.generic.standin_free_handle(ring)
+        lines = shape.polylines
+        self.assertEqual(type(lines).__name__, "_IReadOnlyListWrapper_6A7336E5")
+        self.assertEqual(len(lines), 2)
+        self.assertEqual(type(lines[0]).__name__, "_IReadOnlyListWrapper_62BB5C86")
+        self.assertEqual(len(lines[1]), 0)
+        with self.assertRaises(TypeError):
+            lines[0] = lines[1]
+        self.assertFalse(hasattr(lines, "append"))
+        del lines
+
+    def test_the_dash_patterns(self):
+        pen = painting.PainterPen()
+        self.fill(pen, b"DashPattern", b"1BA766B5", support.GENERIC_READONLY_LIST, numbers=[2.0, 0.5])
+        pattern = pen.dash_pattern
+        self.assertEqual(type(pattern).__name__, "_IReadOnlyListWrapper_1BA766B5")
+        self.assertEqual(list(pattern), [2.0, 0.5])
+        options = painting.PainterPenOptions()
+        self.fill(options, b"DashPattern", b"1BA766B5", support.GENERIC_ENUMERABLE, numbers=[1.0])
+        iterable = options.dash_pattern
+        self.assertEqual(type(iterable).__name__, "_IterableWrapper_1BA766B5")
+        self.assertEqual(list(iterable), [1.0])
+        # A .NET enumerable given back goes as its handle (kind 0).
+        runtime.standin_journal_clear()
+        options.dash_pattern = iterable
+        self.assertTrue(calls_to(PEN_OPTIONS)[0].startswith("set_DashPattern(%d, {0," % handle_of(options)))
+        del pattern, iterable
+
+
 class EnumerationTest(unittest.TestCase):
 
     def test_deleting_an_enumeration_leaves_no_dangling_class(self):

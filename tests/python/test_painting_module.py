@@ -269,6 +269,9 @@ class ModuleTest(unittest.TestCase):
         self.assertTrue(painting.PenStyle.DOT == 3)
 
     def test_static_attributes_are_field_descriptors(self):
+        # The four multiplier arrays are installed in their order.
+        self.assertEqual([name for name in vars(painting.StrokeTemplates) if name.endswith("_MULTIPLIERS")],
+                         [attribute for owner, attribute, _ in STATICS if owner == "StrokeTemplates"])
         for owner, attribute, _ in STATICS:
             with self.subTest(attribute=attribute):
                 descriptor = getattr(painting, owner).__dict__[attribute]
