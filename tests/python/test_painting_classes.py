@@ -430,8 +430,11 @@ class PenTest(Base):
         self.assertIs(pen.cap_style, painting.PenCapStyle.BUTT)
         self.assertIsNone(pen.dash_pattern)
         self.assertIsInstance(pen.dash_offset, float)
+        # Read-only: the interpreter refuses assignment and deletion alike.
         with self.assertRaises(AttributeError):
             pen.width = 2.0
+        with self.assertRaises(AttributeError):
+            del pen.width
         answers.queue(NET + "PainterPen", "get_Style", "int", 7)
         with self.assertRaises(ValueError):
             pen.style
