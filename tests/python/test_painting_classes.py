@@ -348,6 +348,14 @@ class OptionsTest(Base):
         self.assertEqual(str(caught.exception),
                          "can't build Rectangle value from 'velmora.terrik.common.Coordinate'")
 
+    def test_a_wrapper_without_handle_reaches_dotnet_as_a_null_receiver(self):
+        empty = painting.SvgOptions.__new__(painting.SvgOptions)
+        for read in (lambda: empty.view_box, lambda: empty.width):
+            with self.assertRaises(RuntimeError) as caught:
+                read()
+            self.assertTrue(str(caught.exception).startswith("Proxy error(System.NullReferenceException)"),
+                            str(caught.exception))
+
     def test_string_and_number_properties(self):
         options = painting.SvgOptions()
         options.width = "10px"
