@@ -1,8 +1,12 @@
-"""A walk through painting: an SVG paint engine opened by PaintEngines with
-its options, a painter over it with a pen, a brush and a font of the
-drawing module velmora.brisken, shapes, text and placed characters drawn,
-a layer started, the painting primitives converted to drawing types, and
-the stroke templates' dash multipliers compared with a pattern.
+"""A walk through painting and labeling: an SVG paint engine opened by
+PaintEngines with its options, a painter over it with a pen, a brush and a
+font of the drawing module velmora.brisken, shapes, text and placed
+characters drawn, a layer started, the painting primitives converted to
+drawing types, and the stroke templates' dash multipliers compared with a
+pattern; then labels with their candidate positions handed to a
+LabelsPlacer and placed, a placed label kept in a LabelsIndex, the
+rotated rectangles of positions and symbols, and a line measured with its
+segments and an along-line placer over it.
 
 Run through the launcher the build makes for each interpreter, which points
 the package at the stand-in platform:
@@ -11,7 +15,8 @@ the package at the stand-in platform:
 
 The stand-in platform holds and returns what it is given; nothing is
 painted or measured: the engine writes no file, a measured text has the
-size of an empty one, and the painter's rounded size is zero.
+size of an empty one, and the painter's rounded size is zero; the placer
+places no label and the measured line has no length.
 """
 from velmora import brisken
 import velmora.terrik as terrik
@@ -97,8 +102,61 @@ def paint():
         templates.is_equal_pattern(dash, [3.0, 1.0]), templates.is_equal_pattern(dash, [2.0, 2.0])))
 
 
+def label():
+    labeling = terrik.labeling
+    line = labeling.line
+
+    # Two candidate positions of one label: rotated rectangles with a cost.
+    above = labeling.SimpleLabelPosition(common.Rectangle(10.0, 10.0, 40.0, 12.0), 0.0, 1.0)
+    below = labeling.SimpleLabelPosition(common.Rectangle(10.0, 30.0, 40.0, 12.0), 15.0, 2.0)
+    label = labeling.Label("Velmora", None, [above, below], 2)
+    print("label %r, priority %d, costs %g and %g" % (label.text, label.priority, above.cost, below.cost))
+
+    placer = labeling.LabelsPlacer(0, 0, 200, 100)
+    placer.add_label_to_place(label)
+    placer.add_label_to_place("Terrik", None, (below,))
+    placed = placer.place_labels()
+    print("placed: %s" % ("none (the stand-in places no label)" if placed is None else len(list(placed))))
+
+    chosen = labeling.PlacedLabel(label, 1)
+    index = labeling.LabelsIndex()
+    index.add_label(chosen)
+    print("placed label of %r, kept in an index; a position at the second overlaps: %s" % (
+        chosen.label.text, index.has_intersections(below)))
+    print("the positions intersect: %s" % labeling.LabelPositionIntersector.intersects(above, below))
+
+    # Rotated rectangles: a value type, and the boxes of single symbols.
+    box = labeling.Tetragon(10, 10, 40, 12, 0.5)
+    print("tetragon angle %g, intersects a default one: %s" % (box.angle, box.intersects(labeling.Tetragon())))
+    symbols = [line.SymbolTetragon(10.0 + 8 * i, 50.0, 8.0, 12.0, 0.0, i) for i in range(3)]
+    compound = line.CompoundLabelPosition(symbols, 1.5)
+    print("a compound position of %d symbols is a label position: %s" % (
+        len(symbols), isinstance(compound, labeling.LabelPosition)))
+
+    # A line measured along its length, with its segments.
+    points = [C(0.0, 0.0), C(30.0, 40.0), C(60.0, 40.0)]
+    measured = line.MeasuredLine(points)
+    segments = [line.MeasuredLineSegment(measured, i, i + 1) for i in range(len(points) - 1)]
+    print("measured line: total %g, closed %s; %d segments of lengths %s" % (
+        measured.total_line_length, measured.is_closed, len(segments), [s.length for s in segments]))
+    print("angle of the first segment: %g" % line.LineGeometryUtils.angle(points[1], points[0]))
+
+    # A placer along the line adds its candidates to a .NET list only.
+    context = line.LinePlacerContext()
+    context.label_width = 40
+    context.label_height = 12
+    along = line.CurvedLinePlacer(context, [8.0, 9.5, 7.0])
+    try:
+        along.accumulate_candidates([], points)
+    except TypeError:
+        print("candidates into a Python list: TypeError")
+    along.accumulate_candidates(None, points)
+    print("curved placer over a label %g wide" % context.label_width)
+
+
 def main():
     paint()
+    label()
 
 
 if __name__ == "__main__":

@@ -244,14 +244,15 @@ class ElementTest(support.HandleBalance):
     def test_elements_of_classes_not_available_yet(self):
         runtime.standin_define_type(b"Velmora.Test.Amount", None, None, 1)
         objects = Objects(self)
+        # An element without an iterable type is read through its iterator.
         cases = [
-            ("8284A69D", "PlacedLabel", "System.Object"),
-            ("D5792BD7", "Measurement", "Velmora.Test.Amount"),
+            ("770E650B", "GdbTableRowReader", "System.Object", lambda code, values: enumerator(
+                code, values, support.GENERIC_ENUMERABLE)),
+            ("D5792BD7", "Measurement", "Velmora.Test.Amount", lambda code, values: iter(iterable(code, values))),
         ]
-        for code, name, element_type in cases:
+        for code, name, element_type, make in cases:
             with self.subTest(code=code):
-                it = iter(iterable(code, [objects.new(element_type), ("object", 0),
-                                          objects.new(element_type)]))
+                it = make(code, [objects.new(element_type), ("object", 0), objects.new(element_type)])
                 gc.collect()
                 live = runtime.standin_live_handles()
                 with self.assertRaises(NotImplementedError) as caught:
@@ -273,7 +274,7 @@ class ElementTest(support.HandleBalance):
 
     def test_a_failing_release_does_not_replace_the_elements_error(self):
         objects = Objects(self)
-        it = iter(iterable("8284A69D", [objects.new("System.Object")]))
+        it = enumerator("770E650B", [objects.new("System.Object")], support.GENERIC_ENUMERABLE)
         runtime.standin_set_raise(b"Velmora.Plexor.Interop.ExchangeHost", b"FreeInstance",
                                   b"System.InvalidOperationException", b"cannot free")
         unraisable = []
@@ -283,7 +284,7 @@ class ElementTest(support.HandleBalance):
         clear_journal()
         with self.assertRaises(NotImplementedError) as caught:
             next(it)
-        self.assertEqual(str(caught.exception), "the PlacedLabel class is not available yet")
+        self.assertEqual(str(caught.exception), "the GdbTableRowReader class is not available yet")
         runtime.standin_reset_rules()
         freed = [e for e in support.journal()
                  if e.startswith("Velmora.Plexor.Interop.ExchangeHost::FreeInstance(")]

@@ -1,7 +1,9 @@
 """The painting walk (examples/painting.py) runs to its end in a fresh
 interpreter and prints what a user would see: the options it set, the
 classes results are wrapped as, the drawing types the adapter makes, and
-the stroke templates' multipliers compared with a pattern."""
+the stroke templates' multipliers compared with a pattern; then the labels
+it hands to the placer, the positions and tetragons, the measured line
+with its segments and the along-line placer refusing a Python list."""
 import unittest
 
 import support
@@ -24,6 +26,16 @@ class PaintingWalkTest(unittest.TestCase):
             "string format: StringFormat",
             "dash multipliers: [3.0, 1.0]",
             "equal to [3, 1]: True; to [2, 2]: False",
+            "label 'Velmora', priority 2, costs 1 and 2",
+            "placed: none (the stand-in places no label)",
+            "placed label of 'Velmora', kept in an index; a position at the second overlaps: False",
+            "the positions intersect: False",
+            "tetragon angle 0.5, intersects a default one: False",
+            "a compound position of 3 symbols is a label position: True",
+            "measured line: total 0, closed False; 2 segments of lengths [0.0, 0.0]",
+            "angle of the first segment: 0",
+            "candidates into a Python list: TypeError",
+            "curved placer over a label 40 wide",
         ])
 
 
