@@ -269,8 +269,10 @@ class DrawingCapsuleTest(Base):
     def test_a_failing_builder_fails_the_call_and_leaks_nothing(self):
         p = painting.Painter(engine())
         p.font = brisken.Font.from_family("Serif", 9.0)
+        texture = painting.SystemDrawingTextureBrush(brisken.TextureBrush(runtime.standin_new_object(b"System.Object")))
         brisken._standin_released()
         cases = [("Font.1", lambda: p.font),
+                 ("TextureBrush.1", lambda: texture.brush),
                  ("Brush.1", lambda: painting.SystemDrawingAdapter.convert_brush(None)),
                  ("Pen.1", lambda: painting.SystemDrawingAdapter.convert_pen(None)),
                  ("GraphicsPath.1", lambda: painting.SystemDrawingAdapter.convert_shape(None)),
@@ -285,9 +287,14 @@ class DrawingCapsuleTest(Base):
                     call()
                 self.assertEqual(len(brisken._standin_released()), 1)
                 brisken._standin_fail(entry, None)
+        # The value kinds: a buffer the delegate filled, nothing to release.
+        options = painting.PainterPenOptions()
+        options.color = brisken.Color(0xFF000001)
         brisken._standin_fail("PointF.1", "error")
-        with self.assertRaises(RuntimeError):
-            painting.SystemDrawingAdapter.convert_coordinate(C(1.0, 2.0))
+        brisken._standin_fail("Color.1", "error")
+        for call in (lambda: painting.SystemDrawingAdapter.convert_coordinate(C(1.0, 2.0)), lambda: options.color):
+            with self.assertRaises(RuntimeError):
+                call()
 
     def test_a_font_of_the_drawing_module(self):
         font = brisken.Font.from_family(family="Serif", em_size=12)
