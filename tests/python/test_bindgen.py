@@ -1635,6 +1635,33 @@ class Velmora.Test.Gadget 0000000D
         self.assertNotIn('pending_interface_word<"Array">', widget)
         self.assertNotIn('pending_interface_word<"IReadOnlyList">', widget)
 
+    def test_a_collection_of_collections_is_the_nested_element_of_the_inner_code(self):
+        # The catalogue's nested read-only list of the Widget code: a
+        # read-only list of read-only lists of Widget resolves to it; a list
+        # of them, which has no nested element, stays pending.
+        catalogue = """\
+[elements]
+0000000B  class  velmora.test.things.Widget  Iter,Iterable,IReadOnlyList  Enumerator,Enumerable,CntReadOnlyList,CntReadOnlyCollection
+0000000E  nested readonly_list:0000000B       Iter,IReadOnlyList            Enumerator,Enumerable,CntReadOnlyList,CntReadOnlyCollection
+[order]
+_IterableWrapper_0000000B  _IterWrapper_0000000B  _IReadOnlyListWrapper_0000000B  _IReadOnlyListWrapper_0000000E  _IterWrapper_0000000E
+[item callbacks]
+0  iter_Widget_item_callback  0000000B
+[enumerable converters]
+0000000B  A
+"""
+        text = ENUMERABLE_WIDGET + """    Rows() -> readonly_list:readonly_list:Widget
+    Lists() -> list:readonly_list:Widget
+"""
+        code, _, err = self.run_with_catalogue(text, catalogue)
+        self.assertEqual(code, 0, err)
+        widget = self.class_side("Widget")
+        generic = "::velmora::generic::"
+        self.assertIn("collection_result(true, &%sgeneric_type_of<%skIReadOnlyList, %sk0000000E>)"
+                      % (generic, generic, generic), widget)
+        self.assertNotIn('pending_collection_result("readonly_list:readonly_list:Widget")', widget)
+        self.assertIn('pending_collection_result("list:readonly_list:Widget")', widget)
+
     def test_ilist_word_comes_back_as_the_ilist_type(self):
         # An IList<T> result of a code with an IList type is wrapped by
         # runtime type with that type declared; a code without one stays

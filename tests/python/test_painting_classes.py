@@ -269,8 +269,10 @@ class DrawingCapsuleTest(Base):
     def test_a_failing_builder_fails_the_call_and_leaks_nothing(self):
         p = painting.Painter(engine())
         p.font = brisken.Font.from_family("Serif", 9.0)
+        texture = painting.SystemDrawingTextureBrush(brisken.TextureBrush(runtime.standin_new_object(b"System.Object")))
         brisken._standin_released()
         cases = [("Font.1", lambda: p.font),
+                 ("TextureBrush.1", lambda: texture.brush),
                  ("Brush.1", lambda: painting.SystemDrawingAdapter.convert_brush(None)),
                  ("Pen.1", lambda: painting.SystemDrawingAdapter.convert_pen(None)),
                  ("GraphicsPath.1", lambda: painting.SystemDrawingAdapter.convert_shape(None)),
@@ -285,9 +287,14 @@ class DrawingCapsuleTest(Base):
                     call()
                 self.assertEqual(len(brisken._standin_released()), 1)
                 brisken._standin_fail(entry, None)
+        # The value kinds: a buffer the delegate filled, nothing to release.
+        options = painting.PainterPenOptions()
+        options.color = brisken.Color(0xFF000001)
         brisken._standin_fail("PointF.1", "error")
-        with self.assertRaises(RuntimeError):
-            painting.SystemDrawingAdapter.convert_coordinate(C(1.0, 2.0))
+        brisken._standin_fail("Color.1", "error")
+        for call in (lambda: painting.SystemDrawingAdapter.convert_coordinate(C(1.0, 2.0)), lambda: options.color):
+            with self.assertRaises(RuntimeError):
+                call()
 
     def test_a_font_of_the_drawing_module(self):
         font = brisken.Font.from_family(family="Serif", em_size=12)
@@ -348,6 +355,14 @@ class OptionsTest(Base):
         self.assertEqual(str(caught.exception),
                          "can't build Rectangle value from 'velmora.terrik.common.Coordinate'")
 
+    def test_a_wrapper_without_handle_reaches_dotnet_as_a_null_receiver(self):
+        empty = painting.SvgOptions.__new__(painting.SvgOptions)
+        for read in (lambda: empty.view_box, lambda: empty.width):
+            with self.assertRaises(RuntimeError) as caught:
+                read()
+            self.assertTrue(str(caught.exception).startswith("Proxy error(System.NullReferenceException)"),
+                            str(caught.exception))
+
     def test_string_and_number_properties(self):
         options = painting.SvgOptions()
         options.width = "10px"
@@ -405,14 +420,22 @@ class PenTest(Base):
         self.assertEqual(len(messages), 3)
         self.assertEqual(messages[1], "can't build PenStyle value from 'int'")
 
-    def test_a_kept_error_of_a_capsule_converter_is_listed(self):
-        # The Color converter's error is raised as a bare value; the list
-        # holds its text all the same.
-        brisken._standin_fail("Color.0", "error")
-        with self.assertRaises(TypeError) as caught:
-            painting.PainterPen(brisken.Color(1), 2.0, painting.PenStyle.DASH, painting.PenLineJoin.ROUND)
-        messages = support.overload_messages(self, caught)
-        self.assertEqual(messages[1], "velmora.brisken.Color converter failed (forced by _standin_fail)")
+    def test_a_kept_error_is_normalised_before_its_text_is_taken(self):
+        # The Color converter leaves an OSError as its bare argument tuple:
+        # only the normalised error gives the "[Errno 5] ..." text.
+        for mode, text in (("error", "velmora.brisken.Color converter failed (forced by _standin_fail)"),
+                           ("bare", "[Errno 5] velmora.brisken.Color converter failed (forced by _standin_fail)")):
+            with self.subTest(mode=mode):
+                brisken._standin_fail("Color.0", mode)
+                with self.assertRaises(TypeError) as caught:
+                    painting.PainterPen(brisken.Color(1), 2.0, painting.PenStyle.DASH, painting.PenLineJoin.ROUND)
+                messages = support.overload_messages(self, caught)
+                self.assertEqual(len(messages), 3)
+                self.assertEqual(messages[1], text)
+                # A single overload raises the converter's own error.
+                with self.assertRaises(OSError if mode == "bare" else RuntimeError) as raised:
+                    painting.PainterPenOptions().color = brisken.Color(1)
+                self.assertEqual(str(raised.exception), text)
 
     def test_pen_properties(self):
         pen = painting.PainterPen(brisken.Color(0xFF00FF00), 1.5, painting.PenStyle.DOT, painting.PenLineJoin.BEVEL)
@@ -422,8 +445,11 @@ class PenTest(Base):
         self.assertIs(pen.cap_style, painting.PenCapStyle.BUTT)
         self.assertIsNone(pen.dash_pattern)
         self.assertIsInstance(pen.dash_offset, float)
+        # Read-only: the interpreter refuses assignment and deletion alike.
         with self.assertRaises(AttributeError):
             pen.width = 2.0
+        with self.assertRaises(AttributeError):
+            del pen.width
         answers.queue(NET + "PainterPen", "get_Style", "int", 7)
         with self.assertRaises(ValueError):
             pen.style
@@ -557,6 +583,60 @@ class ShapesTest(Base):
         runtime.standin_journal_clear()
         p.draw_characters([character])
         self.assertTrue(calls_to(PAINTER)[0].startswith("call_000_DrawCharacters(%d, {2," % handle_of(p)))
+
+
+class CollectionResultTest(Base):
+    """The collection results as the catalogue's wrappers of their codes:
+    a shape's polylines (a read-only list of read-only lists), a pen's dash
+    pattern (a read-only list) and its options' (an enumerable)."""
+
+    def setUp(self):
+        super(CollectionResultTest, self).setUp()
+        import ctypes
+        self.generic = support.generic_runtime()
+        support.declare(self.generic, (("standin_set_property_object", None,
+                                        [ctypes.c_int64, ctypes.c_char_p, ctypes.c_int64]),))
+
+    def fill(self, wrapper, name, code, shape, numbers=(), inner=()):
+        handle = self.generic.standin_generic_new(code, shape)
+        for number in numbers:
+            self.generic.standin_generic_add_double(handle, number)
+        for collection in inner:
+            self.generic.standin_generic_add_collection(handle, collection)
+        self.generic.standin_set_property_object(handle_of(wrapper), name, handle)
+        self.generic.standin_free_handle(handle)
+
+    def test_the_polylines_of_a_shape(self):
+        shape = painting.PolylinesShape()
+        ring = self.generic.standin_generic_new(b"62BB5C86", support.GENERIC_ARRAY)
+        self.fill(shape, b"Polylines", b"6A7336E5", support.GENERIC_READONLY_LIST, inner=[ring, ring])
+        self.generic.standin_free_handle(ring)
+        lines = shape.polylines
+        self.assertEqual(type(lines).__name__, "_IReadOnlyListWrapper_6A7336E5")
+        self.assertEqual(len(lines), 2)
+        self.assertEqual(type(lines[0]).__name__, "_IReadOnlyListWrapper_62BB5C86")
+        self.assertEqual(len(lines[1]), 0)
+        with self.assertRaises(TypeError):
+            lines[0] = lines[1]
+        self.assertFalse(hasattr(lines, "append"))
+        del lines
+
+    def test_the_dash_patterns(self):
+        pen = painting.PainterPen()
+        self.fill(pen, b"DashPattern", b"1BA766B5", support.GENERIC_READONLY_LIST, numbers=[2.0, 0.5])
+        pattern = pen.dash_pattern
+        self.assertEqual(type(pattern).__name__, "_IReadOnlyListWrapper_1BA766B5")
+        self.assertEqual(list(pattern), [2.0, 0.5])
+        options = painting.PainterPenOptions()
+        self.fill(options, b"DashPattern", b"1BA766B5", support.GENERIC_ENUMERABLE, numbers=[1.0])
+        iterable = options.dash_pattern
+        self.assertEqual(type(iterable).__name__, "_IterableWrapper_1BA766B5")
+        self.assertEqual(list(iterable), [1.0])
+        # A .NET enumerable given back goes as its handle (kind 0).
+        runtime.standin_journal_clear()
+        options.dash_pattern = iterable
+        self.assertTrue(calls_to(PEN_OPTIONS)[0].startswith("set_DashPattern(%d, {0," % handle_of(options)))
+        del pattern, iterable
 
 
 class EnumerationTest(unittest.TestCase):

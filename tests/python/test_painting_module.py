@@ -191,6 +191,30 @@ class FailedTableTest(unittest.TestCase):
                 self.assertEqual(probes["PainterBrush"][0], "ok")
                 self.assertEqual(probes["PaintEngine"], ["TypeError", "type has no available constructor", None])
 
+    def test_a_factory_result_that_cannot_be_wrapped_is_released(self):
+        code = textwrap.dedent("""
+            import ctypes, gc
+            import velmora.terrik as t
+            runtime = ctypes.PyDLL(%r)
+            runtime.standin_live_handles.restype = ctypes.c_int64
+            path = t.common.LocalFilePath("a.svg")
+            options = t.painting.SvgOptions()
+            gc.collect()
+            before = runtime.standin_live_handles()
+            for _ in range(3):
+                try:
+                    t.painting.PaintEngines.svg(path, options)
+                except TypeError as error:
+                    message = str(error)
+            gc.collect()
+            print(runtime.standin_live_handles() - before)
+            print(message)
+            """) % support.RUNTIME_LIBRARY
+        result = support.run_fresh(code, env={"VELMORA_STANDIN_MISSING": "%s::btp_CastAs" % BOUND["PaintEngine"][0]})
+        self.assertEqual(result.returncode, 0, result)
+        self.assertEqual(result.stdout.splitlines(),
+                         ["0", support.MISSING_FORMAT % (BOUND["PaintEngine"][0], "btp_CastAs")])
+
     def test_an_enumeration_table_fails_its_casting_members_only(self):
         probes = support.fresh_outcomes(TABLE_PROBES, "%s::btp_GetType" % BOUND["PenStyle"][0])
         self.assertEqual(probes["PenStyle"], self.own("PenStyle", "btp_GetType"))
@@ -245,6 +269,9 @@ class ModuleTest(unittest.TestCase):
         self.assertTrue(painting.PenStyle.DOT == 3)
 
     def test_static_attributes_are_field_descriptors(self):
+        # The four multiplier arrays are installed in their order.
+        self.assertEqual([name for name in vars(painting.StrokeTemplates) if name.endswith("_MULTIPLIERS")],
+                         [attribute for owner, attribute, _ in STATICS if owner == "StrokeTemplates"])
         for owner, attribute, _ in STATICS:
             with self.subTest(attribute=attribute):
                 descriptor = getattr(painting, owner).__dict__[attribute]

@@ -64,11 +64,13 @@ ClrHandle drawing_object(std::string_view name) {
 }  // namespace
 
 ClrHandle svg_options_get_view_box(ClrHandle self, std::int32_t* present) {
-    const std::optional<Value> value = C::read(self, "ViewBox");
+    if (present != nullptr) *present = 0;
+    ObjectRef options = receiver(self);
+    if (!options) return 0;
+    const std::optional<Value> value = get_property(options, "ViewBox");
     const bool has = value && !std::holds_alternative<std::monostate>(*value);
     if (present != nullptr) *present = has ? 1 : 0;
-    if (has) return C::handle_of(value);
-    return C::live_receiver(self) ? C::new_object_handle(kRectangle) : ClrHandle{0};
+    return has ? C::handle_of(value) : C::new_object_handle(kRectangle);
 }
 
 void pen_options_set_dash_pattern(ClrHandle self, const HandleArg* dash_pattern) {

@@ -108,11 +108,12 @@ inline int add_type(PyObject* module, const char* attribute, PyTypeObject* type)
 // Forced failures
 //
 // Every converter and builder has an entry "<Kind>.<word>" (e.g. "Color.0",
-// "Font.1").  Its mode: normal, "refuse" (fails with TypeError) or "error"
-// (fails with RuntimeError).  A converter fails by returning 0, a builder by
+// "Font.1").  Its mode: normal, "refuse" (fails with TypeError), "error"
+// (fails with RuntimeError) or "bare" (fails with an OSError left as its
+// unnormalised argument tuple).  A converter fails by returning 0, a builder by
 // returning null; either way with the exception set.
 
-enum FailMode : int { FAIL_NONE = 0, FAIL_REFUSE = 1, FAIL_ERROR = 2 };
+enum FailMode : int { FAIL_NONE = 0, FAIL_REFUSE = 1, FAIL_ERROR = 2, FAIL_BARE = 3 };
 
 struct FailEntry {
     std::string name;
@@ -146,6 +147,18 @@ inline bool forced_failure(int mode, const char* what) {
         PyErr_Format(PyExc_RuntimeError, "%s failed (forced by _standin_fail)", what);
         return true;
     }
+    if (mode == FAIL_BARE) {
+        // An OSError set as its bare argument tuple, left unnormalised (as
+        // C code may leave an error before 3.12): its text is only right
+        // once the error is normalised.
+        PyObject* text = PyUnicode_FromFormat("%s failed (forced by _standin_fail)", what);
+        PyObject* value = text != nullptr ? Py_BuildValue("(iN)", 5, text) : nullptr;
+        if (value != nullptr) {
+            PyErr_SetObject(PyExc_OSError, value);
+            Py_DECREF(value);
+        }
+        return true;
+    }
     return false;
 }
 
@@ -163,9 +176,12 @@ inline PyObject* standin_fail(PyObject*, PyObject* args) {
         mode = FAIL_REFUSE;
     } else if (std::strcmp(mode_text, "error") == 0) {
         mode = FAIL_ERROR;
+    } else if (std::strcmp(mode_text, "bare") == 0) {
+        mode = FAIL_BARE;
     } else {
         PyErr_Format(PyExc_ValueError,
-                     "_standin_fail: mode must be None, 'refuse' or 'error', not '%s'", mode_text);
+                     "_standin_fail: mode must be None, 'refuse', 'error' or 'bare', not '%s'",
+                     mode_text);
         return nullptr;
     }
     for (FailEntry& entry : fail_entries()) {
@@ -195,7 +211,8 @@ inline PyObject* standin_fail_clear(PyObject*, PyObject*) {
 #define VELMORA_STANDIN_FAIL_METHODS                                                         \
     {"_standin_fail", velmora_standin::standin_fail, METH_VARARGS,                           \
      "_standin_fail(entry, mode=None): makes a converter ('<Kind>.0') or builder\n"          \
-     "('<Kind>.1') refuse ('refuse', TypeError) or fail ('error', RuntimeError);\n"         \
+     "('<Kind>.1') refuse ('refuse', TypeError) or fail ('error', RuntimeError;\n"         \
+     "'bare', an unnormalised OSError);\n"                                                  \
      "None restores it."},                                                                  \
     {"_standin_fail_clear", velmora_standin::standin_fail_clear, METH_NOARGS,                \
      "_standin_fail_clear(): every converter and builder back to normal."}
