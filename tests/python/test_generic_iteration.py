@@ -282,7 +282,7 @@ class ElementTest(support.HandleBalance):
 
     def test_a_failing_release_does_not_replace_the_elements_error(self):
         objects = Objects(self)
-        it = enumerator("770E650B", [objects.new("System.Object")], support.GENERIC_ENUMERABLE)
+        it = enumerator("CE783AEB", [objects.new("System.Object")], support.GENERIC_ENUMERABLE)
         runtime.standin_set_raise(b"Velmora.Plexor.Interop.ExchangeHost", b"FreeInstance",
                                   b"System.InvalidOperationException", b"cannot free")
         unraisable = []
@@ -292,7 +292,7 @@ class ElementTest(support.HandleBalance):
         clear_journal()
         with self.assertRaises(NotImplementedError) as caught:
             next(it)
-        self.assertEqual(str(caught.exception), "the GdbTableRowReader class is not available yet")
+        self.assertEqual(str(caught.exception), "the MapLayerOptions class is not available yet")
         runtime.standin_reset_rules()
         freed = [e for e in support.journal()
                  if e.startswith("Velmora.Plexor.Interop.ExchangeHost::FreeInstance(")]
