@@ -254,6 +254,25 @@ def assert_bound_in_order(test, code, bound):
             test.assertEqual([name for name, _ in found], delegates)
             test.assertEqual({outcome for _, outcome in found}, {"0"})
 
+# The child that binds the tables of the types at the given dotted paths
+# below velmora.terrik: each type's _type_of runs its TypeStatus check first.
+TYPE_OF_CHILD = """
+import velmora.terrik as terrik
+for path in %r:
+    found = terrik
+    for part in path.split("."):
+        found = getattr(found, part)
+    found._type_of()
+"""
+
+
+def assert_tables_bound(test, tables):
+    """`tables`: (dotted path below velmora.terrik, interop type name, its
+    delegates in binding order) for each type; checks, in a fresh
+    interpreter, that each binds exactly those, in order."""
+    assert_bound_in_order(test, TYPE_OF_CHILD % [path for path, _, _ in tables],
+                          {interop: delegates for _, interop, delegates in tables})
+
 # Module initialisation steps made to fail (VELMORA_TEST_FAIL_MODULE_STEP
 # "<module>:<code>[@<subject>][:noexc]"): the start-up error that every such
 # failure ends in, and the texts of the reports.
@@ -293,6 +312,16 @@ def import_with_failing_step(step, imported='"imported"'):
     if result.returncode != 0:
         raise AssertionError("the import child failed: %r" % (result,))
     return result.stdout.splitlines()
+
+
+def assert_steps_report(test, steps):
+    """`steps`: (VELMORA_TEST_FAIL_MODULE_STEP value, the report) pairs; each
+    step made to fail in a fresh interpreter ends the import with the root's
+    error, caused by the report, which chains the pending RuntimeError."""
+    for step, report in steps:
+        with test.subTest(step=step):
+            test.assertEqual(import_with_failing_step(step),
+                             [ROOT_FAILURE, "ImportError", report, "True", "RuntimeError"])
 
 def standin_runtime():
     """The stand-in runtime's test API, with the interpreter lock held

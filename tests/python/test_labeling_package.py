@@ -184,10 +184,7 @@ STEPS = [
 class ModuleStepFailureTest(unittest.TestCase):
 
     def test_each_step(self):
-        for step, report in STEPS:
-            with self.subTest(step=step):
-                self.assertEqual(support.import_with_failing_step(step),
-                                 [ROOT_FAILURE, "ImportError", report, "True", "RuntimeError"])
+        support.assert_steps_report(self, STEPS)
 
     def test_a_step_with_no_error_pending_is_raised_plainly(self):
         for step, report in ((LINE + ":-1015:noexc", type_init_text(-1015, LN + "CompoundLabelPosition")),

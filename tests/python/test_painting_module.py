@@ -6,7 +6,7 @@ import textwrap
 import unittest
 
 import support
-from support import ROOT_FAILURE, module_init_text, type_init_text
+from support import module_init_text, type_init_text
 
 terrik = None
 painting = None
@@ -326,10 +326,7 @@ STEPS = [
 class ModuleStepFailureTest(unittest.TestCase):
 
     def test_each_step(self):
-        for step, report in STEPS:
-            with self.subTest(step=step):
-                self.assertEqual(support.import_with_failing_step(step),
-                                 [ROOT_FAILURE, "ImportError", report, "True", "RuntimeError"])
+        support.assert_steps_report(self, STEPS)
 
     def test_classes_without_interfaces_store_no_sets(self):
         for code in ("-1017", "-1018"):

@@ -154,10 +154,7 @@ STEPS = [
 class ModuleStepFailureTest(unittest.TestCase):
 
     def test_each_failing_step_reports_its_code(self):
-        for step, report in STEPS:
-            with self.subTest(step=step):
-                lines = support.import_with_failing_step(step)
-                self.assertEqual(lines, [ROOT_FAILURE, "ImportError", report, "True", "RuntimeError"])
+        support.assert_steps_report(self, STEPS)
 
     def test_a_step_failing_without_an_exception_reports_alone(self):
         for step in (RASTER + ":-1017:noexc", WEB + ":-1014:noexc", METADATA + ":-1013:noexc"):

@@ -39,22 +39,12 @@ TABLES = [
      ["call_000_CreateElseRule", "get_IsElseRule", "get_IsFilterRule", "get_Labeling"] + BTP5),
 ]
 
-# Each type's _type_of binds its table (the TypeStatus check runs first).
-CHILD = """
-import velmora.terrik as terrik
-for path in %r:
-    found = terrik
-    for part in path.split("."):
-        found = getattr(found, part)
-    found._type_of()
-"""
 
 
 class DelegateTablesTest(unittest.TestCase):
 
     def test_every_table_binds_its_delegates_in_order(self):
-        support.assert_bound_in_order(self, CHILD % [path for path, _, _ in TABLES],
-                                      {interop: delegates for _, interop, delegates in TABLES})
+        support.assert_tables_bound(self, TABLES)
 
 
 if __name__ == "__main__":

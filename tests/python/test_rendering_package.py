@@ -10,7 +10,7 @@ import sys
 import unittest
 
 import support
-from support import ROOT_FAILURE, module_init_text, type_init_text
+from support import module_init_text, type_init_text
 
 terrik = None
 rendering = None
@@ -425,10 +425,7 @@ for module, cls in FORMATS:
 class ModuleStepFailureTest(unittest.TestCase):
 
     def test_each_step(self):
-        for step, report in STEPS:
-            with self.subTest(step=step):
-                self.assertEqual(support.import_with_failing_step(step),
-                                 [ROOT_FAILURE, "ImportError", report, "True", "RuntimeError"])
+        support.assert_steps_report(self, STEPS)
 
     def test_the_other_classes_have_no_interface_sets(self):
         for code in ("-1017", "-1018"):

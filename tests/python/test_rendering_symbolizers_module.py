@@ -10,7 +10,7 @@ import textwrap
 import unittest
 
 import support
-from support import MISSING_FORMAT, ROOT_FAILURE, module_init_text, type_init_text
+from support import MISSING_FORMAT, module_init_text, type_init_text
 
 terrik = None
 runtime = None
@@ -182,10 +182,7 @@ STEPS = [
 class ModuleStepFailureTest(unittest.TestCase):
 
     def test_each_step(self):
-        for step, report in STEPS:
-            with self.subTest(step=step):
-                self.assertEqual(support.import_with_failing_step(step),
-                                 [ROOT_FAILURE, "ImportError", report, "True", "RuntimeError"])
+        support.assert_steps_report(self, STEPS)
 
     def test_only_the_two_lists_store_interface_sets(self):
         for code in ("-1017", "-1018"):
