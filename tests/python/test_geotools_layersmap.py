@@ -208,5 +208,18 @@ class PartOptionsTest(support.HandleBalance):
         self.assertFalse(None in layers)
 
 
+class ArrayAssignabilityRaisedTest(support.HandleBalance):
+
+    def test_a_dotnet_exception_while_asking_fails_the_assignment_with_it(self):
+        options, raster = layersmap.MapOptions(), layersmap.MapRasterOptions()
+        runtime.standin_set_raise(b"Velmora.Plexor.Generic.SiApiArray_CE783AEB", b"btp_IsAssignable",
+                                  b"System.InvalidOperationException", b"asked")
+        runtime.standin_journal_clear()
+        with self.assertRaises(RuntimeError) as caught:
+            options.layers = raster
+        self.assertEqual(str(caught.exception), "Proxy error(System.InvalidOperationException): asked")
+        self.assertEqual([c for c in support.delegates_called(MAP_OPTIONS) if c.startswith("set_")], [])
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -393,3 +393,32 @@ class VectorLayerExtentionTest(support.HandleBalance):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class AssignabilityRaisedTest(support.HandleBalance):
+    """A .NET exception inside the btp_IsAssignable a converter asks ends the
+    call with that exception: it is never a refused argument, and no later
+    overload is tried."""
+
+    def test_the_enumerable_table_raising_ends_the_overloads(self):
+        polygon = geometries.Polygon()
+        runtime.standin_set_raise(b"Velmora.Plexor.Generic.SiApiEnumerable_458F1F42", b"btp_IsAssignable",
+                                  b"System.InvalidOperationException", b"asked")
+        runtime.standin_journal_clear()
+        with self.assertRaises(RuntimeError) as caught:
+            geotools.GeometryOperations.build_centerline(polygon)
+        self.assertEqual(str(caught.exception), "Proxy error(System.InvalidOperationException): asked")
+        self.assertEqual(support.delegates_called(OPERATIONS), [])
+
+    def test_the_options_table_raising_fails_the_call(self):
+        point, simplify = geometries.Point(1.0, 2.0), geotools.SimplifySegmentsOptions()
+        runtime.standin_set_raise(G.encode() + b"PxrCs_NearPoin_4EF6DB8F", b"btp_IsAssignable",
+                                  b"System.InvalidOperationException", b"asked")
+        runtime.standin_journal_clear()
+        with self.assertRaises(RuntimeError):
+            geotools.GeometryOperations.delete_near_points(point, simplify)
+        with self.assertRaises(RuntimeError):
+            geotools.NearPointsCleanerOptions(simplify)
+        self.assertEqual([c for c in support.delegates_called(G + "PxrCs_NearPoin_4EF6DB8F")
+                          if not c.startswith("btp_")], [])
+        self.assertEqual(support.delegates_called(OPERATIONS), [])
