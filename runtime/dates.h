@@ -57,7 +57,7 @@ struct DurationParts {
 // false when a field is out of range or the ticks pass kMaxDateTimeTicks.
 bool ticks_from_parts(const DateParts& parts, std::int64_t* binary);
 // The calendar fields of a binary form; ticks below a microsecond are
-// dropped.  Kind 3 is kept as 3 (callers treat it like 2).
+// dropped.  Kind 3 is kept as 3 (datetime_to_py refuses it).
 DateParts parts_from_ticks(std::int64_t binary);
 // The timedelta fields of signed ticks (each truncated toward zero; the
 // timedelta constructor normalises them).
@@ -104,7 +104,8 @@ int read_time_pair(PyObject* value, std::int64_t out[2]);
 // .NET -> Python.
 
 // A datetime from a DateTimeResult: naive for kind 0, UTC for kind 1, the
-// record's offset for the other kinds.
+// record's offset for kind 2 (local); kind 3 names no DateTimeKind and
+// raises ValueError.
 PyObject* datetime_to_py(const DateTimeResult* result);
 // A fixed-offset datetime from a DateTimeOffset pair.
 PyObject* datetime_offset_to_py(const DateTimeOffsetPair* pair);

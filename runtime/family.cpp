@@ -4,6 +4,7 @@
 #include "runtime/family.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 
@@ -338,7 +339,11 @@ public:
                 }
                 continue;
             }
-            PyObject* built = build_result(*word.element_result, value, 1, "out value");
+            // A str or object that .NET left out is a failure naming the
+            // call: nothing null goes into the list.
+            char what[96];
+            std::snprintf(what, sizeof what, "%s out value", overload_.delegate);
+            PyObject* built = build_result(*word.element_result, value, 1, what);
             if (store_out_value(reinterpret_cast<OutListArg*>(at)->list, built) < 0) {
                 Py_DECREF(result);
                 result = nullptr;

@@ -269,11 +269,10 @@ class DriverMethodsTest(unittest.TestCase):
         for args, delegate in ((("dem.tif",), "call_001_OpenLayer"), ((path,), "call_002_OpenLayer")):
             with self.subTest(delegate=delegate):
                 runtime.standin_journal_clear()
-                try:
-                    driver.open_layer(*args)
-                except NotImplementedError:
-                    pass  # RasterLayer is bound with its own subsystem
+                layer = driver.open_layer(*args)
                 self.assertTrue(support.calls_to(RASTER_DRIVER)[-1].startswith(delegate + "("))
+                # Whatever the layer's runtime class, the declared one.
+                self.assertTrue(layer is None or type(layer) is terrik.raster.RasterLayer, layer)
 
     def test_driver_properties(self):
         self.assertIs(self.driver.can_open_layers, False)

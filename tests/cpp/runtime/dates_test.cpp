@@ -307,8 +307,6 @@ TEST_F(DatesTest, DateTimeBuilderByKind) {
         {{630822816000000017, 0}, "dt(2000, 1, 1, 0, 0, 0, 1)", "None"},
         {{630822816000000000 | kUtcBit, 0}, "dt(2000, 1, 1, tzinfo=timezone.utc)", "timezone.utc"},
         {{630822816000000000 | (std::int64_t{2} << 62), 72000000000}, "dt(2000, 1, 1, tzinfo=tz(2))", "tz(2)"},
-        {{630822816000000000 | static_cast<std::int64_t>(std::uint64_t{3} << 62), -18000000000},
-         "dt(2000, 1, 1, tzinfo=tz(minutes=-30))", "tz(minutes=-30)"},
     };
     for (const auto& c : cases) {
         PyObject* built = datetime_to_py(&c.result);
@@ -326,6 +324,12 @@ TEST_F(DatesTest, DateTimeBuilderByKind) {
     Py_DECREF(expected);
     Py_DECREF(tzinfo);
     Py_DECREF(built);
+    // Kind 3 names no DateTimeKind: no value is made of it, whatever the offset.
+    for (const std::int64_t offset : {std::int64_t{0}, std::int64_t{-18000000000}}) {
+        DateTimeResult undefined{630822816000000000 | static_cast<std::int64_t>(std::uint64_t{3} << 62), offset};
+        EXPECT_EQ(datetime_to_py(&undefined), nullptr);
+        EXPECT_EQ(take_error(), "ValueError: the .Net DateTime kind 3 is not a DateTimeKind");
+    }
     // An offset of a day or more fails in the timezone constructor.
     DateTimeResult too_far{630822816000000000 | (std::int64_t{2} << 62), kDay};
     EXPECT_EQ(datetime_to_py(&too_far), nullptr);

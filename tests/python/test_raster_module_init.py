@@ -1,0 +1,177 @@
+"""The initialisations of the raster package with its web module and of
+the image metadata module: what they hold, and each step made to fail in a
+fresh interpreter, reported through the package root."""
+import json
+import unittest
+
+import support
+from support import ROOT_FAILURE, module_init_text, type_init_text
+
+T = "velmora.terrik."
+RASTER = T + "raster"
+WEB = RASTER + ".web"
+METADATA = T + "imagemetadata"
+DISPOSABLE = T + "_plexor._interop._IDisposableWrapper"
+R = RASTER + "."
+W = WEB + "."
+M = METADATA + "."
+
+RASTER_CLASSES = ["IRasterBand", "IRasterCellSize", "IRasterValues", "RasterBand", "RasterCellSize",
+                  "RasterExpressionContext", "RasterLayer", "RasterRect", "RasterStatistics", "WarpOptions"]
+
+# (module, __package__, is a package, its attributes in the order they are
+# added, its classes with their .NET full names, marker, interface sets)
+MODULES = [
+    (RASTER, RASTER, True, ["web", "BandTypes"] + RASTER_CLASSES,
+     dict((name, ["Velmora.Terrik.Raster." + name,
+                  "Ellipsis" if name == "RasterExpressionContext" else "None",
+                  {"RasterBand": ["IRasterBand"], "RasterCellSize": ["IRasterCellSize"],
+                   "RasterLayer": ["_IDisposableWrapper"]}.get(name)])
+          for name in RASTER_CLASSES)),
+    (WEB, RASTER, False, ["WebTile", "WebTiles"],
+     {"WebTile": ["Velmora.Terrik.Raster.Web.WebTile", "None", None],
+      "WebTiles": ["Velmora.Terrik.Raster.Web.WebTiles", "None", ["_IDisposableWrapper"]]}),
+    (METADATA, "velmora.terrik", False, ["ImageFormat", "GeoLocation", "ImageData", "ImageMetadataReader", "ImageSize"],
+     {"GeoLocation": ["Velmora.Terrik.ImageMetadata.GeoLocation", "None", None],
+      "ImageData": ["Velmora.Terrik.ImageMetadata.ImageData", "None", None],
+      "ImageMetadataReader": ["Velmora.Terrik.ImageMetadata.ImageMetadataReader", "None", ["_IDisposableWrapper"]],
+      "ImageSize": ["Velmora.Terrik.ImageMetadata.ImageSize", "None", None]}),
+]
+
+# What each module holds, as a fresh interpreter sees it: the attributes in
+# their order (private ones apart), __package__, __path__, whether it is in
+# the interpreter's module table; per class its markers, module, name and
+# both interface sets.
+SHAPE_CHILD = """
+import json, sys
+import velmora.terrik as terrik
+found = {}
+for name, registry in %r:
+    module = terrik
+    for part in name.split(".")[2:]:
+        module = getattr(module, part)
+    own = [n for n in vars(module) if not n.startswith("_")]
+    classes = {}
+    for attribute in registry:
+        cls = getattr(module, attribute)
+        sets = []
+        for key in ("_additional_interfaces", "_implicit_interfaces"):
+            value = vars(cls).get(key)
+            sets.append(None if value is None else sorted(t.__name__ for t in value))
+        classes[attribute] = [repr(vars(cls).get("_velmora_clr_host", "absent")),
+                              repr(vars(cls).get("_velmora_clr_castable_obj", "absent")),
+                              cls.__module__, cls.__qualname__, sets]
+    found[name] = [own, module.__package__, getattr(module, "__path__", "absent"), name in sys.modules, classes]
+print(json.dumps(found))
+"""
+
+
+class ModuleShapeTest(unittest.TestCase):
+
+    def test_each_module_holds_its_types_in_order(self):
+        result = support.run_fresh(SHAPE_CHILD % [(name, list(registry)) for name, _, _, _, registry in MODULES])
+        self.assertEqual(result.returncode, 0, result)
+        found = json.loads(result.stdout.splitlines()[-1])
+        for name, package, is_package, own, registry in MODULES:
+            with self.subTest(module=name):
+                attributes, found_package, path, in_table, classes = found[name]
+                self.assertEqual(attributes, own)
+                self.assertEqual(found_package, package)
+                self.assertEqual(path, [] if is_package else "absent")
+                self.assertFalse(in_table)
+                for attribute, (_, marker, sets) in registry.items():
+                    self.assertEqual(classes[attribute], [marker, "None", name, attribute, [sets, sets]],
+                                     attribute)
+
+    def test_web_is_the_child_module_and_enumerations_are_named_in_their_module(self):
+        code = """
+import velmora.terrik as terrik
+raster = terrik.raster
+print(raster.web is getattr(terrik.raster, "web"), raster.web.__name__)
+print(raster.BandTypes.__module__, repr(raster.BandTypes.BYTE))
+print(terrik.imagemetadata.ImageFormat.__module__)
+"""
+        result = support.run_fresh(code)
+        self.assertEqual(result.returncode, 0, result)
+        self.assertEqual(result.stdout.splitlines(),
+                         ["True " + WEB, RASTER + " <BandTypes.BYTE: 3>", METADATA])
+
+
+# VELMORA_TEST_FAIL_MODULE_STEP -> the report that reaches the package root.
+STEPS = [
+    ("velmora.terrik:-1002@" + RASTER, module_init_text(-1002, "velmora.terrik", RASTER)),
+    ("velmora.terrik:-1002@" + METADATA, module_init_text(-1002, "velmora.terrik", METADATA)),
+    (RASTER + ":-1003", module_init_text(-1003, RASTER)),
+    # The child first, before any type is readied.
+    (RASTER + ":-1002", module_init_text(-1002, RASTER, WEB)),
+    (RASTER + ":-1015", type_init_text(-1015, DISPOSABLE)),
+    (RASTER + ":-1015@" + R + "IRasterBand", type_init_text(-1015, R + "IRasterBand")),
+    (RASTER + ":-1015@" + R + "RasterExpressionContext", type_init_text(-1015, R + "RasterExpressionContext")),
+    (RASTER + ":-1015@" + R + "WarpOptions", type_init_text(-1015, R + "WarpOptions")),
+    (RASTER + ":-1013", type_init_text(-1013, R + "BandTypes")),
+    (RASTER + ":-1014", type_init_text(-1014, RASTER, R + "BandTypes")),
+    (RASTER + ":-1017", type_init_text(-1017, R + "RasterBand")),
+    (RASTER + ":-1018", type_init_text(-1018, R + "RasterBand")),
+    (RASTER + ":-1017@" + R + "RasterCellSize", type_init_text(-1017, R + "RasterCellSize")),
+    (RASTER + ":-1018@" + R + "RasterLayer", type_init_text(-1018, R + "RasterLayer")),
+    (RASTER + ":-1016", type_init_text(-1016, R + "IRasterBand")),
+    (RASTER + ":-1016@" + R + "RasterExpressionContext", type_init_text(-1016, R + "RasterExpressionContext")),
+    (RASTER + ":-1021@" + R + "IRasterBand", type_init_text(-1021, R + "IRasterBand")),
+    (RASTER + ":-1021@" + R + "RasterStatistics", type_init_text(-1021, R + "RasterStatistics")),
+    (RASTER + ":-1014@" + R + "IRasterBand", type_init_text(-1014, RASTER, R + "IRasterBand")),
+    (RASTER + ":-1014@" + R + "WarpOptions", type_init_text(-1014, RASTER, R + "WarpOptions")),
+    (RASTER + ":-1022@__package__", module_init_text(-1022, RASTER)),
+    (RASTER + ":-1022@__path__", module_init_text(-1022, RASTER)),
+    (WEB + ":-1003", module_init_text(-1003, WEB)),
+    (WEB + ":-1015", type_init_text(-1015, DISPOSABLE)),
+    (WEB + ":-1015@" + W + "WebTile", type_init_text(-1015, W + "WebTile")),
+    (WEB + ":-1015@" + W + "WebTiles", type_init_text(-1015, W + "WebTiles")),
+    (WEB + ":-1016", type_init_text(-1016, W + "WebTile")),
+    (WEB + ":-1021", type_init_text(-1021, W + "WebTile")),
+    (WEB + ":-1014", type_init_text(-1014, WEB, W + "WebTile")),
+    (WEB + ":-1017", type_init_text(-1017, W + "WebTiles")),
+    (WEB + ":-1018", type_init_text(-1018, W + "WebTiles")),
+    (WEB + ":-1016@" + W + "WebTiles", type_init_text(-1016, W + "WebTiles")),
+    (WEB + ":-1014@" + W + "WebTiles", type_init_text(-1014, WEB, W + "WebTiles")),
+    (WEB + ":-1022@__package__", module_init_text(-1022, WEB)),
+    (METADATA + ":-1003", module_init_text(-1003, METADATA)),
+    (METADATA + ":-1015", type_init_text(-1015, DISPOSABLE)),
+    (METADATA + ":-1015@" + M + "GeoLocation", type_init_text(-1015, M + "GeoLocation")),
+    (METADATA + ":-1015@" + M + "ImageSize", type_init_text(-1015, M + "ImageSize")),
+    (METADATA + ":-1013", type_init_text(-1013, M + "ImageFormat")),
+    (METADATA + ":-1014", type_init_text(-1014, METADATA, M + "ImageFormat")),
+    (METADATA + ":-1016", type_init_text(-1016, M + "GeoLocation")),
+    (METADATA + ":-1017", type_init_text(-1017, M + "ImageMetadataReader")),
+    (METADATA + ":-1018", type_init_text(-1018, M + "ImageMetadataReader")),
+    (METADATA + ":-1016@" + M + "ImageSize", type_init_text(-1016, M + "ImageSize")),
+    (METADATA + ":-1021@" + M + "ImageData", type_init_text(-1021, M + "ImageData")),
+    (METADATA + ":-1014@" + M + "GeoLocation", type_init_text(-1014, METADATA, M + "GeoLocation")),
+    (METADATA + ":-1014@" + M + "ImageSize", type_init_text(-1014, METADATA, M + "ImageSize")),
+    (METADATA + ":-1022@__package__", module_init_text(-1022, METADATA)),
+]
+
+
+class ModuleStepFailureTest(unittest.TestCase):
+
+    def test_each_failing_step_reports_its_code(self):
+        for step, report in STEPS:
+            with self.subTest(step=step):
+                lines = support.import_with_failing_step(step)
+                self.assertEqual(lines, [ROOT_FAILURE, "ImportError", report, "True", "RuntimeError"])
+
+    def test_a_step_failing_without_an_exception_reports_alone(self):
+        for step in (RASTER + ":-1017:noexc", WEB + ":-1014:noexc", METADATA + ":-1013:noexc"):
+            with self.subTest(step=step):
+                lines = support.import_with_failing_step(step)
+                self.assertEqual(lines[:2], [ROOT_FAILURE, "ImportError"])
+                self.assertEqual(lines[3:], ["True", "NoneType"])
+
+    def test_only_the_listed_classes_store_interface_sets(self):
+        for step in (RASTER + ":-1017@" + R + "IRasterValues", RASTER + ":-1018@" + R + "RasterRect",
+                     WEB + ":-1017@" + W + "WebTile", METADATA + ":-1018@" + M + "ImageSize"):
+            with self.subTest(step=step):
+                self.assertEqual(support.import_with_failing_step(step), ["imported"])
+
+
+if __name__ == "__main__":
+    unittest.main()
