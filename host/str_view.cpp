@@ -22,10 +22,12 @@ int str_view_of(PyObject* text, StrView* view) {
             return 0;
     }
     // The view's length is 32 bits wide: a longer string would reach .NET
-    // cut to its low bits, so it is refused.
+    // cut to its low bits (2**32 + 5 characters as 5, 2**31 as a negative
+    // length, which reads as None), so it is refused.
     const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
     if (length > INT32_MAX) {
-        PyErr_SetString(PyExc_OverflowError, "string is too long");
+        PyErr_Format(PyExc_OverflowError,
+                     "string is too long to pass to .NET: %zd characters, at most 2147483647", length);
         return 0;
     }
     view->length = static_cast<std::int32_t>(length);

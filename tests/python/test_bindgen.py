@@ -1909,9 +1909,14 @@ class PointListGeneratorTest(GeneratorCase):
                                           "    interfaces _IterableWrapper\n",
                                           "value type Velmora.Terrik.Geometries.ITrack 0000C0DE\n"),
              "    points", "a value type has no point list"),
-            ("an element that is a class", good.replace("    points\n", "    points of Track\n"),
+            ("an element the catalogue lacks", good.replace("    points\n", "    points of Track\n"),
              "interface Velmora.Terrik.Geometries.ITrack",
-             "the point element Track is not a described interface or value type"),
+             "the catalogue has no iterator, read-only list, read-only collection and enumerable tables of "
+             "velmora.terrik.geometries.Track"),
+            ("an element that is an enumeration",
+             good.replace("    points\n", "    points of Kind\n") + "\nIntEnum Velmora.Terrik.Geometries.Kind "
+             "0000C0E1\n    A = 0\n", "interface Velmora.Terrik.Geometries.ITrack",
+             "the point element Kind is not a described class, interface or value type"),
             ("an element beside a writer", good.replace("    points\n", "    points of IPoint {set}\n"),
              "points of IPoint {set}", "ITrack: a point list is 'points' or 'points {set}'"),
             ("a table the catalogue lacks", good.replace("SiApiCntReadOnlyList_D47525FD",
@@ -1934,6 +1939,55 @@ class PointListGeneratorTest(GeneratorCase):
         code, _, err = self.run_generator(POINT_LISTS)
         self.assertEqual(code, 0, err)
         assert_each_compiles(self, both_sides(self, ("ITrack", "Track", "Loop")))
+
+
+# A read-only list of class elements, disposable: the map of the rendering
+# package over its layers.
+CLASS_LISTS = """\
+package velmora.terrik.rendering
+    init init_things_module
+
+abstract class Velmora.Terrik.Rendering.MapLayer 10D4F22B
+    Visible: bool {get; set}
+
+class Velmora.Terrik.Rendering.Map F350FA7A
+    interfaces _IterableWrapper, _IDisposableWrapper
+    references table:SiApiCntReadOnlyList_10D4F22B, table:SiApiCntReadOnlyCollection_10D4F22B, table:SiApiEnumerable_10D4F22B
+    disposable first
+    points of MapLayer
+    Map()
+    Add(map_layer: MapLayer) -> void
+    Width: float {get; set}
+"""
+
+
+class ClassElementListGeneratorTest(GeneratorCase):
+
+    def test_a_class_element_reads_through_its_own_code(self):
+        code, _, err = self.run_generator(CLASS_LISTS)
+        self.assertEqual(code, 0, err)
+        side = self.class_side("Map")
+        self.assertIn("with_point_list_slots<::velmora::generic::k10D4F22B, Map_local::kPointList, false>", side)
+        self.assertIn("kPointList = ::velmora::generic::kPointListOps<::velmora::generic::k10D4F22B>;", side)
+        # The list's methods first, then __enter__ and __exit__, then the
+        # class's own methods; the length heads the properties.
+        methods = side[side.index("PyMethodDef kMethods[] = {"):]
+        order = [methods.index(x) for x in ("VELMORA_POINT_LIST_METHODS(kPointList)", '"__enter__"', '"__exit__"',
+                                            '"add"', '"get_type"')]
+        self.assertEqual(order, sorted(order))
+        self.assertIn("PyGetSetDef kGetSet[] = {\n    VELMORA_POINT_LIST_GETSET(kPointList),\n", side)
+        # No sequence delegate of its own: the generic tables read it.
+        self.assertEqual(self.delegate_names("Map"),
+                         ["ctor_000_Map", "call_000_Add", "get_Width", "set_Width"] + TYPE_OPERATIONS)
+        # In the stand-in's lattice the map is a read-only list of layers.
+        lattice = self.read("standin", "interop", "things_things_delegates.cpp")
+        self.assertIn("System.Collections.Generic.IReadOnlyList`1[10D4F22B]", lattice)
+
+    @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
+    def test_the_class_element_list_compiles_on_both_sides(self):
+        code, _, err = self.run_generator(CLASS_LISTS)
+        self.assertEqual(code, 0, err)
+        assert_each_compiles(self, both_sides(self, ("Map",)))
 
 
 COUNTED = """\

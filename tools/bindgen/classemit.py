@@ -511,10 +511,12 @@ def class_source(cls, header_includes):
     e.append("PyMethodDef kMethods[] = {")
     enter_exit = ["    {\"__enter__\", return_self, METH_NOARGS, nullptr},",
                   "    {\"__exit__\", dispose_on_exit, METH_VARARGS, nullptr},"] if cls.disposable else []
-    if cls.disposable_first:
-        e.extend(enter_exit)
+    # The list protocol's methods head the table; `disposable first` puts
+    # __enter__ and __exit__ right after them (the map's order).
     if cls.points is not None:
         e.append("    VELMORA_POINT_LIST_METHODS(kPointList),")
+    if cls.disposable_first:
+        e.extend(enter_exit)
     hand_written = dict(cls.hand_written)
     for method in methods:
         if method.mixed or method.name in getattr(method.owner, "class_forms", {}):

@@ -964,14 +964,16 @@ class Class(object):
             raise DescriptionError("%s: a point list is a sequence and an enumerable of its own: no 'indexer' "
                                    "or 'iterates' beside it" % at)
         # `points of <element>`: the read-only list protocol over the tables
-        # of another element (an interface or a value type).
+        # of another element (a class, an interface or a value type): the
+        # coordinates of a chain, the layers of a map, the symbolizers of a
+        # layered symbolizer, the rules of the rule-based ones.
         named = self.points.get("element")
         entry = index.get(named or POINT_ELEMENT, at)
-        kinds = ("interface", "value") if named is not None else ("interface",)
+        kinds = ("class", "abstract", "interface", "value") if named is not None else ("interface",)
         if entry is None or entry.is_enum or entry.kind not in kinds:
             raise DescriptionError("%s: the point element %s is not a described %s"
                                    % (at, named or POINT_ELEMENT,
-                                      "interface or value type" if named is not None else "interface"))
+                                      "class, interface or value type" if named is not None else "interface"))
         element = catalogue.element_of_class(entry.full_name) if catalogue is not None else None
         if (element is None or "Iter" not in element.python_kinds
                 or any(GENERIC_TABLES[t][0] not in element.tables for t in POINT_TABLES)

@@ -183,6 +183,56 @@ TEST_F(BuffersTest, StringTooLongForTheView) {
     Py_DECREF(huge);
 }
 
+// The limit itself, without the memory: a one-character string is made to
+// claim a length that its storage does not have (the view reads only the
+// length and the address of the storage, never the characters), then
+// given its own back.  2**31 - 1 is the longest view; every longer length,
+// 2**32 + 5 among them (which the int32 field would hold as 5), is refused
+// with the length named and the view untouched.
+TEST_F(BuffersTest, StringLengthLimitOfTheView) {
+    const long long kLimit = 2147483647ll;
+    struct Case {
+        long long length;
+        bool accepted;
+        const char* text;
+    } cases[] = {
+        {kLimit, true, ""},
+        {kLimit + 1, false, "string is too long to pass to .NET: 2147483648 characters, at most 2147483647"},
+        {(1ll << 32) + 5, false, "string is too long to pass to .NET: 4294967301 characters, at most 2147483647"},
+        {1ll << 40, false, "string is too long to pass to .NET: 1099511627776 characters, at most 2147483647"},
+    };
+    for (int kind_max : {127, 0xFFFF, 0x10FFFF}) {
+        PyObject* text = PyUnicode_New(1, static_cast<Py_UCS4>(kind_max));
+        ASSERT_NE(text, nullptr);
+        PyUnicode_WRITE(PyUnicode_KIND(text), PyUnicode_DATA(text), 0, static_cast<Py_UCS4>(kind_max));
+        auto* header = reinterpret_cast<PyASCIIObject*>(text);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(kind_max) + " " + std::to_string(c.length));
+            const Py_ssize_t own = header->length;
+            header->length = static_cast<Py_ssize_t>(c.length);
+            StrView view{-1, 0, nullptr};
+            const int result = string_from_py(text, &view);
+            header->length = own;
+            std::string message;
+            const std::string error = take_error(&message);
+            if (c.accepted) {
+                EXPECT_EQ(result, 1) << error << ": " << message;
+                EXPECT_EQ(view.length, INT32_MAX);
+                EXPECT_EQ(view.kind, static_cast<std::int32_t>(PyUnicode_KIND(text)));
+                EXPECT_EQ(view.data, PyUnicode_DATA(text));
+            } else {
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(error, "OverflowError");
+                EXPECT_EQ(message, c.text);
+                EXPECT_EQ(view.length, -1);
+                EXPECT_EQ(view.kind, 0);
+                EXPECT_EQ(view.data, nullptr);
+            }
+        }
+        Py_DECREF(text);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Byte buffers
 
