@@ -4,7 +4,7 @@ raster and tile options they hold."""
 import unittest
 
 import support
-from geotools_cases import generic_type_name, new_layer
+from geotools_cases import generic_type_name, new_layer, wrapper_of
 
 terrik, interop, mirrant, runtime = support.package_modules()
 layersmap = terrik.geotools.layersmap
@@ -161,6 +161,20 @@ class PartOptionsTest(support.HandleBalance):
                 self.assertEqual(str(caught.exception), text)
                 with self.assertRaises(TypeError):
                     delattr(options, name)
+
+    def test_object_properties_give_the_declared_class(self):
+        options, rasters = layersmap.MapLayerOptions(), layersmap.MapRasterOptions()
+        labeling = wrapper_of(terrik.rendering.labelings.SimpleLabeling,
+                              "Velmora.Terrik.Rendering.Labelings.SimpleLabeling")
+        raster = wrapper_of(terrik.raster.RasterLayer, "Velmora.Terrik.Raster.RasterLayer")
+        options.labeling = labeling
+        rasters.raster = raster
+        got_labeling, got_raster = options.labeling, rasters.raster
+        # The stand-in keeps the object set; it comes back as the declared class.
+        self.assertIs(type(got_labeling), terrik.rendering.labelings.Labeling)
+        self.assertEqual(support.net_type(got_labeling), "Velmora.Terrik.Rendering.Labelings.SimpleLabeling")
+        self.assertIs(type(got_raster), terrik.raster.RasterLayer)
+        self.assertEqual(support.net_type(got_raster), "Velmora.Terrik.Raster.RasterLayer")
 
     def test_raster_options(self):
         options = layersmap.MapRasterOptions()
