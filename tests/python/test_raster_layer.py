@@ -141,7 +141,16 @@ class RasterLayerTest(support.HandleBalance):
         self.assertEqual(calls_to(LAYER_TYPE)[-1], "call_000_GetValues(%d, 3, 4, ptr)" % self.handle)
         self.assertIs(type(values), raster.IRasterValues)
         self.assertIs(type(self.layer.no_data_values), raster.IRasterValues)
+        self.answers.queue(LAYER, "call_000_GetValues", "null")
         self.assertIsNone(self.layer.get_values(0, 0))
+
+    def test_by_default_bands_are_raster_bands_and_values_one_a_band(self):
+        runtime.standin_set_property_int(self.handle, b"BandCount", 3)
+        self.assertIs(type(self.layer.get_band(1)), raster.RasterBand)
+        for values in (self.layer.get_values(0, 0), self.layer.no_data_values):
+            self.assertIs(type(values), raster.IRasterValues)
+            self.assertEqual(list(values), [0.0, 0.0, 0.0])
+            self.assertEqual(values[:], [0.0, 0.0, 0.0])
 
     def test_spatial_point_by_the_point_registry(self):
         self.answers.queue(LAYER, "call_000_GetSpatialPoint", "object", "Velmora.Terrik.Geometries.Point")

@@ -173,5 +173,53 @@ class ModuleStepFailureTest(unittest.TestCase):
                 self.assertEqual(support.import_with_failing_step(step), ["imported"])
 
 
+
+CASTING = ["get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable"]
+CONTEXT = ["__enter__", "__exit__"]
+# Per class: its methods then its properties, in table order.
+MEMBERS = [
+    ("raster.IRasterBand", CASTING + ["data_type"]),
+    ("raster.RasterBand", CASTING + ["data_type"]),
+    ("raster.RasterLayer", CONTEXT + ["crop", "get_band", "get_extent", "get_spatial_point", "get_statistics",
+                                      "get_values_dump", "get_values", "warp"] + CASTING
+     + ["band_count", "no_data_values", "width", "height", "upper_left_x", "upper_left_y", "cell_size",
+        "spatial_reference_system", "driver", "bounds"]),
+    ("raster.WarpOptions", CASTING + ["width", "height", "cell_width", "cell_height", "target_extent",
+                                      "target_spatial_reference_system", "default_spatial_reference_system"]),
+    ("raster.IRasterValues", ["is_null", "equals_no_data", "as_boolean", "as_byte", "as_short", "as_integer",
+                              "as_long", "as_float", "as_double", "get_data_type"] + CASTING),
+    ("raster.IRasterCellSize", CASTING + ["height", "width", "scale_x", "scale_y", "skew_x", "skew_y"]),
+    ("raster.RasterCellSize", CASTING + ["height", "width", "scale_x", "scale_y", "skew_x", "skew_y"]),
+    ("raster.RasterRect", CASTING + ["x", "y", "width", "height"]),
+    ("raster.RasterStatistics", CASTING + ["min", "max", "mean", "sum", "count"]),
+    ("raster.RasterExpressionContext", ["equals"] + CASTING + ["cell_x", "cell_y"]),
+    ("raster.web.WebTile", ["get_extent", "as_binary", "as_raster", "as_path"] + CASTING + ["cell_x", "cell_y"]),
+    ("raster.web.WebTiles", CONTEXT + CASTING),
+    ("imagemetadata.ImageMetadataReader",
+     CONTEXT + ["save", "get_reader", "try_get_artist", "set_artist", "try_get_description", "set_description",
+                "try_get_modify_date", "set_modify_date", "try_get_image_size", "set_image_size",
+                "try_get_geo_location", "set_geo_location", "read_data"] + CASTING),
+    ("imagemetadata.ImageData", CASTING + ["artist", "description", "modify_date", "image_size", "geo_location"]),
+    ("imagemetadata.ImageSize", CASTING + ["width", "height"]),
+    ("imagemetadata.GeoLocation", CASTING + ["latitude", "longitude"]),
+]
+
+
+class MemberTablesTest(unittest.TestCase):
+
+    def test_each_class_lists_its_members_in_order(self):
+        import velmora.terrik as terrik
+        for path, members in MEMBERS:
+            with self.subTest(cls=path):
+                cls = terrik
+                for part in path.split("."):
+                    cls = getattr(cls, part)
+                found = [name for name in vars(cls)
+                         if name in ("__enter__", "__exit__") or not name.startswith("__")]
+                found = [name for name in found if not name.startswith("_velmora") and "interfaces" not in name]
+                self.assertEqual(found, members)
+        self.assertIsInstance(vars(terrik.imagemetadata.ImageMetadataReader)["get_reader"], staticmethod)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -131,11 +131,12 @@ TEST_F(DriverAttempts, RasterAttemptsCallTheLaterOverloadsOfTheBase) {
     PyObject* path = PyUnicode_FromString("dem.tif");
     PyObject* args = tuple_of(path);
     PyObject* slot = nullptr;
-    // A null handle from .NET gives None.
+    // The layer .NET hands out, wrapped as the declared class.
     PyObject* result = try_raster_driver_open_layer_str(driver, args, nullptr, &slot);
     EXPECT_EQ(slot, nullptr);
-    EXPECT_EQ(result, Py_None) << take_error();
-    Py_XDECREF(result);
+    ASSERT_NE(result, nullptr) << take_error();
+    EXPECT_STREQ(Py_TYPE(result)->tp_name, "velmora.terrik.raster.RasterLayer");
+    Py_DECREF(result);
     EXPECT_NE(runtime_test::journal().find(std::string(kRasterDriver) + "::call_001_OpenLayer("),
               std::string::npos)
         << runtime_test::journal();
