@@ -26,6 +26,9 @@ constexpr int kCodeImplicit = -1018;
 constexpr int kCodeStatic = -1020;
 constexpr int kCodeCastable = -1021;
 constexpr int kCodePackage = -1022;
+// Not a failure code: the registration has none.  Only the test hook names
+// it, to leave an error pending there.
+constexpr int kCodeRegister = 0;
 
 PyObject* marker_value(Marker marker) {
     return marker == Marker::ellipsis ? Py_Ellipsis : Py_None;
@@ -163,9 +166,7 @@ private:
     bool finish_type(PyObject* module, const TypeEntry& entry) {
         PyTypeObject* type = entry.type;
         const char* type_name = type->tp_name;
-        if (entry.registry_name != nullptr) {
-            register_type_name(type_registry(), std::u16string_view(entry.registry_name), type);
-        }
+        if (entry.registry_name != nullptr) register_quietly(entry);
         if (entry.additional_interfaces.size() != 0 &&
             (fails(kCodeAdditional, type_name) ||
              !set_additional_interfaces(type, entry.additional_interfaces))) {
@@ -203,6 +204,16 @@ private:
             if (!install_static(type, attribute)) return false;
         }
         return true;
+    }
+
+    // The registration reports no failure: an error left pending by it is
+    // dropped here, so that it neither chains to a later step's report nor
+    // survives into a module handed back as made.
+    void register_quietly(const TypeEntry& entry) {
+        if (!fails(kCodeRegister, entry.type->tp_name)) {
+            register_type_name(type_registry(), std::u16string_view(entry.registry_name), entry.type);
+        }
+        if (PyErr_Occurred()) PyErr_Clear();
     }
 
     bool install_static(PyTypeObject* type, const StaticAttribute& attribute) {

@@ -9,7 +9,8 @@
 //   3. ready `ready_first`, then the module's own types in order   -1015
 //   4. build each enumeration, then add it under its name    -1013, -1014
 //   5. for each type, in order:
-//        enter it in the TypeRegistry under its .NET full name  (no failure)
+//        enter it in the TypeRegistry under its .NET full name  (no failure;
+//          an error left pending there is dropped)
 //        `_additional_interfaces`                                  -1017
 //        `_implicit_interfaces`                                    -1018
 //        `_velmora_clr_host`                                       -1016
@@ -122,7 +123,10 @@ PyObject* init_module(const ModuleDescription& description);
 // occurrence: the child's or type's full name, the enumeration's full
 // name (-1013, -1014), the class name (-1021 of an enumeration), the
 // attribute or member name (-1020), "__package__" or "__path__" (-1022).
-// Without it the first occurrence of the code fails.  Read at every step;
+// Without it the first occurrence of the code fails.  The code 0 stands for
+// the TypeRegistry entry, which has no code: the type is then not entered
+// and the error is left pending as a failed registration would leave it.
+// Read at every step;
 // the tests use it to reach failure paths nothing else can break.  Compiled
 // only into test builds (VELMORA_TEST_HOOKS); elsewhere no step is made to
 // fail and the variable is never read.

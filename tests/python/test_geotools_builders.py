@@ -102,7 +102,14 @@ class MapBuilderTest(support.HandleBalance):
         # The other wrapper's .NET type was asked about, once per call.
         self.assertEqual(calls_to(GENERATOR_OPTIONS), ["btp_IsAssignable(%d)" % handle_of(way)] * 2)
 
-    def test_produce_map_with_a_null_options_object(self):
+    def test_produce_map_gives_a_rendering_map(self):
+        options = mapbuilder.MapGeneratorOptions()
+        given = handle_of(options)
+        produced = mapbuilder.MapLayersGenerator.produce_map(options)
+        self.assertEqual(calls_to(LAYERS_GENERATOR), ["call_000_ProduceMap(%d)" % given])
+        self.assertIs(type(produced), terrik.rendering.Map)
+        answers = support.Answers(runtime)
+        answers.queue(LAYERS_GENERATOR_NET, "call_000_ProduceMap", "null")
         runtime.standin_journal_clear()
         self.assertIsNone(mapbuilder.MapLayersGenerator.produce_map(options=None))
         self.assertEqual(calls_to(LAYERS_GENERATOR), ["call_000_ProduceMap(0)"])

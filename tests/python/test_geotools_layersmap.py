@@ -176,6 +176,22 @@ class PartOptionsTest(support.HandleBalance):
         self.assertIs(type(got_raster), terrik.raster.RasterLayer)
         self.assertEqual(support.net_type(got_raster), "Velmora.Terrik.Raster.RasterLayer")
 
+    def test_symbolizer_and_renderer_come_back_as_their_declared_classes(self):
+        symbolizers = terrik.rendering.symbolizers
+        options, map_options = layersmap.MapLayerOptions(), layersmap.MapOptions()
+        line = symbolizers.SimpleLine()
+        renderer = wrapper_of(terrik.rendering.Renderer, "Velmora.Terrik.Rendering.Renderer")
+        options.symbolyzer = line
+        map_options.renderer = renderer
+        got = options.symbolyzer
+        self.assertIs(type(got), symbolizers.VectorSymbolizer)
+        self.assertEqual(support.net_type(got), "Velmora.Terrik.Rendering.Symbolizers.SimpleLine")
+        self.assertIs(type(map_options.renderer), terrik.rendering.Renderer)
+        with self.assertRaises(TypeError) as caught:
+            map_options.renderer = line
+        self.assertEqual(str(caught.exception),
+                         "can't build Renderer value from 'velmora.terrik.rendering.symbolizers.SimpleLine'")
+
     def test_raster_options(self):
         options = layersmap.MapRasterOptions()
         options.pixel_per_row = 256

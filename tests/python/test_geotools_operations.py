@@ -140,6 +140,23 @@ class RenderOptionsTest(support.HandleBalance):
         self.assertEqual(calls_to(RENDER_OPTIONS), [])
 
 
+class RenderSymbolizerTest(support.HandleBalance):
+
+    def test_the_geometry_symbolizer_is_a_mixed_geometry_symbolizer(self):
+        symbolizers = terrik.rendering.symbolizers
+        options = geotools.GeneratorTilesRenderOptions()
+        mixed = symbolizers.MixedGeometrySymbolizer()
+        options.geometry_symbolizer = mixed
+        self.assertIs(type(options.geometry_symbolizer), symbolizers.MixedGeometrySymbolizer)
+        line = symbolizers.SimpleLine()
+        runtime.standin_journal_clear()
+        with self.assertRaises(TypeError) as caught:
+            options.geometry_symbolizer = line
+        self.assertEqual(str(caught.exception), "can't build MixedGeometrySymbolizer value from "
+                         "'velmora.terrik.rendering.symbolizers.SimpleLine'")
+        self.assertEqual(support.delegates_called(RENDER_OPTIONS), [])
+
+
 class GeneratorOptionsTest(support.HandleBalance):
 
     # (class, its int32 properties)
