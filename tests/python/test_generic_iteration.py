@@ -242,11 +242,9 @@ class ElementTest(support.HandleBalance):
                 self.assertEqual(support.net_type(elements[1]), unregistered)
 
     def test_elements_of_classes_not_available_yet(self):
-        runtime.standin_define_type(b"Velmora.Test.Amount", None, None, 1)
         objects = Objects(self)
         cases = [
             ("8284A69D", "PlacedLabel", "System.Object"),
-            ("D5792BD7", "Measurement", "Velmora.Test.Amount"),
         ]
         for code, name, element_type in cases:
             with self.subTest(code=code):
@@ -264,6 +262,16 @@ class ElementTest(support.HandleBalance):
                     next(it)
                 with self.assertRaises(StopIteration):
                     next(it)
+
+    def test_measurements_are_wrapped_as_the_declared_value_type(self):
+        # Bound now: an element is a Measurement whatever its runtime type.
+        runtime.standin_define_type(b"Velmora.Test.Amount", None, None, 1)
+        objects = Objects(self)
+        elements = list(iter(iterable("D5792BD7", [objects.new("Velmora.Test.Amount"), ("object", 0),
+                                                   objects.new("Velmora.Terrik.Rendering.Measurement")])))
+        import velmora.terrik
+        measurement = velmora.terrik.rendering.Measurement
+        self.assertEqual([type(e) for e in elements], [measurement, type(None), measurement])
 
     def test_intersections_are_wrapped_as_the_declared_class(self):
         # Bound now: an element is an Intersection whatever its runtime type.

@@ -367,6 +367,23 @@ class MapTest(unittest.TestCase):
                     delattr(m, name)
         self.assertIsNone(rendering.Map().padding)
 
+    def test_the_tables_order(self):
+        names = lambda kind: [k for k, v in vars(rendering.Map).items() if type(v).__name__ == kind]
+        self.assertEqual(names("getset_descriptor"), [
+            "length", "extent", "padding", "width", "height", "resolution", "background_color",
+            "spatial_reference_system"])
+        self.assertEqual(names("method_descriptor")[:8], [
+            "index", "count", "copy", "contains", "__enter__", "__exit__", "add", "render"])
+
+    def test_another_wrapper_as_a_measurement_asks_dotnet(self):
+        m = rendering.Map()
+        clear()
+        with self.assertRaisesRegex(TypeError, "^can't build Measurement value from "
+                                               "'velmora.terrik.rendering.Map'$"):
+            m.padding = rendering.Map()
+        self.assertEqual([e.split("(")[0] for e in support.assignability_asked()],
+                         [MEASUREMENT + "::btp_IsAssignable"])
+
     def test_other_properties(self):
         m = rendering.Map()
         clear()

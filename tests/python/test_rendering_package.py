@@ -302,6 +302,58 @@ class FailedStaticTest(unittest.TestCase):
                 self.assertEqual(got["read"], expected)
 
 
+# The TypeStatus of each class: its own table, then what it references;
+# a referenced table's failure is chained under "one or more refereced type
+# is not initialized".  Measurement references nothing.
+STATUS_PROBES = """
+import velmora.terrik as t
+r = t.rendering
+""" + support.CHILD_OUTCOMES + """
+record("map", lambda: r.Map())
+record("map_cast", lambda: r.Map._cast_to(None))
+record("vector_map_layer", lambda: r.VectorMapLayer(None))
+record("raster_map_layer", lambda: r.RasterMapLayer(None, None, True))
+record("measurement", lambda: r.Measurement.pixels(1))
+record("png", lambda: r.formats.png.PngRenderer._cast_to(None))
+record("multi", lambda: r.colorizers.MultiBandColor())
+record("band", lambda: r.colorizers.BandColor())
+record("sld", lambda: r.sld.SldImportOptions())
+print(json.dumps(outcomes))
+"""
+REFERENCED = "one or more refereced type is not initialized"
+
+
+class FailedTableTest(unittest.TestCase):
+
+    def test_own_and_referenced_failures(self):
+        generic = "Velmora.Plexor.Generic.SiApi%s_10D4F22B"
+        disposable = "Velmora.Plexor.Interop.SiApiDisposable"
+        own = lambda interop, delegate: ["TypeError", support.MISSING_FORMAT % (interop, delegate), None]
+        chained = lambda interop, delegate: ["TypeError", REFERENCED,
+                                             ["TypeError", support.MISSING_FORMAT % (interop, delegate)]]
+        map_layer = BOUND[("", "MapLayer")][0]
+        cases = (
+            (BOUND[("", "Map")][0], "get_BackgroundColor", own, ("map", "map_cast")),
+            (generic % "CntReadOnlyList", "CountOf", chained, ("map", "map_cast")),
+            (generic % "CntReadOnlyCollection", "SqLength", chained, ("map", "map_cast")),
+            (generic % "Enumerable", "GetEnumerator", chained, ("map", "map_cast")),
+            (map_layer, "set_Opacity", chained, ("vector_map_layer", "raster_map_layer")),
+            (disposable, "btp_CastAs", chained, ("map", "map_cast", "vector_map_layer", "raster_map_layer")),
+            (BOUND[("", "Measurement")][0], "getsa_Zero", own, ("measurement",)),
+            (BOUND[("", "Renderer")][0], "call_001_Render", chained, ("png",)),
+            (BOUND[("colorizers", "RasterColorizer")][0], "getsa_Null", chained, ("multi",)),
+            (BOUND[("sld", "SldImportOptions")][0], "set_LoadInternetResources", own, ("sld",)),
+        )
+        for interop, delegate, expected, failing in cases:
+            with self.subTest(delegate="%s::%s" % (interop, delegate)):
+                probes = support.fresh_outcomes(STATUS_PROBES, "%s::%s" % (interop, delegate))
+                for name, got in probes.items():
+                    if name in failing:
+                        self.assertEqual(got, expected(interop, delegate), name)
+                    else:
+                        self.assertEqual(got[0], "ok", (name, got))
+
+
 STEPS = [
     (RENDERING + ":-1003", module_init_text(-1003, RENDERING)),
 ] + [(RENDERING + ":-1002@" + R + child, module_init_text(-1002, RENDERING, R + child))
