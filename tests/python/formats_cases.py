@@ -73,15 +73,5 @@ OWN_DRIVERS = [
 ALL_DRIVERS = FAMILY_DRIVERS + OWN_DRIVERS
 BY_NAME = dict((d.name, d) for d in ALL_DRIVERS)
 
-# The fields of Drivers whose classes belong to the raster, tile and
-# database formats: still pending.
-PENDING_FIELDS = [
-    ("post_gis", "PostGisDriver"), ("sql_server", "SqlServerDriver"), ("esri_ascii", "EsriAsciiDriver"),
-    ("geo_tiff", "GeoTiffDriver"), ("world_raster", "WorldRasterDriver"), ("jpeg_w", "JpegWDriver"),
-    ("png_w", "PngWDriver"), ("bmp_w", "BmpWDriver"), ("tiff_w", "TiffWDriver"),
-    ("xyz_tiles", "XyzTilesDriver"), ("geo_package", "GeoPackageDriver"),
-]
-
-
 def driver_class(terrik, driver):
     return getattr(getattr(terrik.formats, driver.module), driver.name)

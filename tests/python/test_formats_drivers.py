@@ -10,8 +10,7 @@ import unittest
 
 import support
 from support import calls_to, handle_of, net_type, overload_messages
-from formats_cases import (ALL_DRIVERS, BY_NAME, DRIVERS, FAMILY_DRIVERS, FILE_DRIVER, PENDING_FIELDS,
-                           driver_class)
+from formats_cases import ALL_DRIVERS, BY_NAME, DRIVERS, FAMILY_DRIVERS, FILE_DRIVER, driver_class
 
 terrik = None
 mirrant = None
@@ -79,13 +78,6 @@ class DriversFieldsTest(support.HandleBalance):
                 self.assertEqual(first, second)
                 self.assertEqual(net_type(first), driver.net)
                 self.assertIsInstance(first, terrik.FileDriver)
-
-    def test_the_raster_tile_and_database_fields_stay_pending(self):
-        for field, cls in PENDING_FIELDS:
-            with self.subTest(field=field):
-                with self.assertRaises(NotImplementedError) as caught:
-                    getattr(terrik.Drivers, field)
-                self.assertEqual(str(caught.exception), "the %s class is not available yet" % cls)
 
     def test_a_null_driver_is_none(self):
         answers.queue("Velmora.Terrik.Drivers", "getsa_Shapefile", "null")

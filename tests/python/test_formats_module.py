@@ -150,13 +150,6 @@ class PackageTreeTest(unittest.TestCase):
     def test_the_in_memory_module_holds_only_its_driver(self):
         self.assertEqual(public(terrik.formats.inmemory), ["InMemoryDriver"])
 
-    def test_the_raster_tile_and_database_modules_stay_empty(self):
-        for name in sorted(set(CHILDREN) - set(VECTOR)):
-            with self.subTest(module=name):
-                self.assertEqual(public(getattr(terrik.formats, name)), [])
-        # A package whose children come with their own subsystem.
-        self.assertEqual(public(terrik.formats.database), [])
-
 
 class VectorClassesTest(unittest.TestCase):
 

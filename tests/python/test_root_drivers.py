@@ -66,23 +66,19 @@ class DriversTest(unittest.TestCase):
         self.assertEqual(fields, [name for name, _, _ in FIELDS])
 
     def test_each_field_calls_its_getter_and_wraps_the_driver_class_of_its_format(self):
-        # The vector formats' driver classes are bound (velmora.terrik.formats);
-        # those of the raster, tile and database formats are not yet: the
-        # handle .NET hands out is released and the read names the class
-        # awaited.
+        # Every format module binds its driver class: the file drivers (the
+        # vector formats and GeoPackage) derive FileDriver, the raster, tile
+        # and database drivers Driver alone.
         before = live()
         for field, delegate, cls in FIELDS:
             with self.subTest(field=field):
                 runtime.standin_journal_clear()
-                if cls in VECTOR_DRIVERS:
-                    driver = getattr(terrik.Drivers, field)
-                    self.assertEqual(type(driver).__name__, cls)
-                    self.assertIsInstance(driver, terrik.FileDriver)
-                    del driver
-                else:
-                    with self.assertRaises(NotImplementedError) as caught:
-                        getattr(terrik.Drivers, field)
-                    self.assertEqual(str(caught.exception), "the %s class is not available yet" % cls)
+                driver = getattr(terrik.Drivers, field)
+                self.assertEqual(type(driver).__name__, cls)
+                self.assertIsInstance(driver, terrik.Driver)
+                self.assertEqual(isinstance(driver, terrik.FileDriver),
+                                 cls in VECTOR_DRIVERS or cls == "GeoPackageDriver")
+                del driver
                 self.assertIn(delegate + "()", support.calls_to(DRIVERS))
         self.assertEqual(live(), before)
 
@@ -95,11 +91,8 @@ class DriversTest(unittest.TestCase):
                                     ("png_w", "PngW.PngWDriver", "RasterDriver"),
                                     ("geo_package", "GeoPackage.GeoPackageDriver", "FileDriver")):
             with self.subTest(field=field):
-                if field == "shapefile":
-                    self.assertEqual(support.net_type(terrik.Drivers.shapefile), "Velmora.Terrik.Formats." + dotnet)
-                else:
-                    with self.assertRaises(NotImplementedError):
-                        getattr(terrik.Drivers, field)
+                self.assertEqual(support.net_type(getattr(terrik.Drivers, field)),
+                                 "Velmora.Terrik.Formats." + dotnet)
                 name = ("Velmora.Terrik.Formats." + dotnet).encode()
                 self.assertEqual(runtime.standin_is_assignable(name, ("Velmora.Terrik." + base).encode()), 1)
                 if base != "FileDriver":
