@@ -260,3 +260,38 @@ class ConstructorAgainTest(support.HandleBalance):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class CastingMembersTest(support.HandleBalance):
+    """The family's casting members on the reference classes of the four
+    geotools modules and the package: a wrapper of the class casts to it
+    and is assignable, a wrapper of another class is neither, and
+    get_type names the object's .NET type."""
+
+    def classes(self):
+        g, lm = terrik.geotools, terrik.geotools.layersmap
+        return [(mapbuilder.MapGeneratorOptions, ()), (mapbuilder.MapLayersGenerator, ()),
+                (wayanalyzer.WayOptions, (1,)), (wayanalyzer.WayLayerGenerator, (None,)),
+                (lm.LayersMapBuilder, ()), (lm.MapOptions, ()), (lm.MapLayerOptions, ()),
+                (lm.MapRasterOptions, ()), (lm.MapTilesOptions, ()), (g.GeneratorTilesRenderOptions, ()),
+                (g.PointGeneratorOptions, ()), (g.LineGeneratorOptions, ()), (g.PolygonGeneratorOptions, ()),
+                (g.StarGeneratorOptions, ()), (g.NearPointsCleanerOptions, ()), (g.SimplifySegmentsOptions, ())]
+
+    def test_cast_and_assignability(self):
+        other = geometries.Point(1.0, 2.0)
+        for cls, args in self.classes():
+            with self.subTest(cls=cls.__name__):
+                obj = cls(*args)
+                self.assertIs(cls._is_assignable(obj), True)
+                self.assertIs(cls._is_assignable(other), False)
+                cast = cls._cast_as(obj)
+                self.assertEqual(cast.status, 1)
+                self.assertIs(type(cast.value), cls)
+                self.assertEqual(cls._cast_as(other).status, 0)
+                found = obj.get_type()
+                self.assertIsInstance(found, mirrant.Type)
+                self.assertEqual(runtime.standin_type_name_of(found.handle), b"System.RuntimeType")
+                self.assertEqual(support.net_type(obj), "Velmora.Terrik.GeoTools." + {
+                    "velmora.terrik.geotools": "", "velmora.terrik.geotools.mapbuilder": "MapBuilder.",
+                    "velmora.terrik.geotools.wayanalyzer": "WayAnalyzer.",
+                    "velmora.terrik.geotools.layersmap": "LayersMap."}[cls.__module__] + cls.__name__)
