@@ -238,6 +238,18 @@ class ConstructorAgainTest(support.HandleBalance):
                 self.assertIsNone(runtime.standin_type_name_of(first))
                 self.assertEqual(runtime.standin_live_handles(), live)
 
+    def test_a_wrapper_made_by_new_alone(self):
+        options = mapbuilder.MapGeneratorOptions.__new__(mapbuilder.MapGeneratorOptions)
+        runtime.standin_journal_clear()
+        # Handle 0 goes to .NET, which answers a null receiver with its exception.
+        with self.assertRaises(RuntimeError) as caught:
+            options.width
+        self.assertIn("NullReferenceException", str(caught.exception))
+        self.assertEqual(calls_to(GENERATOR_OPTIONS), ["get_Width(0)"])
+        options.__init__()
+        options.width = 3
+        self.assertEqual(options.width, 3)
+
     def test_a_failing_constructor_leaves_no_handle_behind(self):
         answers = support.Answers(runtime)
         for cls, args, dotnet, ctor in self.CASES:
