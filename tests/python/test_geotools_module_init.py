@@ -187,5 +187,78 @@ class ModuleStepFailureTest(unittest.TestCase):
                 self.assertEqual(support.import_with_failing_step(step), ["imported"])
 
 
+CASTING = ["get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable"]
+ENUM_CASTING = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_as_uni_enum", "_cast_as",
+                "_is_assignable", "get_type"]
+GENERATOR = ["clone"] + CASTING
+# Per class: its methods then its properties, in table order.
+MEMBERS = [
+    ("geotools.GeneratorTiles", ["generate_tiles"] + CASTING),
+    ("geotools.GeneratorTilesRenderOptions", CASTING + ["tile_size", "tile_name_template", "background_color",
+                                                        "geometry_symbolizer"]),
+    ("geotools.GeoGenerator", ["produce_points", "produce_lines", "produce_polygons", "produce_stars"] + CASTING),
+    ("geotools.GeometryOperations", ["build_centerline", "get_centerline_length", "create_midpoints",
+                                     "close_linear_ring", "delete_near_points", "simplify_segments",
+                                     "order_geometry_collection", "extract_geometry_collection",
+                                     "make_voronoi_graph"] + CASTING),
+    ("geotools.PointGeneratorOptions", GENERATOR + ["count", "seed", "place"]),
+    ("geotools.LineGeneratorOptions", GENERATOR + ["count", "seed", "place"]),
+    ("geotools.PolygonGeneratorOptions", GENERATOR + ["count", "minimum_polygon_points", "maximum_polygon_points",
+                                                      "seed", "place"]),
+    ("geotools.StarGeneratorOptions", GENERATOR + ["count", "minimum_star_vertex", "maximum_star_vertex", "seed",
+                                                   "place"]),
+    ("geotools.NearPointsCleanerOptions", GENERATOR + ["distance"]),
+    ("geotools.SimplifySegmentsOptions", GENERATOR + ["distance"]),
+    ("geotools.extensions.VectorLayerExtention", ["add_features", "read_geometries"] + CASTING),
+    ("geotools.layersmap.LayersMapBuilder", CASTING),
+    ("geotools.layersmap.MapOptions", CASTING + ["layers", "rasters", "tiles", "size_mode", "width", "height",
+                                                 "background_color", "renderer", "spatial_reference"]),
+    ("geotools.layersmap.MapLayerOptions", CASTING + ["layer", "symbolyzer", "labeling", "layer_spatial_ref_sys"]),
+    ("geotools.layersmap.MapRasterOptions", CASTING + ["raster", "pixel_per_row", "pixel_per_column",
+                                                       "layer_spatial_ref_sys"]),
+    ("geotools.layersmap.MapTilesOptions", CASTING + ["url", "level"]),
+    ("geotools.mapbuilder.MapGeneratorOptions", GENERATOR + ["width", "height"]),
+    ("geotools.mapbuilder.MapLayersGenerator", ["get_list_of_layers", "produce_map"] + CASTING),
+    ("geotools.wayanalyzer.WayLayerGenerator", ["add_road", "add_block", "find_the_way"] + CASTING),
+    ("geotools.wayanalyzer.WayOptions", GENERATOR + ["start_point", "goal_point", "scale", "radius",
+                                                     "is_move_only_road", "is_scale_fixed"]),
+]
+STATIC = [("geotools.GeneratorTiles", ["generate_tiles"]),
+          ("geotools.GeoGenerator", ["produce_points", "produce_lines", "produce_polygons", "produce_stars"]),
+          ("geotools.extensions.VectorLayerExtention", ["add_features", "read_geometries"]),
+          ("geotools.mapbuilder.MapLayersGenerator", ["get_list_of_layers", "produce_map"])]
+
+
+def find(path):
+    import velmora.terrik as terrik
+    found = terrik
+    for part in path.split("."):
+        found = getattr(found, part)
+    return found
+
+
+class MemberTablesTest(unittest.TestCase):
+
+    def test_each_class_lists_its_members_in_order(self):
+        for path, members in MEMBERS:
+            with self.subTest(cls=path):
+                found = [name for name in vars(find(path)) if not name.startswith("__")
+                         and not name.startswith("_velmora") and "interfaces" not in name]
+                self.assertEqual(found, members)
+
+    def test_the_static_methods(self):
+        for path, names in STATIC:
+            for name in names:
+                with self.subTest(cls=path, name=name):
+                    self.assertIsInstance(vars(find(path))[name], staticmethod)
+        self.assertNotIsInstance(vars(find("geotools.wayanalyzer.WayLayerGenerator"))["add_road"], staticmethod)
+
+    def test_the_enumerations_carry_the_casting_members(self):
+        for path in ("geotools.GeneratorPlaces", "geotools.layersmap.MapSizeModes"):
+            with self.subTest(path=path):
+                cls = find(path)
+                self.assertEqual([name for name in ENUM_CASTING if name in vars(cls)], ENUM_CASTING)
+
+
 if __name__ == "__main__":
     unittest.main()
