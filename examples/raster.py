@@ -13,8 +13,9 @@ The stand-in platform holds and returns what it is given; it reads no
 raster, no image and computes no map or way: an opened layer has no cell
 and no band count, its bands come out as plain bands, a cell holds one
 value a band (so none here), statistics that .NET would compute are
-absent, a metadata reader finds nothing, and a generated layer list that
-.NET would fill comes back as no list.
+absent, a metadata reader finds nothing, a generated layer list that .NET
+would fill comes back as no list, and a layers map keeps the list of layer
+options it is given as a .NET array.
 """
 import velmora.terrik as terrik
 
@@ -83,8 +84,8 @@ def main():
     map_options.size_mode = layersmap.MapSizeModes.CUSTOM
     map_options.tiles = layersmap.MapTilesOptions()
     map_options.tiles.url = "https://tiles.example/{z}/{x}/{y}.png"
-    print("layers map: size mode %s, its layer's symbolizer a %s" % (
-        map_options.size_mode.name, type(layer_options.symbolyzer).__name__))
+    print("layers map: size mode %s, %d layer options read back, the first one's symbolizer a %s" % (
+        map_options.size_mode.name, len(map_options.layers), type(map_options.layers[0].symbolyzer).__name__))
     try:
         map_options.size_mode = 2
     except TypeError as error:

@@ -93,9 +93,41 @@ class MapOptionsTest(support.HandleBalance):
         self.assertIs(type(self.options.rasters), generic._ArrayWrapper_C6417A95)
 
     def test_a_str_is_a_sized_sequence(self):
-        # Read by .NET through the sequence entry, item by item.
-        self.options.rasters = "abc"
+        # Handed over as itself, read by .NET through the sequence entry:
+        # its first character is no MapRasterOptions.
+        with self.assertRaises(TypeError) as caught:
+            self.options.rasters = "abc"
+        self.assertEqual(str(caught.exception), "can't build MapRasterOptions value from 'str'")
         self.assertTrue(calls_to(MAP_OPTIONS)[0].startswith("set_Rasters(%d, {3," % self.handle))
+
+    def test_the_options_read_into_an_array_come_back_as_one(self):
+        first, second = layersmap.MapLayerOptions(), layersmap.MapLayerOptions()
+        self.options.layers = [first, None, second]
+        layers = self.options.layers
+        self.assertIs(type(layers), generic._ArrayWrapper_CE783AEB)
+        self.assertEqual([type(item) for item in layers],
+                         [layersmap.MapLayerOptions, type(None), layersmap.MapLayerOptions])
+        self.assertEqual(support.net_type(layers[0]), LAYERSMAP_NET + "MapLayerOptions")
+        # The array's items take MapLayerOptions only.
+        layers[1] = second
+        with self.assertRaises(TypeError) as caught:
+            layers[0] = layersmap.MapRasterOptions()
+        self.assertEqual(str(caught.exception), "can't build MapLayerOptions value from "
+                         "'velmora.terrik.geotools.layersmap.MapRasterOptions'")
+        self.options.rasters = (layersmap.MapRasterOptions(),)
+        self.assertEqual([type(item) for item in self.options.rasters], [layersmap.MapRasterOptions])
+
+    def test_an_item_refused_while_dotnet_reads_fails_the_assignment(self):
+        self.options.layers = [layersmap.MapLayerOptions()]
+        for value, text in (([layersmap.MapLayerOptions(), 5], "can't build MapLayerOptions value from 'int'"),
+                            ((layersmap.MapRasterOptions(),), "can't build MapLayerOptions value from "
+                             "'velmora.terrik.geotools.layersmap.MapRasterOptions'")):
+            with self.subTest(text=text):
+                with self.assertRaises(TypeError) as caught:
+                    self.options.layers = value
+                self.assertEqual(str(caught.exception), text)
+        # The array set before stays.
+        self.assertEqual(len(self.options.layers), 1)
 
     def test_the_option_arrays_refuse_other_values_before_any_call(self):
         raster = layersmap.MapRasterOptions()

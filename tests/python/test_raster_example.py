@@ -24,7 +24,7 @@ class RasterWalkTest(unittest.TestCase):
             "read at once: ImageData",
             "generated layers: no list",
             "produced a Map of 0 layers",
-            "layers map: size mode CUSTOM, its layer's symbolizer a VectorSymbolizer",
+            "layers map: size mode CUSTOM, 1 layer options read back, the first one's symbolizer a VectorSymbolizer",
             "size mode 2 refused: can't build MapSizeModes value from 'int'",
             "the way: a LineString of 0 points",
         ])
