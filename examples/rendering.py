@@ -1,6 +1,7 @@
-"""Map rendering: a map of a vector layer of roads, styled and labelled,
-its layers listed and indexed, rendered to a PNG file through the renderer
-of Renderers.
+"""Map rendering: a map of a vector layer of roads, styled with a fill, a
+line and a marker symbolizer and labelled by a rule-based labeling, its
+layers listed and indexed, rendered to a PNG file through the renderer of
+Renderers.
 
 Run through the launcher the build makes for each interpreter, which points
 the package at the stand-in platform:
@@ -13,10 +14,13 @@ records its arguments, so no image file is written.)
 import os
 import tempfile
 
+import velmora.brisken as brisken
 import velmora.terrik as terrik
 from velmora.terrik import FeatureAttribute, AttributeDataType, VectorLayer
 
 rendering = terrik.rendering
+symbolizers = rendering.symbolizers
+labelings = rendering.labelings
 Measurement = rendering.Measurement
 Unit = rendering.Unit
 LineString = terrik.geometries.LineString
@@ -46,6 +50,34 @@ def show(measurement):
     return "%g %s" % (measurement.value, measurement.unit.name.lower())
 
 
+def road_style():
+    """A fill, a line and a marker, drawn one over the other."""
+    fill = symbolizers.SimpleFill()
+    fill.fill_color = brisken.Color.from_argb(255, 230, 220, 200)
+    line = symbolizers.SimpleLine()
+    line.color = brisken.Color.from_argb(255, 90, 90, 90)
+    line.width = Measurement(1.5, Unit.POINTS)
+    line.dash_pattern = [Measurement(4, Unit.POINTS), Measurement(2, Unit.POINTS)]
+    marker = symbolizers.SimpleMarker()
+    marker.size = Measurement(3, Unit.MILLIMETERS)
+    style = symbolizers.LayeredSymbolizer()
+    for symbolizer in (fill, line, marker):
+        style.add(symbolizer)
+    print("a layered symbolizer of %d: line %s wide, dashes %s, marker %s" % (
+        len(style), show(line.width), " ".join(show(d) for d in line.dash_pattern), show(marker.size)))
+    return style
+
+
+def road_names():
+    """The roads' names for every road: one else rule."""
+    names = labelings.SimpleLabeling("name")
+    names.font_size = Measurement(9, Unit.POINTS)
+    rules = labelings.RuleBasedLabeling()
+    rules.add(labelings.LabelingRule.create_else_rule(names))
+    print("a rule-based labeling of %d rule: %s" % (len(rules), type(rules[0]).__name__))
+    return rules
+
+
 def main():
     roads = write_roads("/data/roads.shp")
     print("a layer of %d roads" % roads.count)
@@ -57,10 +89,11 @@ def main():
         print("map of %s by %s, padding %s, %g dpi" % (show(m.width), show(m.height), show(m.padding),
                                                     m.resolution))
 
-        # The roads with a symbolizer, kept open; then a ready layer of the
-        # same roads.
-        m.add(roads, None, False)
-        m.add(map_layer=rendering.VectorMapLayer(roads))
+        # The roads styled and labelled, not kept open; then a ready layer
+        # of the same roads with the style alone.
+        style = road_style()
+        m.add(roads, style, road_names(), False)
+        m.add(map_layer=rendering.VectorMapLayer(roads, style))
 
         # The map is a read-only list of its layers.
         print("%d layers:" % len(m))

@@ -4,7 +4,7 @@ take and give (enumerations, colours, texts, numbers, placements), the
 declared classes of their results, and the rule-based labeling with its
 rules and the read-only list of them."""
 import ctypes
-import sys
+import json
 import unittest
 
 import support
@@ -367,6 +367,94 @@ class PropertyValuesTest(JournalTest):
             labeling.priority = 1
         self.assertEqual(str(caught.exception), "Proxy error(System.ArgumentException): bad")
         del labeling
+
+class AnchorsTest(JournalTest):
+
+    def test_anchors_take_the_symbolizers_enumerations(self):
+        symbolizers = terrik.rendering.symbolizers
+        point = labelings.PointLabelPlacement()
+        handle = support.handle_of(point)
+        point.horizontal_anchor_point = symbolizers.HorizontalAnchor.RIGHT
+        point.vertical_anchor_point = symbolizers.VerticalAnchor.TOP
+        self.assertIs(point.horizontal_anchor_point, symbolizers.HorizontalAnchor.RIGHT)
+        self.assertIs(point.vertical_anchor_point, symbolizers.VerticalAnchor.TOP)
+        self.assertEqual([c for c in self.calls(POINT) if c.startswith("set_")],
+                         ["set_HorizontalAnchorPoint(%d, 2)" % handle, "set_VerticalAnchorPoint(%d, 1)" % handle])
+        self.clear()
+        refusals = [("horizontal_anchor_point", symbolizers.VerticalAnchor.CENTER, "HorizontalAnchor", "VerticalAnchor"),
+                    ("horizontal_anchor_point", 1, "HorizontalAnchor", "int"),
+                    ("horizontal_anchor_point", None, "HorizontalAnchor", "NoneType"),
+                    ("vertical_anchor_point", symbolizers.HorizontalAnchor.LEFT, "VerticalAnchor", "HorizontalAnchor"),
+                    ("vertical_anchor_point", labelings.LineLabelAlignment.PARALLEL, "VerticalAnchor",
+                     "LineLabelAlignment")]
+        for name, value, enum_name, type_name in refusals:
+            with self.subTest(name=name, value=value):
+                with self.assertRaises(TypeError) as caught:
+                    setattr(point, name, value)
+                self.assertEqual(str(caught.exception), "can't build %s value from '%s'" % (enum_name, type_name))
+        self.assertEqual(self.calls(POINT), [])
+        answers = support.Answers(runtime)
+        answers.queue(NET + "PointLabelPlacement", "get_VerticalAnchorPoint", "int", 3)
+        with self.assertRaises(ValueError):
+            point.vertical_anchor_point
+        del point
+
+
+# In a fresh interpreter whose import failed at `step`, so that the
+# symbolizers module built only some of its enumerations, or none: the
+# point placements (their type found by walking the interpreter's types)
+# answer each anchor property with a Python error or a value.
+NOT_BUILT_CHILD = support.CHILD_OUTCOMES + support.CHILD_TYPE_WALK + """
+import enum, gc
+try:
+    import velmora.terrik
+except ImportError:
+    pass
+gc.collect()
+types = {t.__name__: t for t in walk(object)
+         if t.__module__.startswith("velmora.terrik.rendering.")}
+anchors = {e.__name__: e for e in walk(enum.Enum) if e.__module__ == "velmora.terrik.rendering.symbolizers"}
+point = types["PointLabelPlacement"]()
+record("rotation", lambda: setattr(point, "rotation", 1.5))
+record("horizontal_get", lambda: point.horizontal_anchor_point)
+record("vertical_get", lambda: point.vertical_anchor_point)
+record("horizontal_set_int", lambda: setattr(point, "horizontal_anchor_point", 1))
+record("vertical_set_int", lambda: setattr(point, "vertical_anchor_point", 1))
+if "HorizontalAnchor" in anchors:
+    record("horizontal_set", lambda: setattr(point, "horizontal_anchor_point", anchors["HorizontalAnchor"].LEFT))
+print(json.dumps([outcomes, sorted(anchors)]))
+"""
+
+
+class AnchorsNotBuiltTest(unittest.TestCase):
+
+    def outcomes_after(self, step):
+        result = support.run_fresh(NOT_BUILT_CHILD, env={"VELMORA_TEST_FAIL_MODULE_STEP": step})
+        self.assertEqual(result.returncode, 0, result)
+        return json.loads(result.stdout.splitlines()[-1])
+
+    def test_no_anchor_class_built(self):
+        outcomes, anchors = self.outcomes_after("velmora.terrik.rendering.symbolizers:-1003")
+        self.assertEqual(anchors, [])
+        self.assertEqual(outcomes["rotation"], ["ok", "NoneType"])
+        for name, enum_name in (("horizontal", "HorizontalAnchor"), ("vertical", "VerticalAnchor")):
+            for access in ("_get", "_set_int"):
+                with self.subTest(name=name + access):
+                    self.assertEqual(outcomes[name + access],
+                                     ["SystemError", "the enumeration %s is not built" % enum_name, None])
+
+    def test_each_anchor_class_is_checked_alone(self):
+        # The vertical anchor is the last enumeration the module builds.
+        outcomes, anchors = self.outcomes_after(
+            "velmora.terrik.rendering.symbolizers:-1013@velmora.terrik.rendering.symbolizers.VerticalAnchor")
+        self.assertEqual(anchors, ["HorizontalAnchor", "MarkerShapeType", "RenderingOrder"])
+        self.assertEqual(outcomes["horizontal_get"], ["ok", "HorizontalAnchor"])
+        self.assertEqual(outcomes["horizontal_set"], ["ok", "NoneType"])
+        self.assertEqual(outcomes["horizontal_set_int"],
+                         ["TypeError", "can't build HorizontalAnchor value from 'int'", None])
+        self.assertEqual(outcomes["vertical_get"], ["SystemError", "the enumeration VerticalAnchor is not built", None])
+        self.assertEqual(outcomes["vertical_set_int"],
+                         ["SystemError", "the enumeration VerticalAnchor is not built", None])
 
 
 class RuleBasedLabelingTest(JournalTest):

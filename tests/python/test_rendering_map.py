@@ -61,8 +61,35 @@ def two_layer_map():
     return m
 
 
+def two_symbolizer_layers():
+    s = rendering.symbolizers
+    layered = s.LayeredSymbolizer()
+    layered.add(s.SimpleFill())
+    layered.add(s.SimpleLine())
+    return layered
+
+
+def two_rule_symbolizer():
+    s = rendering.symbolizers
+    rules = s.RuleBasedSymbolizer()
+    rules.add_else_rule(s.SimpleMarker())
+    rules.add(s.Rule.create_else_rule(s.SimpleFill()))
+    return rules
+
+
+def two_rule_labeling():
+    la = rendering.labelings
+    rules = la.RuleBasedLabeling()
+    rules.add(la.LabelingRule.create_else_rule(la.SimpleLabeling("name")))
+    rules.add(la.LabelingRule.create_else_rule(la.SimpleLabeling()))
+    return rules
+
+
 LISTS = [
     ("Map", two_layer_map, lambda: rendering.MapLayer, "10D4F22B"),
+    ("LayeredSymbolizer", two_symbolizer_layers, lambda: rendering.symbolizers.VectorSymbolizer, "63B332B2"),
+    ("RuleBasedSymbolizer", two_rule_symbolizer, lambda: rendering.symbolizers.Rule, "864EEFBD"),
+    ("RuleBasedLabeling", two_rule_labeling, lambda: rendering.labelings.LabelingRule, "BCCDDA91"),
 ]
 
 
@@ -234,7 +261,7 @@ class ReadOnlyListTest(unittest.TestCase):
 
     def test_the_methods_and_length_head_the_tables(self):
         for name, make, element, code in LISTS:
-            cls = getattr(rendering, name, None) or make().__class__
+            cls = type(make())
             with self.subTest(cls=name):
                 methods = [k for k, v in vars(cls).items() if callable(v) and not k.startswith("_") or
                            k in ("__enter__", "__exit__")]
@@ -299,6 +326,33 @@ class MapTest(unittest.TestCase):
                 self.assertIsNone(m.add(*args, **kwargs))
                 self.assertEqual([c.split("(")[0] for c in calls(MAP)], [delegate])
         self.assertEqual(len(m), len(cases))
+
+    def test_symbolizers_and_labelings_select_by_count_and_keep_open(self):
+        m = rendering.Map()
+        layer = vector_layer()
+        fill = rendering.symbolizers.SimpleFill()
+        labels = rendering.labelings.SimpleLabeling("name")
+        cases = (
+            ((layer, fill, True), "call_001_Add"),
+            ((layer, fill, labels, False), "call_002_Add"),
+            ((layer, fill), "call_005_Add"),
+            ((layer, fill, labels), "call_006_Add"),
+            ((None, fill, labels), "call_006_Add"),
+        )
+        for args, delegate in cases:
+            with self.subTest(delegate=delegate, count=len(args)):
+                clear()
+                m.add(*args)
+                self.assertEqual([c.split("(")[0] for c in calls(MAP)], [delegate])
+        # What the layer was made with reads back as the declared classes.
+        added = rendering.VectorMapLayer._cast_to(m[1]).value
+        self.assertIs(type(added.symbolizer), rendering.symbolizers.VectorSymbolizer)
+        self.assertIs(type(added.labeling), rendering.labelings.Labeling)
+        self.assertIs(type(added.features_sequence), terrik.FeaturesSequence)
+        # A labeling where the symbolizer goes fits nothing.
+        with self.assertRaises(TypeError) as caught:
+            m.add(layer, labels, fill)
+        self.assertEqual(len(support.overload_messages(self, caught)), 9)
 
     def test_a_map_layer_is_offered_to_the_layer_converters_first(self):
         m = rendering.Map()

@@ -74,11 +74,7 @@ BOUND = {
     ("formats.svg", "SvgRenderer"): (NS + "PxrNs_Formats.PxrNs_Svg.PxrCs_SvgRende_9230099F", FAMILY),
 }
 
-# The five children in the order they are created; labelings and
-# symbolizers come with their own modules' descriptions, and only the
-# children described so far are created.
-ALL_CHILDREN = ["colorizers", "formats", "labelings", "sld", "symbolizers"]
-CHILDREN = None
+CHILDREN = ["colorizers", "formats", "labelings", "sld", "symbolizers"]
 ENUMERATIONS = ["CapStyle", "FillStyle", "LineJoin", "StrokeStyle", "Unit"]
 CLASSES = ["Map", "MapLayer", "Measurement", "RasterMapLayer", "RasterMapResampling", "Renderer", "Renderers",
            "VectorMapLayer"]
@@ -91,10 +87,9 @@ EXTRA_PROTOTYPES = (
 
 
 def setUpModule():
-    global terrik, rendering, runtime, CHILDREN
+    global terrik, rendering, runtime
     terrik, _, _, runtime = support.package_modules()
     rendering = terrik.rendering
-    CHILDREN = [c for c in ALL_CHILDREN if c in ("colorizers", "formats", "sld") or hasattr(rendering, c)]
 
 
 def module_of(path):
@@ -357,7 +352,7 @@ class FailedTableTest(unittest.TestCase):
 STEPS = [
     (RENDERING + ":-1003", module_init_text(-1003, RENDERING)),
 ] + [(RENDERING + ":-1002@" + R + child, module_init_text(-1002, RENDERING, R + child))
-     for child in ("colorizers", "formats", "sld")] + [
+     for child in CHILDREN] + [
     (RENDERING + ":-1015", type_init_text(-1015, INTEROP + "_IterableWrapper")),
     (RENDERING + ":-1015@" + INTEROP + "_IDisposableWrapper", type_init_text(-1015, INTEROP + "_IDisposableWrapper")),
 ] + [(RENDERING + ":-1015@" + R + name, type_init_text(-1015, R + name)) for name in CLASSES] + [

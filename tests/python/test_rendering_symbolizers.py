@@ -665,6 +665,10 @@ class LayeredSymbolizerTest(support.HandleBalance):
         with self.assertRaises(TypeError) as caught:
             5 in layered
         self.assertEqual(str(caught.exception), "can't build VectorSymbolizer value from 'int'")
+        # None is a null handle for .NET to look for.
+        h = handle_of(layered)
+        self.assertNotIn(None, layered)
+        self.assertEqual(calls_to("Velmora.Plexor.Generic.SiApiCntReadOnlyList_63B332B2"), ["SqContains(%d, 0)" % h])
         with self.assertRaises(IndexError):
             layered[2]
         with self.assertRaises(OverflowError):
