@@ -52,9 +52,8 @@ class WebTileTest(support.HandleBalance):
 
     def test_binary_is_a_new_bytearray_each_time(self):
         first, second = self.tile.as_binary(), self.tile.as_binary()
-        if first is not None:
-            self.assertIs(type(first), bytearray)
-            self.assertIsNot(first, second)
+        self.assertIs(type(first), bytearray)
+        self.assertIsNot(first, second)
         self.answers.queue(TILE, "call_000_AsBinary", "raise", ("System.Net.WebException", "offline"))
         with self.assertRaises(RuntimeError) as caught:
             self.tile.as_binary()
