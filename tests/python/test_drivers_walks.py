@@ -105,14 +105,15 @@ class GeoPackageDatasetTest(WalkCase):
     def test_the_twins_are_never_reached(self):
         # Every object GeoPackageOptions takes DriverOptions takes first:
         # the GeoPackageOptions twins stay unreachable, as ordered.
-        for call in (lambda: self.dataset.create_layer("roads", self.gpkg_options, None),
-                     lambda: self.dataset.create_layer(name="roads", options=self.gpkg_options,
-                                                       spatial_reference_system=None),
-                     lambda: self.dataset.open_layer_at(0, self.gpkg_options),
-                     lambda: self.dataset.open_layer_at(index=0, options=None)):
-            with self.subTest():
+        for call, delegate in (
+                (lambda: self.dataset.create_layer("roads", self.gpkg_options, None), "call_000_CreateLayer"),
+                (lambda: self.dataset.create_layer(name="roads", options=self.gpkg_options,
+                                                   spatial_reference_system=None), "call_000_CreateLayer"),
+                (lambda: self.dataset.open_layer_at(0, self.gpkg_options), "call_000_OpenLayerAt"),
+                (lambda: self.dataset.open_layer_at(index=0, options=None), "call_000_OpenLayerAt")):
+            with self.subTest(delegate=delegate):
                 _, found = self.calls(call)
-                self.assertEqual([delegate for _, delegate, _ in found][0][:8], "call_000")
+                self.assertEqual([name for _, name, _ in found], [delegate])
 
     def test_open_layer_at_and_its_messages(self):
         for args, reached in (((0, None), ("own", "call_000_OpenLayerAt", ["0", "0"])),
