@@ -408,10 +408,6 @@ class VectorLayerExtentionTest(support.HandleBalance):
         self.assertEqual(str(caught.exception), "type has no available constructor")
 
 
-if __name__ == "__main__":
-    unittest.main()
-
-
 class AssignabilityRaisedTest(support.HandleBalance):
     """A .NET exception inside the btp_IsAssignable a converter asks ends the
     call with that exception: it is never a refused argument, and no later
@@ -439,3 +435,37 @@ class AssignabilityRaisedTest(support.HandleBalance):
         self.assertEqual([c for c in support.delegates_called(G + "PxrCs_NearPoin_4EF6DB8F")
                           if not c.startswith("btp_")], [])
         self.assertEqual(support.delegates_called(OPERATIONS), [])
+
+
+class ItemsReadDuringTheCallTest(support.HandleBalance):
+    """A Python iterable handed over in place of an enumerable is read by
+    .NET during the call; an item its element converter refuses fails the
+    call with that converter's error, and nothing is wrapped."""
+
+    def test_a_refused_item_fails_the_call(self):
+        point, layer = geometries.Point(1.0, 2.0), new_layer()
+        ops, ext = geotools.GeometryOperations, terrik.geotools.extensions.VectorLayerExtention
+        cases = [(lambda: ops.build_centerline([point, 1]), "can't build Point value from 'int'"),
+                 (lambda: ops.build_centerline((p for p in [point, None, "p"])), "can't build Point value from 'str'"),
+                 (lambda: ops.make_voronoi_graph(iter([point, 1])), "can't build IPoint value from 'int'"),
+                 # A str is iterable: its first character is no layer.
+                 (lambda: geotools.GeneratorTiles.generate_tiles("ab", "out", 3, None),
+                  "can't build VectorLayer value from 'str'"),
+                 (lambda: ext.add_features(layer, [point, "x"]), "can't build IGeometry value from 'str'")]
+        for call, text in cases:
+            with self.subTest(text=text):
+                with self.assertRaises(TypeError) as caught:
+                    call()
+                self.assertEqual(str(caught.exception), text)
+
+    def test_items_that_convert_pass(self):
+        point = geometries.Point(1.0, 2.0)
+        self.assertIsNone(geotools.GeometryOperations.build_centerline(p for p in [point, None]))
+        self.assertIsNone(geotools.GeometryOperations.make_voronoi_graph((point,)))
+        # A None item of a list reaches .NET as a null layer.
+        self.assertIsNone(geotools.GeneratorTiles.generate_tiles([None, new_layer()], "out", 3, None))
+        self.assertIsNone(terrik.geotools.extensions.VectorLayerExtention.add_features(None, [point]))
+
+
+if __name__ == "__main__":
+    unittest.main()
