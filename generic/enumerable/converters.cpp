@@ -1,5 +1,6 @@
 #include "generic/enumerable/converters.h"
 
+#include "runtime/class_support.h"
 #include "runtime/type_marks.h"
 #include "runtime/wrapper.h"
 
@@ -22,7 +23,11 @@ int accept_if_assignable(PyObject* object, void* out, const HandleArg& read, boo
                          const EnumerableTable& (*api)()) {
     if (check()) return 0;
     const std::int32_t assignable = api().btp_IsAssignable(&read);
-    if (PyErr_Occurred()) return 0;
+    if (PyErr_Occurred()) {
+        // A .NET exception, not a refusal: an overload walk ends with it.
+        note_conversion_raised();
+        return 0;
+    }
     if (assignable == 0) return refuse(object);
     store(out, read.kind, read.value);
     return 1;

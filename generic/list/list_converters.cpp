@@ -2,6 +2,7 @@
 
 #include "generic/enumerable/elements.h"
 #include "generic/enumerable/generic_types.h"
+#include "runtime/class_support.h"
 
 namespace velmora::generic {
 
@@ -29,7 +30,11 @@ bool is_own_list(PyObject* object, int code) {
 }
 
 int accept_if_assignable(PyObject* object, void* out, ClrHandle handle, std::int32_t answer) {
-    if (PyErr_Occurred()) return 0;
+    if (PyErr_Occurred()) {
+        // A .NET exception, not a refusal: an overload walk ends with it.
+        note_conversion_raised();
+        return 0;
+    }
     if (answer == 0) return refuse_argument(object, "List");
     return store_handle_arg(out, 0, static_cast<std::intptr_t>(handle));
 }

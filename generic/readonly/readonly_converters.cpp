@@ -2,6 +2,7 @@
 
 #include "generic/enumerable/generic_types.h"
 #include "generic/enumerable/list_converters.h"
+#include "runtime/class_support.h"
 
 namespace velmora::generic {
 
@@ -45,7 +46,11 @@ bool store_if_listed(PyObject* object, int code, void* out) {
 
 int accept_if_assignable(PyObject* object, void* out, const HandleArg& arg, std::int32_t answer,
                          const char* what) {
-    if (PyErr_Occurred()) return 0;
+    if (PyErr_Occurred()) {
+        // A .NET exception, not a refusal: an overload walk ends with it.
+        note_conversion_raised();
+        return 0;
+    }
     if (answer == 0) return refuse(object, what);
     return store(out, arg.kind, arg.value);
 }
