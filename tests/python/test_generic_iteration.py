@@ -151,6 +151,29 @@ OTHER_CODES = "generic collections of other element codes than int32 and IPoint"
 
 
 @support.standin_only(OTHER_CODES)
+# Element codes of the catalogue whose class a module binds late, with the
+# class's dotted path below velmora.terrik, in the order tried.
+LATE_ELEMENTS = [
+    ("049D6E78", "common.formats.mapinfo.Column"),
+    ("3904285E", "common.formats.mapinfo.IDataRow"),
+    ("A7B36481", "common.formats.mapinfo.graphicalobjects.GraphicalObject"),
+]
+
+
+def unbound_element(test):
+    """(code, class name) of a catalogue element whose class no module binds
+    yet; skips the test once every element class is bound, when no element
+    can be read through a class that is not available."""
+    import velmora.terrik
+    for code, path in LATE_ELEMENTS:
+        found = velmora.terrik
+        for part in path.split("."):
+            found = getattr(found, part, None)
+            if found is None:
+                return code, path.rsplit(".", 1)[1]
+    test.skipTest("every element class of the catalogue is bound")
+
+
 class ElementTest(support.HandleBalance):
 
     def test_numbers(self):
@@ -242,10 +265,11 @@ class ElementTest(support.HandleBalance):
                 self.assertEqual(support.net_type(elements[1]), unregistered)
 
     def test_elements_of_classes_not_available_yet(self):
+        code, name = unbound_element(self)
         objects = Objects(self)
-        # An element without an iterable type is read through its iterator.
+        # An element is read through its iterator, of any collection.
         cases = [
-            ("CE783AEB", "MapLayerOptions", "System.Object", lambda code, values: enumerator(
+            (code, name, "System.Object", lambda code, values: enumerator(
                 code, values, support.GENERIC_ENUMERABLE)),
         ]
         for code, name, element_type, make in cases:
@@ -281,8 +305,9 @@ class ElementTest(support.HandleBalance):
         self.assertEqual([type(e) for e in elements], [topology_module().Intersection, type(None)])
 
     def test_a_failing_release_does_not_replace_the_elements_error(self):
+        code, name = unbound_element(self)
         objects = Objects(self)
-        it = enumerator("CE783AEB", [objects.new("System.Object")], support.GENERIC_ENUMERABLE)
+        it = enumerator(code, [objects.new("System.Object")], support.GENERIC_ENUMERABLE)
         runtime.standin_set_raise(b"Velmora.Plexor.Interop.ExchangeHost", b"FreeInstance",
                                   b"System.InvalidOperationException", b"cannot free")
         unraisable = []
@@ -292,7 +317,7 @@ class ElementTest(support.HandleBalance):
         clear_journal()
         with self.assertRaises(NotImplementedError) as caught:
             next(it)
-        self.assertEqual(str(caught.exception), "the MapLayerOptions class is not available yet")
+        self.assertEqual(str(caught.exception), "the %s class is not available yet" % name)
         runtime.standin_reset_rules()
         freed = [e for e in support.journal()
                  if e.startswith("Velmora.Plexor.Interop.ExchangeHost::FreeInstance(")]
