@@ -150,7 +150,6 @@ def clear_journal():
 OTHER_CODES = "generic collections of other element codes than int32 and IPoint"
 
 
-@support.standin_only(OTHER_CODES)
 # Element codes of the catalogue whose class a module binds late, with the
 # class's dotted path below velmora.terrik, in the order tried.
 LATE_ELEMENTS = [
@@ -174,6 +173,7 @@ def unbound_element(test):
     test.skipTest("every element class of the catalogue is bound")
 
 
+@support.standin_only(OTHER_CODES)
 class ElementTest(support.HandleBalance):
 
     def test_numbers(self):
