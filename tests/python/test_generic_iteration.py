@@ -150,12 +150,11 @@ def clear_journal():
 OTHER_CODES = "generic collections of other element codes than int32 and IPoint"
 
 
-# Element codes of the catalogue whose class a module binds late, with the
-# class's dotted path below velmora.terrik, in the order tried.
+# Element codes of the catalogue whose class or interface a module binds
+# late, with its dotted path below velmora.terrik, in the order tried.
 LATE_ELEMENTS = [
-    ("049D6E78", "common.formats.mapinfo.Column"),
-    ("3904285E", "common.formats.mapinfo.IDataRow"),
     ("A7B36481", "common.formats.mapinfo.graphicalobjects.GraphicalObject"),
+    ("3904285E", "common.formats.mapinfo.IDataRow"),
 ]
 
 
