@@ -1929,6 +1929,33 @@ class PointListGeneratorTest(GeneratorCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(self.read("bindings", "things", "things", "ITrack.cpp"), plain)
 
+    def test_a_file_sequence_is_the_read_side_over_its_own_descriptor(self):
+        # `file_sequence <element>`: the read-only point list's slots and
+        # methods over the file sequence's descriptor of the element's code.
+        code, _, err = self.run_generator(POINT_LISTS.replace("    points\n", "    file_sequence IPoint\n"))
+        self.assertEqual(code, 0, err)
+        itrack = self.class_side("ITrack")
+        self.assertIn("kPointList = ::velmora::generic::kFileSequenceOps<::velmora::generic::kD47525FD>;", itrack)
+        self.assertIn("with_point_list_slots<::velmora::generic::kD47525FD, ITrack_local::kPointList, false>", itrack)
+        self.assertIn("PyMethodDef kMethods[] = {\n    VELMORA_POINT_LIST_METHODS(kPointList),\n", itrack)
+        self.assertEqual(self.delegate_names("ITrack"),
+                         ["call_000_ToEditable", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"])
+
+    def test_faulty_file_sequences_are_refused(self):
+        good = POINT_LISTS.replace("    points\n", "    file_sequence IPoint\n")
+        self.assert_refused([
+            ("beside a point list", good.replace("    file_sequence IPoint\n",
+                                                 "    file_sequence IPoint\n    points\n"),
+             "    points", "'points' and 'file_sequence' exclude each other"),
+            ("no element", good.replace("    file_sequence IPoint\n", "    file_sequence\n"),
+             "    file_sequence", "a file sequence is 'file_sequence <element>'"),
+            ("a collection word", good.replace("    file_sequence IPoint\n", "    file_sequence list:IPoint\n"),
+             "    file_sequence", "a file sequence is 'file_sequence <element>'"),
+            ("an element that is not described", good.replace("file_sequence IPoint", "file_sequence IRing"),
+             "interface Velmora.Terrik.Geometries.ITrack",
+             "the point element IRing is not a described class, interface or value type"),
+        ])
+
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_every_point_list_compiles_on_both_sides(self):
         code, _, err = self.run_generator(POINT_LISTS)
