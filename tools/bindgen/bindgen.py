@@ -542,6 +542,9 @@ def referenced_modules(module, classes=None):
             for overload in method.overloads:
                 uses += [p.type for p in overload.params] + [overload.result]
         for use in uses:
+            # A nullable or out word names its element's module too.
+            while use.kind in ("nullable", "out"):
+                use = use.element
             if use.kind in ("enum", "class", "interface", "value"):
                 add(use.target)
     return found

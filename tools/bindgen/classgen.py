@@ -257,6 +257,14 @@ def catalogue_element(element, catalogue):
         return None
     if element.kind in ("class", "interface", "value"):
         return catalogue.element_of_class(element.target.full_name)
+    if element.kind == "collection":
+        # A nested list (`list:list:Coordinate`): the catalogue's nested
+        # element over the inner word's code.
+        collection, _, inner_word = element.word.partition(":")
+        inner = getattr(element, "element_entry", None)
+        if collection in ("list", "readonly_list") and inner is not None:
+            return catalogue.element_of_class("%s:%s" % (collection, inner.code))
+        return None
     kind = SCALAR_ELEMENTS.get(element.word)
     found = [e for e in catalogue.elements if e.kind == kind] if kind else []
     return found[0] if len(found) == 1 else None
@@ -280,6 +288,7 @@ def _collection_word(word, index, where):
     use.generic_converter = None
     use.generic_result = None
     entry = catalogue_element(element, getattr(index, "catalogue", None))
+    use.element_entry = entry
     code = "::velmora::generic::k%s" % entry.code if entry is not None else None
     if entry is not None and collection == "enumerable":
         if entry.shape is not None:
