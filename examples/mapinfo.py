@@ -47,16 +47,23 @@ def show_header(mif):
     return types
 
 
+def concrete(item):
+    """A graphical object as the class its graphical_object_type names (the
+    readers hand every object out as a plain GraphicalObject)."""
+    go = mapinfo.graphicalobjects
+    name = "".join(part.capitalize() for part in item.graphical_object_type.name.split("_"))
+    cls = getattr(go, name)
+    result = cls._cast_to(item)
+    return result.value if result.status else item
+
+
 def show_objects(mif):
-    if not hasattr(mapinfo.graphicalobjects, "GraphicalObject"):
-        print("graphical objects: not bound yet")
-        return
     print("graphical objects: %d" % len(mif))
     for position, item in enumerate(mif):
-        print("object %d: %s" % (position, item.graphical_object_type.name))
+        print("object %d: a %s read as %s" % (position, type(item).__name__, type(concrete(item)).__name__))
     if len(mif):
-        print("first %s, last %s" % (type(mif[0]).__name__, mif[-1].graphical_object_type.name))
-        print("every other: %d" % len(mif[::2]))
+        print("first %s, last %s" % (mif[0].graphical_object_type.name, mif[-1].graphical_object_type.name))
+        print("every other one: %s" % [item.graphical_object_type.name for item in mif[::2]])
 
 
 def show_rows(mid, types):
@@ -80,6 +87,8 @@ def show_tokens(path):
 def main():
     with ic.MifReader("parcels.mif") as mif:
         types = show_header(mif)
+        kind = mif.common_graphical_objects_type
+        print("common object type: %s" % (kind.name if kind is not None else "none"))
         show_objects(mif)
     with ic.MidReader("parcels.mid", ",", "utf-8") as mid:
         show_rows(mid, types)

@@ -390,6 +390,21 @@ class ReaderTest(Case):
         answers.queue(IC_DOTNET + "MifReader", "get_Columns", "null")
         self.assertIsNone(reader.columns)
 
+    def test_the_common_object_type_is_optional(self):
+        kinds = m.graphicalobjects.GraphicalObjectType
+        reader = ic.MifReader("a.mif")
+        seen = m.IGraphcialObjectsFile._cast_to(reader).value
+        for owner, dotnet in ((reader, IC_DOTNET + "MifReader"), (seen, DOTNET + "IGraphcialObjectsFile")):
+            with self.subTest(owner=type(owner).__name__):
+                self.assertIsNone(owner.common_graphical_objects_type)
+                answers.queue(dotnet, "get_CommonGraphicalObjectsType", "int", 5)
+                self.assertIs(owner.common_graphical_objects_type, kinds.REGION)
+                answers.queue(dotnet, "get_CommonGraphicalObjectsType", "null")
+                self.assertIsNone(owner.common_graphical_objects_type)
+                answers.queue(dotnet, "get_CommonGraphicalObjectsType", "int", 12)
+                with self.assertRaises(ValueError):
+                    owner.common_graphical_objects_type
+
     def test_the_columns_are_a_read_only_list_of_columns(self):
         reader = ic.MifReader("a.mif")
         columns = runtime.standin_generic_new(b"049D6E78", support.GENERIC_READONLY_LIST)

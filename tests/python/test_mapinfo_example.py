@@ -36,6 +36,12 @@ mif = m.interchangeformat.MifReader("parcels.mif")
 runtime.standin_set_property_object(support.handle_of(mif), b"Columns", columns)
 kinds = walk["show_header"](mif)
 runtime.standin_free_handle(columns)
+for name, kind in (("Point", 1), ("Region", 5), ("Line", 3)):
+    item = runtime.standin_new_object(("Velmora.Terrik.Common.Formats.MapInfo.GraphicalObjects." + name).encode())
+    runtime.standin_set_property_int(item, b"GraphicalObjectType", kind)
+    assert runtime.standin_generic_add_object(support.handle_of(mif), item) == 0
+    runtime.standin_free_handle(item)
+walk["show_objects"](mif)
 mid = m.interchangeformat.MidReader("parcels.mid", ",", "utf-8")
 for number in (1, 2):
     row = runtime.standin_new_object(b"Velmora.Terrik.Common.Formats.MapInfo.Datum")
@@ -52,7 +58,8 @@ class MapInfoWalkTest(unittest.TestCase):
         self.assertEqual(support.example_output(self, "mapinfo.py"), [
             "MIF version 0, charset '', delimiter '\\x00'",
             "no coordinate system",
-            "graphical objects: not bound yet",
+            "common object type: none",
+            "graphical objects: 0",
             "rows: 0",
             "first token '' of kind NEWLINE, line 0",
             "end of file token: NEWLINE",
@@ -92,6 +99,12 @@ class MapInfoWalkTest(unittest.TestCase):
             "projection 1 in DEGREE",
             "column 'NAME': CHAR(20, 0)",
             "column 'AREA': DECIMAL(12, 2)",
+            "graphical objects: 3",
+            "object 0: a GraphicalObject read as Point",
+            "object 1: a GraphicalObject read as Region",
+            "object 2: a GraphicalObject read as Line",
+            "first POINT, last LINE",
+            "every other one: ['POINT', 'LINE']",
             "rows: 2",
             "row 1: 'Lot 1', 512.25",
             "row 2: 'Lot 2', null",

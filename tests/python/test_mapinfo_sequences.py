@@ -46,7 +46,7 @@ def rows_file():
 
 
 def dat_reader():
-    reader = mapinfo.tabformat.DatReader("a.dat")
+    reader = mapinfo.tabformat.DatReader.open_native("a.dat", "utf-8", None)
     return reader, handle_of(reader)
 
 
@@ -56,7 +56,7 @@ def mif_reader():
 
 
 def map_reader():
-    reader = mapinfo.tabformat.map.MapReader("a.map")
+    reader = mapinfo.tabformat.map.MapReader("a.map", "utf-8")
     return reader, handle_of(reader)
 
 
@@ -95,15 +95,17 @@ class Graphics(object):
     def element_class():
         return mapinfo.graphicalobjects.GraphicalObject
 
+    # An object's mark is its graphical object type (10 is NONE, 11 POINT,
+    # and so on), which the stand-in answers from its property bag.
     @staticmethod
     def make(number):
         item = new_object(MAPINFO + "GraphicalObjects.Point")
-        runtime.standin_set_property_int(item, b"MarkNumber", number)
+        runtime.standin_set_property_int(item, b"GraphicalObjectType", number - 10)
         return item
 
     @staticmethod
     def mark(element):
-        return support.class_journal().runtime.standin_get_property_int(handle_of(element), b"MarkNumber")
+        return int(element.graphical_object_type) + 10
 
 
 def file_classes():
@@ -152,10 +154,10 @@ class SequenceCase(unittest.TestCase):
 
 class ClassesTest(unittest.TestCase):
 
-    def test_the_row_kind_is_there(self):
-        names = [name for name, _, _ in file_classes()]
-        self.assertIn("MidReader", names)
-        self.assertIn("IDataRowsFile", names)
+    def test_every_file_class_is_there(self):
+        self.assertEqual([name for name, _, _ in file_classes()],
+                         ["MidReader", "IDataRowsFile", "DatReader", "MifReader", "IGraphcialObjectsFile",
+                          "MapReader"])
 
 
 class LengthAndItemsTest(SequenceCase):
