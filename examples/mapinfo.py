@@ -1,6 +1,7 @@
 """A walk through the MapInfo readers: a MIF file's header, columns and
 graphical objects (listed, indexed, sliced and cast to their classes), a
-MID file's rows read by the type of their column, and the MIF tokenizer.
+MID file's rows read by the type of their column, the MIF tokenizer, a TAB
+file's data, and a MAP header and coordinate transform.
 
 Run through the launcher the build makes for each interpreter, which points
 the package at the stand-in platform:
@@ -84,6 +85,22 @@ def show_tokens(path):
         print("end of file token: %s" % ic.MifToken.eof.token_type.name)
 
 
+def show_tab_and_map(tab_path):
+    tabformat = mapinfo.tabformat
+    data = tabformat.TabFileData.read(tab_path)
+    if data is not None:
+        fields = data.fields
+        print("TAB table %r in %r with %d fields" % (data.table_type, data.table_encoding, len(fields or ())))
+    header = tabformat.map.MapHeader()
+    header.block_size = 512
+    print("MAP header version %d, block size %d" % (header.map_file_version, header.block_size))
+    transform = tabformat.map.MapTransform(0.0, 0.0, 1e-6, 1e-6, terrik.common.Quadrant.NORTH_EAST)
+    point = transform.apply(1000000, 2000000)
+    n_x, n_y = [], []
+    transform.to_int_coordinate(terrik.common.Coordinate(1.0, 2.0), n_x, n_y)
+    print("transform: (1000000, 2000000) -> (%g, %g); (1, 2) -> %s, %s" % (point.x, point.y, n_x, n_y))
+
+
 def main():
     with ic.MifReader("parcels.mif") as mif:
         types = show_header(mif)
@@ -93,6 +110,7 @@ def main():
     with ic.MidReader("parcels.mid", ",", "utf-8") as mid:
         show_rows(mid, types)
     show_tokens("parcels.mif")
+    show_tab_and_map("parcels.tab")
 
 
 if __name__ == "__main__":

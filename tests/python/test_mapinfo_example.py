@@ -63,6 +63,9 @@ class MapInfoWalkTest(unittest.TestCase):
             "rows: 0",
             "first token '' of kind NEWLINE, line 0",
             "end of file token: NEWLINE",
+            "TAB table '' in '' with 0 fields",
+            "MAP header version 0, block size 512",
+            "transform: (1000000, 2000000) -> (0, 0); (1, 2) -> [0], [0]",
         ])
 
     @support.standin_only("scripted answers")
