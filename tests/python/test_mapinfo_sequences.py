@@ -46,7 +46,7 @@ def rows_file():
 
 
 def dat_reader():
-    reader = mapinfo.tabformat.DatReader("a.dat")
+    reader = mapinfo.tabformat.DatReader.open_native("a.dat", "utf-8", None)
     return reader, handle_of(reader)
 
 
@@ -56,7 +56,7 @@ def mif_reader():
 
 
 def map_reader():
-    reader = mapinfo.tabformat.map.MapReader("a.map")
+    reader = mapinfo.tabformat.map.MapReader("a.map", "utf-8")
     return reader, handle_of(reader)
 
 
@@ -97,13 +97,14 @@ class Graphics(object):
 
     @staticmethod
     def make(number):
+        # A point, told apart by its symbol number (the property bag's).
         item = new_object(MAPINFO + "GraphicalObjects.Point")
-        runtime.standin_set_property_int(item, b"MarkNumber", number)
+        runtime.standin_set_property_int(item, b"SymbolId", number)
         return item
 
     @staticmethod
     def mark(element):
-        return support.class_journal().runtime.standin_get_property_int(handle_of(element), b"MarkNumber")
+        return mapinfo.graphicalobjects.Point._cast_to(element).value.symbol_id
 
 
 def file_classes():
