@@ -513,10 +513,13 @@ def class_source(cls, header_includes):
     e.append("PyMethodDef kMethods[] = {")
     enter_exit = ["    {\"__enter__\", return_self, METH_NOARGS, nullptr},",
                   "    {\"__exit__\", dispose_on_exit, METH_VARARGS, nullptr},"] if cls.disposable else []
-    if cls.disposable_first:
-        e.extend(enter_exit)
+    # A sequence's methods head the table, before a `disposable first`
+    # class's __enter__ and __exit__ (the TAB reader's index ... contains,
+    # then the context manager, then its openers).
     if cls.points is not None:
         e.append("    VELMORA_POINT_LIST_METHODS(kPointList),")
+    if cls.disposable_first:
+        e.extend(enter_exit)
     hand_written = dict(cls.hand_written)
     for method in methods:
         if method.mixed or method.name in getattr(method.owner, "class_forms", {}):
