@@ -1325,6 +1325,24 @@ class GeneratedCodeCompilesTest(GeneratorCase):
             handle.write(text)
         return path
 
+    def test_a_nullable_or_out_element_of_another_module_is_included(self):
+        other = self.write_module("other", """\
+module velmora.test.other
+    init init_other_module
+
+value type Velmora.Test.Other.Knob 000000A3
+    Knob()
+""")
+        text = MODULE + """
+class Velmora.Test.Holder 000000A4
+    Holder()
+    Turn(knob: out:Knob) -> void
+    Spare: nullable:Knob {get; set}
+"""
+        code, _, err = self.run_generator(text, other)
+        self.assertEqual(code, 0, err)
+        self.assertIn('#include "bindings/other/other_bindings.h"', self.class_side("Holder"))
+
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_a_class_name_two_modules_share_gets_qualified_symbols(self):
         other = self.write_module("other", """\
@@ -1590,6 +1608,40 @@ class Velmora.Test.Gadget 0000000D
                       "::velmora::generic::k0000000D>)", widget)
         self.assertIn('pending_collection_result("list:Gadget")', widget)
         self.assertNotIn('pending_interface_word<"List">', widget)
+
+    def test_nested_list_words_take_the_nested_code(self):
+        # A list of lists of an element, and a read-only list of them: the
+        # catalogue's nested code over the inner list's code.
+        catalogue = """\
+[elements]
+0000000B  value   velmora.test.things.Spot  Iter,List  Enumerator,Enumerable,List
+0000000E  nested  list:0000000B             Iter,List,IReadOnlyList  Enumerator,Enumerable,List,CntReadOnlyList,CntReadOnlyCollection
+[order]
+_IterWrapper_0000000B  _ListWrapper_0000000B  _IterWrapper_0000000E  _ListWrapper_0000000E  _IReadOnlyListWrapper_0000000E
+[item callbacks]
+0  list_Spot_item_callback  0000000B
+[enumerable converters]
+"""
+        text = MODULE + """
+value type Velmora.Test.Spot 0000000B
+    Spot()
+
+class Velmora.Test.Path 0000000F
+    Path()
+    Lines: list:list:Spot {get; set}
+    Holes: readonly_list:list:Spot {get; set}
+"""
+        code, _, err = self.run_with_catalogue(text, catalogue)
+        self.assertEqual(code, 0, err)
+        path = self.class_side("Path")
+        generic = "::velmora::generic::"
+        self.assertIn("record_word<HandleArg>(&%slist_wrapper_from_py<%sk0000000E>)" % (generic, generic), path)
+        self.assertIn("record_word<HandleArg>(&%sreadonly_list_from_py<%sk0000000E>)" % (generic, generic), path)
+        self.assertIn("collection_result(false, &%sgeneric_type_of<%skList, %sk0000000E>)"
+                      % (generic, generic, generic), path)
+        self.assertIn("collection_result(true, &%sgeneric_type_of<%skIReadOnlyList, %sk0000000E>)"
+                      % (generic, generic, generic), path)
+        self.assertNotIn("pending_", path)
 
     def test_readonly_and_array_words_take_their_converters_and_types(self):
         # A code with read-only list, read-only collection and array types,
