@@ -83,6 +83,10 @@ class EnumerationAndSizesTest(Case):
         self.assertEqual(m.MapInfoSizes.SEGMENT_HEADER450, -32768)
         with self.assertRaises(AttributeError):
             m.MapInfoSizes().HEADER_SIZE = 1
+        # The class is a static type: its attributes cannot be set either.
+        with self.assertRaises(TypeError):
+            m.MapInfoSizes.HEADER_SIZE = 1
+        self.assertEqual(type(vars(m.MapInfoSizes)["HEADER_SIZE"]).__name__, "_FieldDescrType")
 
     def test_the_exception_wrapper(self):
         self.assertIs(type(m.MapInfoException()), m.MapInfoException)
@@ -419,6 +423,10 @@ class ReaderTest(Case):
         with self.assertRaises(TypeError) as caught:
             "NAME" in listed
         self.assertEqual(str(caught.exception), "can't build Column value from 'str'")
+        # A column goes to .NET as a value, compared by value: the two
+        # default columns are equal.
+        self.assertEqual(listed.count(kept[0]), 2)
+        self.assertEqual(listed.index(kept[1]), 0)
 
     def test_a_reader_is_no_instance_of_its_interface(self):
         reader = ic.MidReader("a.mid", ",", "utf-8")

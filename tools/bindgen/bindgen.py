@@ -286,6 +286,8 @@ ALWAYS_QUALIFIED = {
     (name, "velmora.terrik.common.formats.mapinfo.styling") for name in ("Color", "Pen", "Brush")
 } | {
     (name, "velmora.terrik.common.formats.mapinfo.graphicalobjects") for name in ("Line", "Text", "Arc")
+} | {
+    (name, "velmora.terrik.common.formats.mapinfo") for name in ("Column", "CoordinateSystem", "Datum")
 }
 
 
