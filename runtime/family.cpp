@@ -323,14 +323,20 @@ public:
     }
 
     // After a call whose result is `result` (null: failed): each out value
-    // goes into element 0 of its list, or its handle is released.
+    // goes into element 0 of its list, or its handle is released.  All or
+    // none: every value is built before any list is written, and a failed
+    // build or store leaves every list as it was.
     PyObject* finish_outs(PyObject* result) {
+        PyObject* lists[kMaxParams];
+        PyObject* built[kMaxParams];
+        std::size_t outs = 0;
+        bool build_failed = false;
         for (std::size_t i = 0; i < overload_.param_count; ++i) {
             const WordSpec& word = *overload_.params[i];
             if (word.shape != WordShape::out) continue;
             unsigned char* at = arena_ + offsets_[i];
             const unsigned char* value = at + word.argument_offsets[1];
-            if (result == nullptr) {
+            if (result == nullptr || build_failed) {
                 if (word.release_type != nullptr) {
                     release_handle_for(word.release_type,
                                        *reinterpret_cast<const ClrHandle*>(at + word.argument_offsets[2]));
@@ -339,15 +345,19 @@ public:
                 }
                 continue;
             }
+            // A failed build has released its own value; those after it are
+            // released unbuilt, and the store refuses the whole.
+            lists[outs] = reinterpret_cast<OutListArg*>(at)->list;
             // A str or object that .NET left out is a failure naming the
             // call: nothing null goes into the list.
             char what[96];
             std::snprintf(what, sizeof what, "%s out value", overload_.delegate);
-            PyObject* built = build_result(*word.element_result, value, 1, what);
-            if (store_out_value(reinterpret_cast<OutListArg*>(at)->list, built) < 0) {
-                Py_DECREF(result);
-                result = nullptr;
-            }
+            built[outs] = build_result(*word.element_result, value, 1, what);
+            build_failed = built[outs++] == nullptr;
+        }
+        if (result != nullptr && outs > 0 && store_out_values(lists, built, outs) < 0) {
+            Py_DECREF(result);
+            result = nullptr;
         }
         return result;
     }

@@ -1,6 +1,8 @@
 // Object-typed values, optional values and ref/out lists.
 #include "runtime/variant.h"
 
+#include <cstdlib>
+
 #include <datetime.h>
 
 #include "host/errors.h"
@@ -130,5 +132,74 @@ int store_out_value(PyObject* list, PyObject* value) {
     Py_DECREF(value);
     return result < 0 ? -1 : 0;
 }
+
+int store_out_values(PyObject* const* lists, PyObject* const* values, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+        if (values[k] != nullptr && PyList_Check(lists[k])) continue;
+        for (std::size_t j = 0; j < count; ++j) Py_XDECREF(values[j]);
+        if (!PyErr_Occurred()) {
+            PyErr_SetString(PyExc_SystemError, "store_out_values: no value to store");
+        }
+        return -1;
+    }
+    // The element each store replaces is held until every store is done:
+    // releasing it could run Python code while the lists are half written.
+    PyObject* previous[16] = {};
+    if (count > sizeof previous / sizeof previous[0]) {
+        for (std::size_t j = 0; j < count; ++j) Py_DECREF(values[j]);
+        PyErr_SetString(PyExc_SystemError, "store_out_values: too many out values");
+        return -1;
+    }
+    std::size_t stored = 0;
+    bool failed = false;
+    for (; stored < count; ++stored) {
+        PyObject* list = lists[stored];
+        PyObject* value = values[stored];
+        if (injected_out_store_failure(stored + 1)) {
+            PyErr_NoMemory();
+            failed = true;
+            break;
+        }
+        if (PyList_GET_SIZE(list) > 0) {
+            previous[stored] = PyList_GET_ITEM(list, 0);
+            PyList_SET_ITEM(list, 0, value);
+        } else if (PyList_Append(list, value) < 0) {
+            failed = true;
+            break;
+        } else {
+            Py_DECREF(value);
+        }
+    }
+    if (failed) {
+        for (std::size_t j = stored; j < count; ++j) Py_DECREF(values[j]);
+        PyObject *type, *error, *traceback;
+        PyErr_Fetch(&type, &error, &traceback);
+        while (stored > 0) {
+            --stored;
+            PyObject* list = lists[stored];
+            if (previous[stored] != nullptr) {
+                PyObject* taken = PyList_GET_ITEM(list, 0);
+                PyList_SET_ITEM(list, 0, previous[stored]);
+                previous[stored] = nullptr;
+                Py_DECREF(taken);
+            } else {
+                (void)PyList_SetSlice(list, 0, 1, nullptr);
+                PyErr_Clear();
+            }
+        }
+        PyErr_Restore(type, error, traceback);
+        return -1;
+    }
+    for (std::size_t j = 0; j < count; ++j) Py_XDECREF(previous[j]);
+    return 0;
+}
+
+#ifdef VELMORA_TEST_HOOKS
+bool injected_out_store_failure(std::size_t position) {
+    const char* setting = std::getenv("VELMORA_TEST_FAIL_OUT_STORE");
+    if (setting == nullptr || *setting == '\0') return false;
+    return std::strtoul(setting, nullptr, 10) == position;
+}
+#endif
 
 }  // namespace velmora

@@ -6,6 +6,8 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <cstddef>
+
 #include <cstdint>
 
 #include "velmora/clr_abi.h"
@@ -71,5 +73,23 @@ int out_list_from_py(PyObject* value, void* target);
 // Consumes the caller's reference to `value` in every case.  0, or -1 with
 // an error set.
 int store_out_value(PyObject* list, PyObject* value);
+
+// Puts values[k] into element 0 of lists[k], k = 0 .. count-1, as
+// store_out_value does, all or none: a failed store takes back the stores
+// before it (the old element 0 put back, an appended one removed), so every
+// list is left as it was.  Consumes every value's reference in every case;
+// a null value fails the whole before any list is written.  0, or -1 with
+// an error set.
+int store_out_values(PyObject* const* lists, PyObject* const* values, std::size_t count);
+
+// Test builds only (VELMORA_TEST_HOOKS): VELMORA_TEST_FAIL_OUT_STORE=<k>
+// makes the k-th store (from 1) of every store_out_values fail with
+// MemoryError, the one failure an out-list's store can meet that nothing
+// else can bring about.
+#ifdef VELMORA_TEST_HOOKS
+bool injected_out_store_failure(std::size_t position);
+#else
+constexpr bool injected_out_store_failure(std::size_t) { return false; }
+#endif
 
 }  // namespace velmora

@@ -1325,6 +1325,24 @@ class GeneratedCodeCompilesTest(GeneratorCase):
             handle.write(text)
         return path
 
+    def test_a_nullable_or_out_element_of_another_module_is_included(self):
+        other = self.write_module("other", """\
+module velmora.test.other
+    init init_other_module
+
+value type Velmora.Test.Other.Knob 000000A3
+    Knob()
+""")
+        text = MODULE + """
+class Velmora.Test.Holder 000000A4
+    Holder()
+    Turn(knob: out:Knob) -> void
+    Spare: nullable:Knob {get; set}
+"""
+        code, _, err = self.run_generator(text, other)
+        self.assertEqual(code, 0, err)
+        self.assertIn('#include "bindings/other/other_bindings.h"', self.class_side("Holder"))
+
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_a_class_name_two_modules_share_gets_qualified_symbols(self):
         other = self.write_module("other", """\
@@ -1590,6 +1608,40 @@ class Velmora.Test.Gadget 0000000D
                       "::velmora::generic::k0000000D>)", widget)
         self.assertIn('pending_collection_result("list:Gadget")', widget)
         self.assertNotIn('pending_interface_word<"List">', widget)
+
+    def test_nested_list_words_take_the_nested_code(self):
+        # A list of lists of an element, and a read-only list of them: the
+        # catalogue's nested code over the inner list's code.
+        catalogue = """\
+[elements]
+0000000B  value   velmora.test.things.Spot  Iter,List  Enumerator,Enumerable,List
+0000000E  nested  list:0000000B             Iter,List,IReadOnlyList  Enumerator,Enumerable,List,CntReadOnlyList,CntReadOnlyCollection
+[order]
+_IterWrapper_0000000B  _ListWrapper_0000000B  _IterWrapper_0000000E  _ListWrapper_0000000E  _IReadOnlyListWrapper_0000000E
+[item callbacks]
+0  list_Spot_item_callback  0000000B
+[enumerable converters]
+"""
+        text = MODULE + """
+value type Velmora.Test.Spot 0000000B
+    Spot()
+
+class Velmora.Test.Path 0000000F
+    Path()
+    Lines: list:list:Spot {get; set}
+    Holes: readonly_list:list:Spot {get; set}
+"""
+        code, _, err = self.run_with_catalogue(text, catalogue)
+        self.assertEqual(code, 0, err)
+        path = self.class_side("Path")
+        generic = "::velmora::generic::"
+        self.assertIn("record_word<HandleArg>(&%slist_wrapper_from_py<%sk0000000E>)" % (generic, generic), path)
+        self.assertIn("record_word<HandleArg>(&%sreadonly_list_from_py<%sk0000000E>)" % (generic, generic), path)
+        self.assertIn("collection_result(false, &%sgeneric_type_of<%skList, %sk0000000E>)"
+                      % (generic, generic, generic), path)
+        self.assertIn("collection_result(true, &%sgeneric_type_of<%skIReadOnlyList, %sk0000000E>)"
+                      % (generic, generic, generic), path)
+        self.assertNotIn("pending_", path)
 
     def test_readonly_and_array_words_take_their_converters_and_types(self):
         # A code with read-only list, read-only collection and array types,
@@ -1960,6 +2012,33 @@ class PointListGeneratorTest(GeneratorCase):
         code, _, err = self.run_generator(POINT_LISTS.replace("    points\n", "    points of IPoint\n"))
         self.assertEqual(code, 0, err)
         self.assertEqual(self.read("bindings", "things", "things", "ITrack.cpp"), plain)
+
+    def test_a_file_sequence_is_the_read_side_over_its_own_descriptor(self):
+        # `file_sequence <element>`: the read-only point list's slots and
+        # methods over the file sequence's descriptor of the element's code.
+        code, _, err = self.run_generator(POINT_LISTS.replace("    points\n", "    file_sequence IPoint\n"))
+        self.assertEqual(code, 0, err)
+        itrack = self.class_side("ITrack")
+        self.assertIn("kPointList = ::velmora::generic::kFileSequenceOps<::velmora::generic::kD47525FD>;", itrack)
+        self.assertIn("with_point_list_slots<::velmora::generic::kD47525FD, ITrack_local::kPointList, false>", itrack)
+        self.assertIn("PyMethodDef kMethods[] = {\n    VELMORA_POINT_LIST_METHODS(kPointList),\n", itrack)
+        self.assertEqual(self.delegate_names("ITrack"),
+                         ["call_000_ToEditable", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"])
+
+    def test_faulty_file_sequences_are_refused(self):
+        good = POINT_LISTS.replace("    points\n", "    file_sequence IPoint\n")
+        self.assert_refused([
+            ("beside a point list", good.replace("    file_sequence IPoint\n",
+                                                 "    file_sequence IPoint\n    points\n"),
+             "    points", "'points' and 'file_sequence' exclude each other"),
+            ("no element", good.replace("    file_sequence IPoint\n", "    file_sequence\n"),
+             "    file_sequence", "a file sequence is 'file_sequence <element>'"),
+            ("a collection word", good.replace("    file_sequence IPoint\n", "    file_sequence list:IPoint\n"),
+             "    file_sequence", "a file sequence is 'file_sequence <element>'"),
+            ("an element that is not described", good.replace("file_sequence IPoint", "file_sequence IRing"),
+             "interface Velmora.Terrik.Geometries.ITrack",
+             "the point element IRing is not a described class, interface or value type"),
+        ])
 
     @unittest.skipUnless(shutil.which(os.environ.get("CXX", "c++")), "no C++ compiler")
     def test_every_point_list_compiles_on_both_sides(self):

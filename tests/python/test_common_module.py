@@ -41,6 +41,8 @@ DBASE_CLASSES = ["DBase", "DBaseException", "DBaseField", "DBaseOptions"]
 WKT_CLASSES = ["WktCompositeValue", "WktDateTime", "WktKeyword", "WktNumber", "WktString", "WktToken",
                "WktTokenizer", "WktValue", "WktWriter", "WktWriterOptions"]
 GDBTABLE_ENUMS = ["GdbCurveSegmentType", "GdbFieldType", "GdbTableShapeType", "GdbTableVersion"]
+# The enumerations of the MapInfo package and its modules.
+MAPINFO_ENUMS = ["ColumnType", "GraphicalObjectType", "MapObjectTypeCodes", "MifTokenType", "UnitId"]
 GDBTABLE_CLASSES = ["GdbBezierSegment", "GdbBinaryReaderExtensions", "GdbBinaryWriterExtensions",
                     "GdbCircularArcSegment", "GdbCurveSegment", "GdbEllipticArcSegment", "GdbFieldDescription",
                     "GdbMultiPartShape", "GdbMultiPointShape", "GdbPointShape", "GdbShape",
@@ -56,7 +58,10 @@ MODULES = {
     IO: (COMMON, False, ["ByteOrder"], IO_CLASSES),
     F + "dbase": (FORMATS, False, [], DBASE_CLASSES),
     F + "gdbtable": (FORMATS, False, GDBTABLE_ENUMS, GDBTABLE_CLASSES),
-    F + "mapinfo": (F + "mapinfo", True, ["graphicalobjects", "interchangeformat", "styling", "tabformat"], None),
+    F + "mapinfo": (F + "mapinfo", True, ["graphicalobjects", "interchangeformat", "styling", "tabformat",
+                                          "ColumnType", "UnitId"],
+                    ["Column", "CoordinateSystem", "Datum", "IDataRow", "IDataRowsFile", "IGraphcialObjectsFile",
+                     "MapInfoException", "MapInfoSizes"]),
     F + "wkb": (FORMATS, False, ["EWkbFlags", "WkbByteOrder", "WkbType"], []),
     F + "wkt": (FORMATS, False, ["WktTokenType"], WKT_CLASSES),
     F + "xml": (FORMATS, False, [], XML_CLASSES),
@@ -279,7 +284,8 @@ print(sorted(a for n in ("BinaryConverter", "Coordinate", "NumberOperations") if
              for a in ("little_endian", "big_endian", "min_value", "max_value", "EPSILON") if a in vars(types[n])))
 """
 
-OTHER_ENUMS = sorted(["ByteOrder", "EWkbFlags", "WkbByteOrder", "WkbType", "WktTokenType"] + GDBTABLE_ENUMS)
+OTHER_ENUMS = sorted(["ByteOrder", "EWkbFlags", "WkbByteOrder", "WkbType", "WktTokenType"] + GDBTABLE_ENUMS
+                     + MAPINFO_ENUMS)
 
 
 class InitialisationOrderTest(unittest.TestCase):
@@ -296,7 +302,8 @@ class InitialisationOrderTest(unittest.TestCase):
         readied, marked, enums, _ = self.state_after(IO + ":-1013@" + IO + ".ByteOrder")
         self.assertEqual((readied, marked), ([], []))
         # formats and all its children are built; io's own enumeration failed.
-        self.assertEqual(enums, sorted(["EWkbFlags", "WkbByteOrder", "WkbType", "WktTokenType"] + GDBTABLE_ENUMS))
+        self.assertEqual(enums, sorted(["EWkbFlags", "WkbByteOrder", "WkbType", "WktTokenType"] + GDBTABLE_ENUMS
+                                       + MAPINFO_ENUMS))
         readied, marked, enums, _ = self.state_after(COMMON + ":-1015@" + C + "AbstractPathInternal")
         self.assertEqual((readied, marked), ([], []))
         self.assertEqual(enums, OTHER_ENUMS)

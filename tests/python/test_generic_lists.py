@@ -388,20 +388,20 @@ class ListsOfEveryKind(Comparison):
                                      (expected.count(None), expected.index(None), True))
 
     def test_an_element_of_an_unbound_class_cannot_be_read(self):
-        # The MapInfo graphical polygon: a class whose module is not bound yet.
-        runtime.standin_define_type(b"Velmora.Test.GraphicalPolygon", None, None, 0)
-        line = runtime.standin_new_object(b"Velmora.Test.GraphicalPolygon")
-        handle = runtime.standin_generic_new(b"4D0B07CE", support.GENERIC_LIST)
-        self.assertEqual(runtime.standin_generic_add_object(handle, line), 0)
+        # The labelling's symbol tetragon: a class whose module is not bound
+        # yet (every class of a generic list's code is bound by now).
+        runtime.standin_define_type(b"Velmora.Test.SymbolTetragon", None, None, 0)
+        item = runtime.standin_new_object(b"Velmora.Test.SymbolTetragon")
+        handle = runtime.standin_generic_new(b"353B2460", support.GENERIC_READONLY_LIST)
+        self.assertEqual(runtime.standin_generic_add_object(handle, item), 0)
         self.assertEqual(runtime.standin_generic_add_object(handle, 0), 0)
-        runtime.standin_free_handle(line)
-        wrapper = support.generic_wrapper(g._ListWrapper_4D0B07CE, handle)
-        for op in (lambda s: s[0], lambda s: s.copy(), lambda s: s[:], lambda s: list(s), lambda s: s * 2,
-                   lambda s: s.pop(0)):
+        runtime.standin_free_handle(item)
+        wrapper = support.generic_wrapper(g._IReadOnlyListWrapper_353B2460, handle)
+        for op in (lambda s: s[0], lambda s: s.copy(), lambda s: s[:], lambda s: list(s), lambda s: s * 2):
             with self.assertRaises(NotImplementedError):
                 op(wrapper)
-        # pop removed the element before it could not be read.
-        self.assertEqual(wrapper[:], [None])
+        # The null element is read as None.
+        self.assertEqual(wrapper[1:], [None])
 
     def test_a_wrapper_source_goes_to_dotnet_whole_unless_it_declines(self):
         journal = support.class_journal()

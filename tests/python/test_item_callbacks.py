@@ -31,6 +31,8 @@ LIST_INT32, LIST_STREAM, LIST_OBJECT, LIST_SINGLE, LIST_STRING = 29, 30, 31, 32,
 SEQ_COORDINATE, SEQ_COLUMN = 34, 36
 CONTAINS_AXIS = 47
 SEQ_LIST_COORDINATE, SEQ_DOUBLE, SEQ_INT32, SEQ_STREAM, SEQ_OBJECT, SEQ_SINGLE, SEQ_STRING = range(49, 56)
+LIST_COLUMN = 56
+ENTRIES = 57
 
 # The reading forms of standin_read_items.
 LIST, ITER, SEQ = 0, 1, 2
@@ -111,19 +113,19 @@ class Probe(object):
 
 
 class TableTest(unittest.TestCase):
-    def test_56_cells_then_null_and_the_object_list_reader_is_listops_entry_0(self):
+    def test_57_cells_then_null_and_the_object_list_reader_is_listops_entry_0(self):
         pointer = ctypes.c_void_p
-        entries = list((pointer * 57).from_address(rt.standin_item_table()))
-        self.assertIsNone(entries[56])
-        self.assertEqual(len(set(entries[:56])), 56, "each entry has a cell of its own")
-        cells = [pointer.from_address(entry).value for entry in entries[:56]]
+        entries = list((pointer * (ENTRIES + 1)).from_address(rt.standin_item_table()))
+        self.assertIsNone(entries[ENTRIES])
+        self.assertEqual(len(set(entries[:ENTRIES])), ENTRIES, "each entry has a cell of its own")
+        cells = [pointer.from_address(entry).value for entry in entries[:ENTRIES]]
         self.assertTrue(all(cells), cells)
         list_ops = pointer.from_address(rt.standin_static_table() + LISTS * ctypes.sizeof(pointer)).value
         self.assertEqual(cells[LIST_OBJECT], pointer.from_address(list_ops).value)
 
     def test_the_axis_list_entry_is_a_record_of_four_callbacks_append_first(self):
         pointer = ctypes.c_void_p
-        entries = list((pointer * 57).from_address(rt.standin_item_table()))
+        entries = list((pointer * (ENTRIES + 1)).from_address(rt.standin_item_table()))
         record = list((pointer * 4).from_address(entries[APPEND_AXIS]))
         self.assertTrue(all(record), record)
         self.assertEqual(len(set(record)), 4, "append, insert, remove and contains are four callbacks")
@@ -174,6 +176,20 @@ class ListReaderTest(unittest.TestCase):
         self.assertEqual(read(2, [point, None], "458F1F42", ITER),
                          "iter[object:Velmora.Terrik.Geometries.Point,null]")
         self.assertEqual(read(2, [point], "D47525FD", ITER), "iter[{0,object:Velmora.Terrik.Geometries.Point}]")
+
+    def test_lists_of_columns_are_read_as_the_other_value_types(self):
+        import velmora.terrik
+        mapinfo = velmora.terrik.common.formats.mapinfo
+        column = mapinfo.Column()
+        value = "{1,value:Velmora.Terrik.Common.Formats.MapInfo.Column}"
+        self.assertEqual(read(2, [column, column], "049D6E78", LIST), "list[%s,%s]" % (value, value))
+        self.assertEqual(read(3, (column,), "049D6E78", SEQ), "seq[%s]" % value)
+        self.assertEqual(call(LIST_COLUMN, [column], 0), (0, value))
+        self.assertEqual(call(LIST_COLUMN, [column], 1)[0], -2)
+        for item, shown in ((None, "NoneType"), (1, "int"), (mapinfo.Datum(), mapinfo.__name__ + ".Datum")):
+            with self.subTest(item=shown):
+                self.assertEqual(call(LIST_COLUMN, [item], 0),
+                                 (-1, "TypeError: can't build Column value from '%s'" % shown))
 
     def test_no_reference_passes(self):
         text = "a string no one else holds" + str(id(self))

@@ -277,6 +277,20 @@ class Module(object):
         return list(self.enumerations) + list(self.classes)
 
 
+# Simple names described once but shared with the family's other modules
+# (the drawing types of velmora.brisken, the line, text and arc kinds of
+# the rendering and labelling libraries): their C++ symbols are
+# module-qualified all the same, so that no symbol of the family reads as
+# another's.  (module, name) pairs.
+ALWAYS_QUALIFIED = {
+    (name, "velmora.terrik.common.formats.mapinfo.styling") for name in ("Color", "Pen", "Brush")
+} | {
+    (name, "velmora.terrik.common.formats.mapinfo.graphicalobjects") for name in ("Line", "Text", "Arc")
+} | {
+    (name, "velmora.terrik.common.formats.mapinfo") for name in ("Column", "CoordinateSystem", "Datum")
+}
+
+
 class Index(object):
     """Every described class and enumeration, by simple and by full dotted
     name.  A simple name shared by several modules gets module-qualified C++
@@ -296,7 +310,7 @@ class Index(object):
                 self.by_simple.setdefault(entry.name, []).append(entry)
         for name, entries in self.by_simple.items():
             for entry in entries:
-                if len(entries) == 1:
+                if len(entries) == 1 and (entry.name, entry.home.name) not in ALWAYS_QUALIFIED:
                     entry.cpp = entry.name
                 else:
                     # The module's name below the package: spatialreferencing,
@@ -542,6 +556,9 @@ def referenced_modules(module, classes=None):
             for overload in method.overloads:
                 uses += [p.type for p in overload.params] + [overload.result]
         for use in uses:
+            # A nullable or out word names its element's module too.
+            while use.kind in ("nullable", "out"):
+                use = use.element
             if use.kind in ("enum", "class", "interface", "value"):
                 add(use.target)
     return found

@@ -327,6 +327,8 @@ def point_list_records(cls):
     if cls.points is None:
         return []
     code = "::velmora::generic::k%s" % cls.point_code
+    if cls.file_sequence:
+        return ["constexpr const CollectionOps& kPointList = ::velmora::generic::kFileSequenceOps<%s>;" % code]
     if not cls.writable_points:
         return ["constexpr const CollectionOps& kPointList = ::velmora::generic::kPointListOps<%s>;" % code]
     out = []
@@ -511,8 +513,10 @@ def class_source(cls, header_includes):
     e.append("PyMethodDef kMethods[] = {")
     enter_exit = ["    {\"__enter__\", return_self, METH_NOARGS, nullptr},",
                   "    {\"__exit__\", dispose_on_exit, METH_VARARGS, nullptr},"] if cls.disposable else []
-    # The list protocol's methods head the table; `disposable first` puts
-    # __enter__ and __exit__ right after them (the map's order).
+    # A sequence's methods head the table; `disposable first` puts
+    # __enter__ and __exit__ right after them (the map's order; the TAB
+    # reader's index ... contains, then the context manager, then its
+    # openers).
     if cls.points is not None:
         e.append("    VELMORA_POINT_LIST_METHODS(kPointList),")
     if cls.disposable_first:
@@ -548,8 +552,11 @@ def class_source(cls, header_includes):
                  "::velmora::generic::k%s>)," % cls.iterates)
     if not cls.disposable_first:
         e.extend(enter_exit)
-    e.append("    {\"get_type\", %s, METH_NOARGS, nullptr},"
-             % ("struct_get_type" if cls.kind == "value" else "class_get_type"))
+    # A described method named get_type (the MapInfo Column's static
+    # GetType) takes the place of the family's.
+    if not any(m.python == "get_type" for m in methods):
+        e.append("    {\"get_type\", %s, METH_NOARGS, nullptr},"
+                 % ("struct_get_type" if cls.kind == "value" else "class_get_type"))
     if cls.kind == "static":
         e.append("    VELMORA_STATIC_CLASS_CASTING_METHODS(kCasting),")
     else:

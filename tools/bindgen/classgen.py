@@ -788,8 +788,11 @@ class Class(object):
         # A point list: {"set": bool}, then the element's code.
         self.points = raw.get("points")
         if self.points is not None:
-            if not isinstance(self.points, dict) or set(self.points) - {"set", "element"}:
-                raise DescriptionError("%s: 'points' is {\"set\": bool, \"element\": word}" % where)
+            if not isinstance(self.points, dict) or set(self.points) - {"set", "element", "file"}:
+                raise DescriptionError("%s: 'points' is {\"set\": bool, \"element\": word, \"file\": bool}"
+                                       % where)
+            if self.points.get("file") and (self.points.get("element") is None or self.points.get("set")):
+                raise DescriptionError("%s: a file sequence is a read-only list of a named element" % where)
             if self.points.get("element") is not None and self.points.get("set"):
                 raise DescriptionError("%s: a point list of another element is read-only" % where)
             if self.kind in ("static", "value"):
@@ -977,11 +980,14 @@ class Class(object):
         # layered symbolizer, the rules of the rule-based ones.
         named = self.points.get("element")
         entry = index.get(named or POINT_ELEMENT, at)
-        kinds = ("class", "abstract", "interface", "value") if named is not None else ("interface",)
+        # A file sequence (`file_sequence <element>`) holds class elements too.
+        if self.file_sequence or named is not None:
+            kinds, shown = ("class", "abstract", "interface", "value"), "class, interface or value type"
+        else:
+            kinds, shown = ("interface",), "interface"
         if entry is None or entry.is_enum or entry.kind not in kinds:
             raise DescriptionError("%s: the point element %s is not a described %s"
-                                   % (at, named or POINT_ELEMENT,
-                                      "class, interface or value type" if named is not None else "interface"))
+                                   % (at, named or POINT_ELEMENT, shown))
         element = catalogue.element_of_class(entry.full_name) if catalogue is not None else None
         if (element is None or "Iter" not in element.python_kinds
                 or any(GENERIC_TABLES[t][0] not in element.tables for t in POINT_TABLES)
@@ -994,6 +1000,10 @@ class Class(object):
                 raise DescriptionError("%s: 'references' must name table:%s_%s, which the point list calls"
                                        % (self.where, table, element.code))
         self.point_code = element.code
+
+    @property
+    def file_sequence(self):
+        return self.points is not None and bool(self.points.get("file"))
 
     @property
     def writable_points(self):

@@ -336,8 +336,8 @@ class Member(object):
 
 class ClassReader(TypeHeader):
     OPTIONS = ("base", "interfaces", "additional_interfaces", "repeats", "references", "disposable", "no",
-               "hand_written", "indexer", "iterates", "collection", "points", "shares", "inherits", "class_form",
-               "cleanup")
+               "hand_written", "indexer", "iterates", "collection", "points", "file_sequence", "shares",
+               "inherits", "class_form", "cleanup")
     REPEATABLE = ("hand_written", "shares", "inherits", "class_form", "cleanup")
 
     def __init__(self, reader, line, kind, dotnet, code):
@@ -362,6 +362,7 @@ class ClassReader(TypeHeader):
         self.collection = False  # the enumerable is also a counted read-only collection of its element
         self.cleanups = []       # [(method, overload index)] passing a clean-up record
         self.points_element = None   # `points of <element>`: a read-only list of another element
+        self.file_sequence = False   # `file_sequence <element>`: the MapInfo file classes' sequence
         self.members = []        # Member, in line order
         self.section = 0
 
@@ -390,6 +391,8 @@ class ClassReader(TypeHeader):
         if key in self.options and word not in self.REPEATABLE:
             self.fail(line, "%r given twice (first at line %d)" % (key, self.options[key]))
         self.options[key] = line.number
+        if {"points": "file_sequence", "file_sequence": "points"}.get(word) in self.options:
+            self.fail(line, "'points' and 'file_sequence' exclude each other")
         other = {"interfaces": "additional_interfaces", "additional_interfaces": "interfaces"}.get(word)
         if other in self.options:
             self.fail(line, "%r and %r exclude each other (the first fills both sets, the second "
@@ -444,6 +447,16 @@ class ClassReader(TypeHeader):
                 self.fail(line, "a %s has no point list" % ("static class" if self.kind == "static" else "value type"))
             self.points = bool(match.group(1))
             self.points_element = match.group(2)
+        elif word == "file_sequence":
+            # The read-only sequence of the MapInfo file classes: the point
+            # list's read side over another element, a class among them.
+            if not re.match(r"^%s$" % WORD, rest) or ":" in rest:
+                self.fail(line, "a file sequence is 'file_sequence <element>', not %r" % line.text)
+            if self.kind in ("static", "value"):
+                self.fail(line, "a %s has no file sequence" % ("static class" if self.kind == "static" else "value type"))
+            self.points = False
+            self.points_element = rest
+            self.file_sequence = True
         elif word == "shares":
             match = re.match(r"^(%s)\s+(\d+)\s+as\s+(\S+)$" % MEMBER, rest)
             if not match or not IDENTIFIER.match(match.group(3)):
@@ -655,6 +668,8 @@ class ClassReader(TypeHeader):
             raw["points"] = {"set": self.points}
             if self.points_element is not None:
                 raw["points"]["element"] = self.points_element
+            if self.file_sequence:
+                raw["points"]["file"] = True
         if self.collection:
             raw["collection"] = True
         if self.cleanups:

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -244,6 +245,31 @@ struct Slot {
         return true;
     }
 };
+
+// The enumerables of the MapInfo file sequences (graphical objects and
+// rows) answer GetEnumerator in the one record every generic enumerable
+// uses, the two-field {handle, runtime type token} pair, and write nothing
+// past it (a three-field result record would put the handle in its second
+// word and the token in a third).
+TEST_F(GenericTables, TheMapInfoFileEnumerablesFillTheTwoFieldEnumeratorRecord) {
+    static_assert(sizeof(HandleTokenPair) == 2 * sizeof(std::int64_t));
+    static_assert(offsetof(HandleTokenPair, handle) == 0 && offsetof(HandleTokenPair, type_token) == 8);
+    constexpr std::int64_t kGuard = 0x5A5A5A5A5A5A5A5A;
+    for (const char* code : {"A7B36481", "3904285E"}) {
+        SCOPED_TRACE(code);
+        for (std::int32_t shape : {kEnumerable, kList}) {
+            Owned collection(k->make(code, shape));
+            ASSERT_GT(collection.handle, 0);
+            alignas(HandleTokenPair) std::int64_t words[3] = {-1, -1, kGuard};
+            auto get = bind<GenericGetEnumeratorFn>(kEnumerablePrefix, code, "GetEnumerator");
+            ASSERT_EQ(get(collection, reinterpret_cast<HandleTokenPair*>(words)), 0);
+            Owned enumerator(words[0]);
+            EXPECT_GT(words[0], 0);
+            EXPECT_EQ(words[1], p->control.type_token(k->type_name_of(words[0])));
+            EXPECT_EQ(words[2], kGuard);
+        }
+    }
+}
 
 TEST_F(GenericTables, MoveNextWritesEachElementInTheFormOfItsKind) {
     p->control.define_type("Test.Generic.Coordinate", nullptr, nullptr, 1);
