@@ -266,6 +266,17 @@ for path in %r:
 """
 
 
+def assert_nothing_bound(test, code, interops):
+    """Runs `code` in a fresh interpreter with a host log and checks that
+    none of the interop types was asked for a delegate."""
+    path = temporary_log(test)
+    result = run_fresh(code, env={"VELMORA_STANDIN_HOST_LOG": path})
+    test.assertEqual(result.returncode, 0, result)
+    for interop in interops:
+        with test.subTest(interop=interop):
+            test.assertEqual(host_log_delegates(path, interop), [])
+
+
 def assert_tables_bound(test, tables):
     """`tables`: (dotted path below velmora.terrik, interop type name, its
     delegates in binding order) for each type; checks, in a fresh

@@ -163,10 +163,7 @@ STEPS = [
 class ModuleStepFailureTest(unittest.TestCase):
 
     def test_each_failing_step_reports_its_code(self):
-        for step, report in STEPS:
-            with self.subTest(step=step):
-                lines = support.import_with_failing_step(step)
-                self.assertEqual(lines, [ROOT_FAILURE, "ImportError", report, "True", "RuntimeError"])
+        support.assert_steps_report(self, STEPS)
 
     def test_a_failing_child_ends_the_package_with_its_own_error(self):
         # The child's report passes through the package unchanged.

@@ -125,12 +125,7 @@ class BindingOrderTest(unittest.TestCase):
         support.assert_bound_in_order(self, PRELUDE + USES, BOUND)
 
     def test_nothing_binds_at_import(self):
-        path = support.temporary_log(self)
-        result = support.run_fresh(PRELUDE, env={"VELMORA_STANDIN_HOST_LOG": path})
-        self.assertEqual(result.returncode, 0, result)
-        for interop in BOUND:
-            with self.subTest(interop=interop):
-                self.assertEqual(support.host_log_delegates(path, interop), [])
+        support.assert_nothing_bound(self, PRELUDE, BOUND)
 
 PROBES = support.CHILD_OUTCOMES + textwrap.dedent("""
     record("point", lambda: go.Point())
