@@ -325,6 +325,24 @@ def import_with_failing_step(step, imported='"imported"'):
     return result.stdout.splitlines()
 
 
+def assert_steps_report_alone(test, steps):
+    """Each step made to fail with no error pending ends the import with the
+    root's error, caused by a report that chains nothing."""
+    for step in steps:
+        with test.subTest(step=step):
+            lines = import_with_failing_step(step)
+            test.assertEqual(lines[:2], [ROOT_FAILURE, "ImportError"])
+            test.assertEqual(lines[3:], ["True", "NoneType"])
+
+
+def assert_steps_not_taken(test, steps):
+    """Each step names a step the initialisation never takes (a type that
+    stores no interface set): the import succeeds."""
+    for step in steps:
+        with test.subTest(step=step):
+            test.assertEqual(import_with_failing_step(step), ["imported"])
+
+
 def assert_steps_report(test, steps):
     """`steps`: (VELMORA_TEST_FAIL_MODULE_STEP value, the report) pairs; each
     step made to fail in a fresh interpreter ends the import with the root's

@@ -5,7 +5,7 @@ import json
 import unittest
 
 import support
-from support import ROOT_FAILURE, module_init_text, type_init_text
+from support import module_init_text, type_init_text
 
 GEOTOOLS = "velmora.terrik.geotools"
 EXTENSIONS = GEOTOOLS + ".extensions"
@@ -171,17 +171,11 @@ class ModuleStepFailureTest(unittest.TestCase):
         self.assertEqual(lines[2], type_init_text(-1015, M + "MapGeneratorOptions"))
 
     def test_a_step_failing_without_an_exception_reports_alone(self):
-        for step in (GEOTOOLS + ":-1016:noexc", LAYERSMAP + ":-1014:noexc",
-                     WAYANALYZER + ":-1021@" + W + "WayOptions:noexc"):
-            with self.subTest(step=step):
-                lines = support.import_with_failing_step(step)
-                self.assertEqual(lines[:2], [ROOT_FAILURE, "ImportError"])
-                self.assertEqual(lines[3:], ["True", "NoneType"])
+        support.assert_steps_report_alone(self, (GEOTOOLS + ":-1016:noexc", LAYERSMAP + ":-1014:noexc",
+                     WAYANALYZER + ":-1021@" + W + "WayOptions:noexc"))
 
     def test_no_class_stores_interface_sets(self):
-        for step in (GEOTOOLS + ":-1017", GEOTOOLS + ":-1018", LAYERSMAP + ":-1017", EXTENSIONS + ":-1018"):
-            with self.subTest(step=step):
-                self.assertEqual(support.import_with_failing_step(step), ["imported"])
+        support.assert_steps_not_taken(self, (GEOTOOLS + ":-1017", GEOTOOLS + ":-1018", LAYERSMAP + ":-1017", EXTENSIONS + ":-1018"))
 
 
 CASTING = ["get_type", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable"]

@@ -198,9 +198,7 @@ class ModuleStepFailureTest(unittest.TestCase):
                  for name in LINE_CLASSES if name not in PLACERS]
         steps += ["%s:%s@%s%s" % (LABELING, code, L, name) for code in ("-1017", "-1018") for name in CLASSES]
         steps.append(LINE + ":-1022@__path__")
-        for step in steps:
-            with self.subTest(step=step):
-                self.assertEqual(support.import_with_failing_step(step), ["imported"])
+        support.assert_steps_not_taken(self, steps)
 
     def test_the_child_exists_before_the_package_readies_its_types(self):
         # A failure at the package's first readying step finds the child

@@ -7,7 +7,7 @@ import json
 import unittest
 
 import support
-from support import ROOT_FAILURE, module_init_text, type_init_text
+from support import module_init_text, type_init_text
 
 T = "velmora.terrik."
 TOPOLOGY = T + "topology"
@@ -200,17 +200,11 @@ class ModuleStepFailureTest(unittest.TestCase):
 
     def test_a_step_failing_without_an_exception_reports_alone(self):
         # No error pending: the report is raised with no cause.
-        for step in (RTREE + ":-1017:noexc", JOINS + ":-1014:noexc", OPERATIONS + ":-1016:noexc"):
-            with self.subTest(step=step):
-                lines = support.import_with_failing_step(step)
-                self.assertEqual(lines[:2], [ROOT_FAILURE, "ImportError"])
-                self.assertEqual(lines[3:], ["True", "NoneType"])
+        support.assert_steps_report_alone(self, (RTREE + ":-1017:noexc", JOINS + ":-1014:noexc", OPERATIONS + ":-1016:noexc"))
 
     def test_only_the_trees_store_interface_sets(self):
-        for step in (RTREE + ":-1017@" + RTREE + ".RTreeOptions", QIXTREE + ":-1018@" + QIXTREE + ".QixTreeOptions",
-                     OPERATIONS + ":-1017@" + O + "TransformationError", BUFFER + ":-1017@" + B + "CurveBuilder"):
-            with self.subTest(step=step):
-                self.assertEqual(support.import_with_failing_step(step), ["imported"])
+        support.assert_steps_not_taken(self, (RTREE + ":-1017@" + RTREE + ".RTreeOptions", QIXTREE + ":-1018@" + QIXTREE + ".QixTreeOptions",
+                     OPERATIONS + ":-1017@" + O + "TransformationError", BUFFER + ":-1017@" + B + "CurveBuilder"))
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ import json
 import unittest
 
 import support
-from support import ROOT_FAILURE, module_init_text, type_init_text
+from support import module_init_text, type_init_text
 
 T = "velmora.terrik."
 RASTER = T + "raster"
@@ -157,17 +157,11 @@ class ModuleStepFailureTest(unittest.TestCase):
         support.assert_steps_report(self, STEPS)
 
     def test_a_step_failing_without_an_exception_reports_alone(self):
-        for step in (RASTER + ":-1017:noexc", WEB + ":-1014:noexc", METADATA + ":-1013:noexc"):
-            with self.subTest(step=step):
-                lines = support.import_with_failing_step(step)
-                self.assertEqual(lines[:2], [ROOT_FAILURE, "ImportError"])
-                self.assertEqual(lines[3:], ["True", "NoneType"])
+        support.assert_steps_report_alone(self, (RASTER + ":-1017:noexc", WEB + ":-1014:noexc", METADATA + ":-1013:noexc"))
 
     def test_only_the_listed_classes_store_interface_sets(self):
-        for step in (RASTER + ":-1017@" + R + "IRasterValues", RASTER + ":-1018@" + R + "RasterRect",
-                     WEB + ":-1017@" + W + "WebTile", METADATA + ":-1018@" + M + "ImageSize"):
-            with self.subTest(step=step):
-                self.assertEqual(support.import_with_failing_step(step), ["imported"])
+        support.assert_steps_not_taken(self, (RASTER + ":-1017@" + R + "IRasterValues", RASTER + ":-1018@" + R + "RasterRect",
+                     WEB + ":-1017@" + W + "WebTile", METADATA + ":-1018@" + M + "ImageSize"))
 
 
 

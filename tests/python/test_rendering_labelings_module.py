@@ -8,7 +8,7 @@ import json
 import unittest
 
 import support
-from support import MISSING_FORMAT, ROOT_FAILURE, module_init_text, type_init_text
+from support import MISSING_FORMAT, module_init_text, type_init_text
 
 terrik = None
 mirrant = None
@@ -238,11 +238,7 @@ class ModuleStepFailureTest(unittest.TestCase):
         support.assert_steps_report(self, STEPS)
 
     def test_a_step_failing_without_an_exception_reports_alone(self):
-        for step in (LABELINGS + ":-1017:noexc", LABELINGS + ":-1020@instance:noexc"):
-            with self.subTest(step=step):
-                lines = support.import_with_failing_step(step)
-                self.assertEqual(lines[:2], [ROOT_FAILURE, "ImportError"])
-                self.assertEqual(lines[3:], ["True", "NoneType"])
+        support.assert_steps_report_alone(self, (LABELINGS + ":-1017:noexc", LABELINGS + ":-1020@instance:noexc"))
 
     def test_no_path_is_added(self):
         self.assertEqual(support.import_with_failing_step(LABELINGS + ":-1022@__path__"), ["imported"])
