@@ -32,7 +32,7 @@ double geometry_distance_to(ClrHandle self, const HandleArg* other);
 
 #include "standin/interop/behaviour/root_features.h"
 #include "standin/interop/behaviour/geometries_gsurf.h"
-#include "standin/interop/behaviour/projections_sproj.h"
+#include "standin/interop/behaviour/spatialreferencing_projections.h"
 #include "standin/interop/behaviour/common_shapes.h"
 #include "standin/interop/behaviour/common_curves.h"
 #include "standin/interop/behaviour/common_dbase.h"

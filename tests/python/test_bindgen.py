@@ -938,6 +938,18 @@ class StandinBehaviourTest(GeneratorCase):
         self.assertEqual(standin_side.count("::standin::behaviour::"), 2)
         self.assertEqual(self.module_text(), plain_module_side)
 
+    def test_a_description_in_a_group_directory_is_of_the_area_above_it(self):
+        # bindings/things/group/things.bind: the outputs and the stand-in file
+        # are those of the area things, as if the group were not there.
+        self.path = os.path.join(self.area, "group", "things.bind")
+        os.makedirs(os.path.dirname(self.path))
+        code, _, err = self.run_generator(widget(), standin="Widget.call_001_Paint = widget_paint\n")
+        self.assertEqual(code, 0, err)
+        self.assertIn("::standin::behaviour::widget_paint(self, a0)", self.standin_text())
+        self.assertIn("init_things_module", self.read("bindings", "things", "things_bindings.cpp"))
+        self.assertTrue(os.path.isfile(os.path.join(self.out, "standin", "interop", "things_things_delegates.cpp")))
+        self.assertFalse(os.path.exists(os.path.join(self.out, "bindings", "group")))
+
     def test_the_named_functions_are_declared_in_their_delegates_forms(self):
         code, _, err = self.run_generator(widget(), standin="Widget.call_001_Paint = widget_paint\n"
                                                             "Widget.call_000_FromName = widget_named\n"
@@ -2556,10 +2568,9 @@ class MonoDelegatesTest(GeneratorCase):
 
     def test_point_ipoint_and_an_enumeration_have_the_forms_of_their_tables(self):
         # The real descriptions, every one of them compiled.
-        descriptions = sorted(os.path.join(ROOT, "bindings", area, name)
-                              for area in os.listdir(os.path.join(ROOT, "bindings"))
-                              if os.path.isdir(os.path.join(ROOT, "bindings", area))
-                              for name in os.listdir(os.path.join(ROOT, "bindings", area)) if name.endswith(".bind"))
+        descriptions = sorted(os.path.join(directory, name)
+                              for directory, _, names in os.walk(os.path.join(ROOT, "bindings"))
+                              for name in names if name.endswith(".bind"))
         proc = subprocess.Popen([sys.executable, GENERATOR, "--output-dir", self.out] + descriptions,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         _, err = proc.communicate()

@@ -1,5 +1,5 @@
 # Runs the binding generator over every module description
-# (bindings/<area>/*.bind) into ${CMAKE_BINARY_DIR}/generated, with the
+# (bindings/<area>/**/*.bind) into ${CMAKE_BINARY_DIR}/generated, with the
 # build's first interpreter (or the system python3).  Nothing is written
 # into the source tree.
 #
@@ -30,7 +30,7 @@ else()
   find_program(VELMORA_BINDGEN_PYTHON python3 REQUIRED)
 endif()
 
-file(GLOB VELMORA_BIND_DESCRIPTIONS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bindings/*/*.bind")
+file(GLOB_RECURSE VELMORA_BIND_DESCRIPTIONS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/bindings/*.bind")
 # The generic catalogue is read from generic/catalogue.gen beside them.
 list(SORT VELMORA_BIND_DESCRIPTIONS)
 

@@ -412,7 +412,7 @@ def outputs_for(path, output_dir):
     """(header, module source, stand-in source, forms header) of a
     description."""
     path = os.path.abspath(path)
-    area = os.path.basename(os.path.dirname(path))
+    area = describe.area_of(path)[1]
     stem = os.path.splitext(os.path.basename(path))[0]
     module_dir = os.path.join(output_dir, "bindings", area)
     return (os.path.join(module_dir, stem + "_bindings.h"),
@@ -425,7 +425,7 @@ def standin_headers_for(path, output_dir):
     """(behaviour declarations, .NET type names) of a description: the
     stand-in side's headers of the module."""
     path = os.path.abspath(path)
-    area = os.path.basename(os.path.dirname(path))
+    area = describe.area_of(path)[1]
     stem = os.path.splitext(os.path.basename(path))[0]
     base = os.path.join(output_dir, "standin", "interop", "%s_%s" % (area, stem))
     return (base + "_behaviour.h", base + "_names.h")
@@ -436,7 +436,7 @@ def class_outputs_for(path, output_dir, module):
     per class on each side, so that a change recompiles only the classes
     it touches."""
     path = os.path.abspath(path)
-    area = os.path.basename(os.path.dirname(path))
+    area = describe.area_of(path)[1]
     stem = os.path.splitext(os.path.basename(path))[0]
     module_dir = os.path.join(output_dir, "bindings", area, stem)
     standin_dir = os.path.join(output_dir, "standin", "interop", "%s_%s" % (area, stem))
@@ -989,7 +989,7 @@ def catalogue_output(output_dir):
 def mono_output_for(path, output_dir):
     """The C# delegates of a description for the Mono platform."""
     path = os.path.abspath(path)
-    area = os.path.basename(os.path.dirname(path))
+    area = describe.area_of(path)[1]
     stem = os.path.splitext(os.path.basename(path))[0]
     return os.path.join(output_dir, "standin", "mono", "%s_%s.cs" % (area, stem)), area, stem
 

@@ -719,15 +719,30 @@ def read(path):
 STANDIN_LINE = re.compile(r"^(\S+?)\.(\S+)\s*=\s*(\S+)$")
 
 
+def area_of(description):
+    """(source root, area) of a description: the area is the directory right
+    under the tree's bindings/ (bindings/formats/vector/csv.bind is of the
+    area formats), the root the directory that holds bindings/.  Outside a
+    bindings/ tree the area is the description's own directory."""
+    description = os.path.abspath(description)
+    directory = os.path.dirname(description)
+    while True:
+        parent = os.path.dirname(directory)
+        if os.path.basename(parent) == "bindings":
+            return os.path.dirname(parent), os.path.basename(directory)
+        if parent == directory:
+            break
+        directory = parent
+    directory = os.path.dirname(description)
+    return os.path.dirname(os.path.dirname(directory)), os.path.basename(directory)
+
+
 def standin_path(description):
     """standin/interop/behaviour/<area>_<module>.standin of the source tree
-    that holds bindings/<area>/<module>.bind."""
-    description = os.path.abspath(description)
-    area_dir = os.path.dirname(description)
-    root = os.path.dirname(os.path.dirname(area_dir))
+    that holds bindings/<area>/[<group>/]<module>.bind."""
+    root, area = area_of(description)
     stem = os.path.splitext(os.path.basename(description))[0]
-    return os.path.join(root, "standin", "interop", "behaviour",
-                        "%s_%s.standin" % (os.path.basename(area_dir), stem))
+    return os.path.join(root, "standin", "interop", "behaviour", "%s_%s.standin" % (area, stem))
 
 
 def read_standin(path, read_optional=None):

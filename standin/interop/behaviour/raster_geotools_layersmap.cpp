@@ -9,7 +9,7 @@
 // .NET array or null is kept as it is.
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
-#include "standin/interop/geotools_geotools_layersmap_behaviour.h"
+#include "standin/interop/raster_geotools_layersmap_behaviour.h"
 
 #include <utility>
 #include <vector>

@@ -10,7 +10,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include "bindings/labeling/labeling_line_bindings.h"
+#include "bindings/painting/labeling_line_bindings.h"
 #include "generic/list/list_converters.h"
 #include "generic/readonly/readonly_converters.h"
 #include "runtime/family.h"

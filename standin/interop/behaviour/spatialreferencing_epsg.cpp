@@ -1,8 +1,8 @@
-// Hand-written .NET behaviour of the EPSG entry records (epsg_sepsg.h).
+// Hand-written .NET behaviour of the EPSG entry records (spatialreferencing_epsg.cpp).
 
 #include "standin/interop/class_support.h"
-#include "standin/interop/epsg_epsg_names.h"
-#include "standin/interop/epsg_epsg_behaviour.h"
+#include "standin/interop/spatialreferencing_epsg_names.h"
+#include "standin/interop/spatialreferencing_epsg_behaviour.h"
 
 namespace standin::behaviour {
 

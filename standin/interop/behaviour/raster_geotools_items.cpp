@@ -7,8 +7,8 @@
 // results stay null.
 #include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
-#include "standin/interop/geotools_geotools_behaviour.h"
-#include "standin/interop/geotools_geotools_extensions_behaviour.h"
+#include "standin/interop/raster_geotools_behaviour.h"
+#include "standin/interop/raster_geotools_extensions_behaviour.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-// Projections on the .NET side (projections_sproj.h).
-#include "standin/interop/behaviour/projections_sproj.h"
+// Projections on the .NET side (spatialreferencing_projections.h).
+#include "standin/interop/behaviour/spatialreferencing_projections.h"
 
 #include "standin/interop/class_support.h"
-#include "standin/interop/projections_projections_names.h"
-#include "standin/interop/projections_projections_behaviour.h"
+#include "standin/interop/spatialreferencing_projections_names.h"
+#include "standin/interop/spatialreferencing_projections_behaviour.h"
 
 #include <cmath>
 #include <optional>
