@@ -258,10 +258,6 @@ bool subscript_index(const CollectionOps& ops, PyObject* key, Py_ssize_t length,
             return false;
         }
         index += length;
-        if (index < 0 && ops.negative_index_out_of_range) {
-            raise_out_of_range();
-            return false;
-        }
     }
     if (!in_int32(index)) {
         raise_index_overflow(index);

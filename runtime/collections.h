@@ -33,10 +33,6 @@ struct CollectionOps {
     // that need the real length raise IndexError; open-ended reads use the
     // checked read until it reports the end.
     bool unknown_length = false;
-    // A negative index still negative once the length was added raises
-    // IndexError "list index out of range" instead of reaching .NET (the
-    // MapInfo file sequences).
-    bool negative_index_out_of_range = false;
     // Deletion by index or slice raises ValueError "elements removing not
     // supported" (arrays): at once, or (`removal_refused_after_key`) only
     // once the key was accepted, so that a bad key raises its own error.

@@ -117,23 +117,8 @@ CollectionOps make_writable_point_list_ops() {
     return ops;
 }
 
-// The read-only sequence shared unchanged by the MapInfo row and
-// graphical-object file classes (the two interfaces and their readers): the
-// point list's read side over the element's code, except that an index
-// still negative after the length was added once raises IndexError instead
-// of reaching .NET.  One descriptor per element code, so every class of a
-// kind takes the same slots and methods.
-template <int C>
-CollectionOps make_file_sequence_ops() {
-    CollectionOps ops = make_point_list_ops<C>();
-    ops.negative_index_out_of_range = true;
-    return ops;
-}
-
 template <int C>
 inline const CollectionOps kPointListOps = make_point_list_ops<C>();
-template <int C>
-inline const CollectionOps kFileSequenceOps = make_file_sequence_ops<C>();
 template <int C, const PointListWriters& W>
 inline const CollectionOps kWritablePointListOps = make_writable_point_list_ops<C, W>();
 

@@ -2025,13 +2025,13 @@ class PointListGeneratorTest(GeneratorCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(self.read("bindings", "things", "things", "ITrack.cpp"), plain)
 
-    def test_a_file_sequence_is_the_read_side_over_its_own_descriptor(self):
+    def test_a_file_sequence_is_the_read_side_of_the_point_list(self):
         # `file_sequence <element>`: the read-only point list's slots and
-        # methods over the file sequence's descriptor of the element's code.
+        # methods over the shared descriptor of the element's code.
         code, _, err = self.run_generator(POINT_LISTS.replace("    points\n", "    file_sequence IPoint\n"))
         self.assertEqual(code, 0, err)
         itrack = self.class_side("ITrack")
-        self.assertIn("kPointList = ::velmora::generic::kFileSequenceOps<::velmora::generic::kD47525FD>;", itrack)
+        self.assertIn("kPointList = ::velmora::generic::kPointListOps<::velmora::generic::kD47525FD>;", itrack)
         self.assertIn("with_point_list_slots<::velmora::generic::kD47525FD, ITrack_local::kPointList, false>", itrack)
         self.assertIn("PyMethodDef kMethods[] = {\n    VELMORA_POINT_LIST_METHODS(kPointList),\n", itrack)
         self.assertEqual(self.delegate_names("ITrack"),

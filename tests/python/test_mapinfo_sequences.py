@@ -171,13 +171,18 @@ class LengthAndItemsTest(SequenceCase):
             # Two reads of one position give two wrappers.
             self.assertIsNot(seq[0], seq[0])
 
-    def test_an_index_still_negative_after_one_adjustment_never_reaches_dotnet(self):
+    def test_an_index_still_negative_after_one_adjustment_goes_to_dotnet_unchanged(self):
+        # The length is added once; what is still negative is .NET's to
+        # refuse through the checked read, whose status 2 is the IndexError.
         for name, seq, kind in self.each():
-            for index in (-4, -100):
+            for index, handed in ((-4, -1), (-100, -97)):
+                runtime.standin_journal_clear()
                 with self.assertRaises(IndexError) as caught:
                     seq[index]
                 self.assertEqual(str(caught.exception), "list index out of range")
-            self.assertEqual([c for c in calls_to(kind.list_table) if c.startswith("SqGetItem")], [])
+                reads = [c for c in calls_to(kind.list_table) if c.startswith("SqGetItem")]
+                self.assertEqual(len(reads), 1, reads)
+                self.assertTrue(reads[0].startswith("SqGetItem(") and reads[0].endswith(", %d, ptr)" % handed), reads)
 
     def test_positions_beyond_the_machine_and_int32_ranges_and_wrong_keys(self):
         for name, seq, kind in self.each():

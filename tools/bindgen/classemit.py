@@ -327,9 +327,7 @@ def point_list_records(cls):
     if cls.points is None:
         return []
     code = "::velmora::generic::k%s" % cls.point_code
-    if cls.file_sequence:
-        return ["constexpr const CollectionOps& kPointList = ::velmora::generic::kFileSequenceOps<%s>;" % code]
-    if not cls.writable_points:
+    if cls.file_sequence or not cls.writable_points:
         return ["constexpr const CollectionOps& kPointList = ::velmora::generic::kPointListOps<%s>;" % code]
     out = []
     for name, form in zip(POINT_WRITERS, POINT_WRITER_FORMS):
