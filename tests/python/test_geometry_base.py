@@ -837,6 +837,22 @@ class UnionListTest(support.HandleBalance):
                          ["can't build IGeometry value from 'int'",
                           "can't build List value from 'int'"])
 
+    @support.standin_only("reading of the list given to union")
+    def test_dotnet_reads_the_items_as_igeometry(self):
+        # The list is handed over unread: an item that is no geometry fails
+        # the call when .NET converts it, on a class and an interface
+        # receiver alike.
+        point = geometries.Point(1.0, 2.0)
+        for receiver in (geometries.Geometry.null, as_igeometry(point)):
+            for value, refused in (([1], "int"), ((1,), "int"), ([point, "x"], "str"), ((None, 2.5), "float")):
+                with self.subTest(receiver=type(receiver).__name__, value=value):
+                    with self.assertRaises(TypeError) as caught:
+                        receiver.union(value)
+                    self.assertEqual(str(caught.exception), "can't build IGeometry value from '%s'" % refused)
+            for value in ([point, None], (None,), []):
+                with self.subTest(receiver=type(receiver).__name__, value=value):
+                    self.assertIsNone(receiver.union(value))
+
 
 if __name__ == "__main__":
     unittest.main()
