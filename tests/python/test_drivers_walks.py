@@ -336,12 +336,8 @@ class RasterCase(WalkCase):
         super(RasterCase, self).tearDown()
 
     def assert_layer(self, layer):
-        # A raster layer of the declared class; while the raster bindings
-        # are pending the stand-in answers no layer.
-        if hasattr(terrik.raster, "RasterLayer"):
-            self.assertIs(type(layer), terrik.raster.RasterLayer)
-        else:
-            self.assertIsNone(layer)
+        # A raster layer of the declared class.
+        self.assertIs(type(layer), terrik.raster.RasterLayer)
 
 
 class WorldRasterWalkTest(RasterCase):

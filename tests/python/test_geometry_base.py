@@ -3,8 +3,7 @@ interop assembly: the type objects, the static field `null`, parsing from
 text and binary, writing, the shared members with the delegates they reach
 on a class receiver and on an interface receiver, the IGeometry converter
 and the casting members.  Members that take or return classes of other
-modules are tested with None only, each group skipped while its classes
-are absent."""
+modules are tested with None and the refusals of their converters."""
 import re
 import unittest
 
@@ -21,31 +20,6 @@ terrik = None
 runtime = None
 
 ARRAY_LIST_NAME = "velmora.terrik._plexor._interop._ArrListWrapper"
-
-
-def available(*paths):
-    """Whether every dotted path below velmora.terrik names an attribute."""
-    try:
-        import velmora.terrik as package
-    except Exception:
-        return False
-    for path in paths:
-        value = package
-        for part in path.split("."):
-            value = getattr(value, part, None)
-            if value is None:
-                return False
-    return True
-
-
-def generic_geometry_list_available():
-    """True once `union` takes a Python list as the list of IGeometry."""
-    try:
-        import velmora.terrik
-        velmora.terrik.geometries.Geometry.null.union([])
-        return True
-    except Exception:
-        return False
 
 
 def setUpModule():
@@ -758,7 +732,6 @@ class SpatialReferenceSystemArgumentTest(PointCase):
                         receiver.spatial_reference_system = None
 
 
-@unittest.skipUnless(available("Extent"), "Extent is not wrapped yet")
 class ExtentArgumentTest(support.HandleBalance):
 
     def setUp(self):
@@ -807,7 +780,6 @@ class ExtentArgumentTest(support.HandleBalance):
                                               "call_000_Within(%d, %d)" % (h, e)])
 
 
-@unittest.skipUnless(available("NumericFormat"), "NumericFormat is not wrapped yet")
 class NumericFormatArgumentTest(support.HandleBalance):
 
     def test_as_text_third_overload(self):
@@ -824,9 +796,6 @@ class NumericFormatArgumentTest(support.HandleBalance):
                          "can't build NumericFormat value from 'int'")
 
 
-@unittest.skipUnless(available("AbstractPath", "rendering.Measurement", "rendering.Renderer",
-                               "rendering.symbolizers.VectorSymbolizer"),
-                     "the rendering classes are not wrapped yet")
 class ImageArgumentTest(support.HandleBalance):
 
     def test_measurements_refuse_none(self):
@@ -849,7 +818,6 @@ class ImageArgumentTest(support.HandleBalance):
         self.assertEqual(calls_to(GEOMETRY), [])
 
 
-@unittest.skipUnless(generic_geometry_list_available(), "the list of IGeometry is not wrapped yet")
 class UnionListTest(support.HandleBalance):
 
     def test_lists_and_tuples_take_the_second_overload(self):
@@ -868,6 +836,22 @@ class UnionListTest(support.HandleBalance):
         self.assertEqual(overload_messages(self, caught),
                          ["can't build IGeometry value from 'int'",
                           "can't build List value from 'int'"])
+
+    @support.standin_only("reading of the list given to union")
+    def test_dotnet_reads_the_items_as_igeometry(self):
+        # The list is handed over unread: an item that is no geometry fails
+        # the call when .NET converts it, on a class and an interface
+        # receiver alike.
+        point = geometries.Point(1.0, 2.0)
+        for receiver in (geometries.Geometry.null, as_igeometry(point)):
+            for value, refused in (([1], "int"), ((1,), "int"), ([point, "x"], "str"), ((None, 2.5), "float")):
+                with self.subTest(receiver=type(receiver).__name__, value=value):
+                    with self.assertRaises(TypeError) as caught:
+                        receiver.union(value)
+                    self.assertEqual(str(caught.exception), "can't build IGeometry value from '%s'" % refused)
+            for value in ([point, None], (None,), []):
+                with self.subTest(receiver=type(receiver).__name__, value=value):
+                    self.assertIsNone(receiver.union(value))
 
 
 if __name__ == "__main__":

@@ -662,8 +662,6 @@ class ResultsTest(LineCase):
         self.assertEqual(journal(), [])
 
     def test_is_closed_compares_the_end_points(self):
-        if not hasattr(geometries.Curve, "is_closed"):
-            self.skipTest("the curve members are not described")
         self.assertIs(self.new_line(None, (0, 0), (1, 0), (0, 0)).is_closed, True)
         self.assertIs(self.new_line(None, (0, 0), (1, 0)).is_closed, False)
 

@@ -415,17 +415,6 @@ class PropertiesTest(support.HandleBalance):
         self.assertIn("System.NullReferenceException", str(caught.exception))
 
 
-def parts_bound():
-    """Whether the members of the parts' classes are bound (names, the
-    ellipsoid, units and axes)."""
-    import velmora.terrik
-    s = velmora.terrik.spatialreferencing
-    return all(hasattr(cls, name) for cls, name in [
-        (s.IdentifiableObject, "name"), (s.GeographicDatum, "ellipsoid"), (s.Ellipsoid, "semi_major_axis"),
-        (s.PrimeMeridian, "longitude"), (s.Unit, "factor"), (s.Axis, "direction")])
-
-
-@unittest.skipUnless(parts_bound(), "the members of the parts are not bound")
 class PartValuesTest(support.HandleBalance):
     """The values of the parts of WGS 84 and UTM zone 33N, as the stand-in
     keeps them."""

@@ -530,6 +530,19 @@ class ArgumentEdgeCaseTest(unittest.TestCase):
         self.assertIsInstance(top.IntersectionMatrix(None), top.IntersectionMatrix)
         self.assertIs(top.IntersectionMatrix().matches(None), False)
 
+    def test_exception_message_none_is_a_null_string(self):
+        # None is a message: the second overload, with a null string where
+        # an empty message is a string of its own.
+        interop = BOUND["TopologyException"][0]
+        for args, kwargs, entry in (((None,), {}, "ctor_001_TopologyException(null)"),
+                                    ((), {"message": None}, "ctor_001_TopologyException(null)"),
+                                    (("",), {}, 'ctor_001_TopologyException("")'),
+                                    ((), {}, "ctor_000_TopologyException()")):
+            with self.subTest(args=args, kwargs=kwargs):
+                runtime.standin_journal_clear()
+                self.assertIs(type(top.TopologyException(*args, **kwargs)), top.TopologyException)
+                self.assertEqual(journal().calls_to(interop), [entry])
+
     def test_the_static_class(self):
         c = Coordinate(0.0, 0.0)
         statics = top.CoordinateExtensions
