@@ -735,7 +735,9 @@ PyObject* collection_pop(const CollectionOps& ops, PyObject* self, PyObject* arg
                              Py_TYPE(argument)->tp_name);
                 return nullptr;
             }
-            const Py_ssize_t value = PyNumber_AsSsize_t(argument, nullptr);
+            // An index beyond a machine size is an OverflowError of its
+            // own, never a clamped index named as out of the INT32 range.
+            const Py_ssize_t value = PyNumber_AsSsize_t(argument, PyExc_OverflowError);
             if (value == -1 && PyErr_Occurred()) return nullptr;
             if (!int32_argument(value, &index)) return nullptr;
             has_index = 1;
