@@ -328,14 +328,6 @@ PyObject* read_slice(const CollectionOps& ops, PyObject* self, PyObject* slice,
 
 // Writes one element at a position of a resolved slice: unchecked when the
 // real length proved it in range, checked otherwise.
-// Whether converting a value may run Python code (its __float__, __index__
-// and kin), which may change the collection between two writes of a slice:
-// every value but exact numbers, strings, None and our own wrappers.
-bool conversion_runs_python(PyObject* value) {
-    return !(value == Py_None || PyLong_CheckExact(value) || PyFloat_CheckExact(value) ||
-             PyUnicode_CheckExact(value) || PyBool_Check(value) || is_wrapper_type(Py_TYPE(value)));
-}
-
 int write_slice_element(const CollectionOps& ops, PyObject* self, Py_ssize_t position,
                         PyObject* value, bool after_python = false) {
     // A position proven against the length goes to the unchecked write
@@ -511,7 +503,8 @@ int extend_collection(const CollectionOps& ops, PyObject* self, PyObject* source
     return add_all(ops, self, source);
 }
 
-// An int32 argument given as a machine-size integer.
+}  // namespace
+
 bool int32_argument(Py_ssize_t value, std::int32_t* out) {
     if (!in_int32(value)) {
         raise_index_overflow(value);
@@ -521,7 +514,10 @@ bool int32_argument(Py_ssize_t value, std::int32_t* out) {
     return true;
 }
 
-}  // namespace
+bool conversion_runs_python(PyObject* value) {
+    return !(value == Py_None || PyLong_CheckExact(value) || PyFloat_CheckExact(value) ||
+             PyUnicode_CheckExact(value) || PyBool_Check(value) || is_wrapper_type(Py_TYPE(value)));
+}
 
 // ---------------------------------------------------------------------------
 // Slots.
@@ -693,13 +689,12 @@ PyObject* collection_insert(const CollectionOps& ops, PyObject* self, PyObject* 
     Py_ssize_t index = 0;
     PyObject* value = nullptr;
     if (!PyArg_ParseTuple(args, "nO:insert", &index, &value)) return nullptr;
-    std::int32_t position = 0;
-    if (!int32_argument(index, &position)) return nullptr;
     if (ops.insert == nullptr) {
         raise_unsupported("insert()");
         return nullptr;
     }
-    if (ops.insert(self, position, value) < 0) return nullptr;
+    // The element is converted before the index is tested.
+    if (ops.insert(self, index, value) < 0) return nullptr;
     Py_RETURN_NONE;
 }
 
@@ -735,7 +730,9 @@ PyObject* collection_pop(const CollectionOps& ops, PyObject* self, PyObject* arg
                              Py_TYPE(argument)->tp_name);
                 return nullptr;
             }
-            const Py_ssize_t value = PyNumber_AsSsize_t(argument, nullptr);
+            // An index beyond a machine size is an OverflowError of its
+            // own, never a clamped index named as out of the INT32 range.
+            const Py_ssize_t value = PyNumber_AsSsize_t(argument, PyExc_OverflowError);
             if (value == -1 && PyErr_Occurred()) return nullptr;
             if (!int32_argument(value, &index)) return nullptr;
             has_index = 1;
@@ -759,16 +756,13 @@ PyObject* collection_index(const CollectionOps& ops, PyObject* self, PyObject* a
     Py_ssize_t stop = 0;
     if (!PyArg_ParseTuple(args, "O|nn:index", &value, &start, &stop)) return nullptr;
     const Py_ssize_t given = PyTuple_GET_SIZE(args);
-    std::int32_t start32 = 0;
-    std::int32_t stop32 = 0;
-    if (!int32_argument(start, &start32) || !int32_argument(stop, &stop32)) return nullptr;
     if (ops.index_by == nullptr) {
         raise_unsupported("index()");
         return nullptr;
     }
+    // The element is converted before start and stop are tested.
     std::int32_t position = -1;
-    if (ops.index_by(self, given >= 2 ? 1 : 0, start32, given >= 3 ? 1 : 0, stop32, value,
-                     &position) < 0)
+    if (ops.index_by(self, given >= 2 ? 1 : 0, start, given >= 3 ? 1 : 0, stop, value, &position) < 0)
         return nullptr;
     if (position < 0) {
         PyErr_SetString(PyExc_ValueError, "value is not in list");

@@ -81,7 +81,12 @@ struct CollectionOps {
     int (*remove_at)(PyObject* self, std::int32_t index) = nullptr;
     // 0 / -1.
     int (*add)(PyObject* self, PyObject* value) = nullptr;
-    int (*insert)(PyObject* self, std::int32_t index, PyObject* value) = nullptr;
+    // insert() and index() take their positions as the caller gave them:
+    // the primitive converts the element first and only then tests the
+    // positions with int32_argument, the order of the argument parser's
+    // "nO&" and "O&|nn" (a wrong element is reported before a position out
+    // of range).  0 / -1.
+    int (*insert)(PyObject* self, Py_ssize_t index, PyObject* value) = nullptr;
     // 1 removed; 0 absent; -1 error.
     int (*remove)(PyObject* self, PyObject* value) = nullptr;
     // 0: *out holds the element; 1 empty; 2 index out of range; -1 error.
@@ -91,8 +96,8 @@ struct CollectionOps {
     int (*reverse)(PyObject* self) = nullptr;
     int (*sort)(PyObject* self, std::int32_t reverse) = nullptr;
     // 0 with *position (negative: absent) / -1.
-    int (*index_by)(PyObject* self, std::int32_t has_start, std::int32_t start,
-                    std::int32_t has_stop, std::int32_t stop, PyObject* value,
+    int (*index_by)(PyObject* self, std::int32_t has_start, Py_ssize_t start,
+                    std::int32_t has_stop, Py_ssize_t stop, PyObject* value,
                     std::int32_t* position) = nullptr;
     // 1 contained; 0 not; -1 error.
     int (*contains)(PyObject* self, PyObject* value) = nullptr;
@@ -124,6 +129,13 @@ void fail_unreported(const char* operation);
 // ValueError "attempt to assign sequence of size %zd to extended slice of
 // size %zd": -1.
 int size_mismatch(Py_ssize_t source_size, Py_ssize_t slice_length);
+// A position argument given as a machine-size integer, as int32: false
+// with OverflowError "the index (%zi) is out of the INT32 range" outside it.
+bool int32_argument(Py_ssize_t value, std::int32_t* out);
+// Whether converting a value may run Python code (its __float__, __index__
+// and kin), which may change the collection between two writes of a
+// slice: every value but exact numbers, strings, None and our own wrappers.
+bool conversion_runs_python(PyObject* value);
 // True when `source` is `self` or another wrapper of the same .NET object
 // (asked of ObjectHost); -1 when asking .NET failed.
 int same_dotnet_object(PyObject* self, PyObject* source, const HandleArg& source_arg);

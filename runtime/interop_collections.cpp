@@ -254,11 +254,14 @@ struct VariantPrimitives {
         return done();
     }
 
-    static int insert(PyObject* self, std::int32_t index, PyObject* value) {
+    // The element first, then the index against the INT32 range.
+    static int insert(PyObject* self, Py_ssize_t index, PyObject* value) {
         VELMORA_DELEGATE(Insert)
         VariantArg variant{0, 0};
         if (!to_variant(value, &variant)) return -1;
-        d.Insert(wrapper_handle(self), index, &variant);
+        std::int32_t position = 0;
+        if (!int32_argument(index, &position)) return -1;
+        d.Insert(wrapper_handle(self), position, &variant);
         return done();
     }
 
@@ -305,14 +308,17 @@ struct VariantPrimitives {
         return done();
     }
 
-    static int index_by(PyObject* self, std::int32_t has_start, std::int32_t start,
-                        std::int32_t has_stop, std::int32_t stop, PyObject* value,
+    static int index_by(PyObject* self, std::int32_t has_start, Py_ssize_t start,
+                        std::int32_t has_stop, Py_ssize_t stop, PyObject* value,
                         std::int32_t* position) {
         VELMORA_DELEGATE(IndexBy)
         VariantArg variant{0, 0};
         if (!to_variant(value, &variant)) return -1;
+        std::int32_t start32 = 0;
+        std::int32_t stop32 = 0;
+        if (!int32_argument(start, &start32) || !int32_argument(stop, &stop32)) return -1;
         *position =
-            d.IndexBy(wrapper_handle(self), has_start, start, has_stop, stop, &variant);
+            d.IndexBy(wrapper_handle(self), has_start, start32, has_stop, stop32, &variant);
         return done();
     }
 

@@ -190,12 +190,16 @@ int prove_in_range(const SequenceSpec& spec, PyObject* self, const Slice& slice)
     return 0;
 }
 
-// Writes the items of an exact list or tuple of the slice's size.
+// Writes the items of an exact list or tuple of the slice's size, at
+// positions proven by the farthest one: unchecked, unless converting the
+// item may run Python code that changes the collection, when the checked
+// write proves its position again.
 int write_fast(const SequenceSpec& spec, PyObject* self, const Slice& slice, PyObject* source) {
     for (Py_ssize_t k = 0; k < slice.length; ++k) {
         PyObject* item = PySequence_Fast_GET_ITEM(source, k);
         Py_INCREF(item);
-        const int written = write_position(spec, self, static_cast<std::int32_t>(slice.at(k)), item, false);
+        const int written = write_position(spec, self, static_cast<std::int32_t>(slice.at(k)), item,
+                                           conversion_runs_python(item));
         Py_DECREF(item);
         if (written < 0) return -1;
     }
@@ -233,7 +237,8 @@ int assign_slice(const SequenceSpec& spec, PyObject* self, const Slice& slice, P
     if (size == 0) return 0;
     if (prove_in_range(spec, self, slice) < 0) return -1;
     HandleArg source_arg{0, 0};
-    if (read_handle_arg(source, &source_arg)) {
+    const bool wrapper_source = read_handle_arg(source, &source_arg);
+    if (wrapper_source) {
         // The receiver itself as the source is copied first, so that no item
         // is read after it was overwritten.
         const int same = same_dotnet_object(self, source, source_arg);
@@ -255,10 +260,15 @@ int assign_slice(const SequenceSpec& spec, PyObject* self, const Slice& slice, P
             if (done == 1) return 0;
         }
     }
+    // A Python sequence's item access may run Python code that changes the
+    // collection after its farthest position was proven: its items go
+    // through the checked write, which proves each position again.  A
+    // wrapper's items come from .NET.
     for (Py_ssize_t k = 0; k < size; ++k) {
         PyObject* item = PySequence_GetItem(source, k);
         if (item == nullptr) return -1;
-        const int written = write_position(spec, self, static_cast<std::int32_t>(slice.at(k)), item, false);
+        const bool checked = !wrapper_source || conversion_runs_python(item);
+        const int written = write_position(spec, self, static_cast<std::int32_t>(slice.at(k)), item, checked);
         Py_DECREF(item);
         if (written < 0) return -1;
     }

@@ -26,7 +26,10 @@
 //   many items as the slice selects against the pretend length), proves
 //   its farthest position with the checked read before it writes anything
 //   (IndexError "list index out of range" past the end), and takes no open
-//   stop.
+//   stop.  It writes unchecked only where no Python code ran since that
+//   proof: the items of a plain Python sequence (whose item access is user
+//   code) and values whose conversion may run Python code go through the
+//   checked write, which proves each position again.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN

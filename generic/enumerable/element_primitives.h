@@ -177,11 +177,15 @@ struct ElementPrimitives {
         return element_detail::done();
     }
 
-    static int index_by(PyObject* self, std::int32_t has_start, std::int32_t start, std::int32_t has_stop,
-                        std::int32_t stop, PyObject* value, std::int32_t* position) {
+    // The element first, then start and stop against the INT32 range.
+    static int index_by(PyObject* self, std::int32_t has_start, Py_ssize_t start, std::int32_t has_stop,
+                        Py_ssize_t stop, PyObject* value, std::int32_t* position) {
         Element element;
         if (!element.convert(value)) return -1;
-        *position = A::items().IndexBy(wrapper_handle(self), has_start, start, has_stop, stop, element.in());
+        std::int32_t start32 = 0;
+        std::int32_t stop32 = 0;
+        if (!int32_argument(start, &start32) || !int32_argument(stop, &stop32)) return -1;
+        *position = A::items().IndexBy(wrapper_handle(self), has_start, start32, has_stop, stop32, element.in());
         return element_detail::done();
     }
 

@@ -59,10 +59,13 @@ struct ListPrimitives : ElementPrimitives<ListAccess<Kind, C>, C, element_in_t<C
         return element_detail::done();
     }
 
-    static int insert(PyObject* self, std::int32_t index, PyObject* value) {
+    // The element first, then the index against the INT32 range.
+    static int insert(PyObject* self, Py_ssize_t index, PyObject* value) {
         Element element;
         if (!element.convert(value)) return -1;
-        A::items().Insert(wrapper_handle(self), index, element.in());
+        std::int32_t position = 0;
+        if (!int32_argument(index, &position)) return -1;
+        A::items().Insert(wrapper_handle(self), position, element.in());
         return element_detail::done();
     }
 

@@ -329,6 +329,10 @@ class ErrorTextTest(HandleBalance):
         (_imul(-2 ** 31 - 1), OverflowError,
          "the value of 'count' (-2147483649) is out of the INT32 range"),
         (lambda x: x.append(object()), TypeError, "unknown variant type"),
+        (lambda x: x.pop(2 ** 70), OverflowError, "cannot fit 'int' into an index-sized integer"),
+        # The element is converted before the positions are tested.
+        (lambda x: x.insert(2 ** 31, object()), TypeError, "unknown variant type"),
+        (lambda x: x.index(object(), 2 ** 31), TypeError, "unknown variant type"),
     ]
 
     def test_texts(self):

@@ -206,6 +206,10 @@ def no_resize_text(given, slice_size):
     return "attempt to assign sequence of size %d to extended slice of size %d" % (given, slice_size)
 
 
+# The element converter's TypeError for object(), whose text is the kind's
+# (REFUSALS below).
+REFUSED = ("raised", "TypeError", "the converter's refusal")
+
 # The wrappers' own answers: (name, start, operation, expected outcome,
 # expected contents as pool indexes).
 WRAPPER_ANSWERS = [
@@ -247,6 +251,15 @@ WRAPPER_ANSWERS = [
      ("raised", "OverflowError", "the index (2147483648) is out of the INT32 range"), [0]),
     ("a pop beyond int32", [0], lambda s, v: s.pop(-2 ** 31 - 1),
      ("raised", "OverflowError", "the index (-2147483649) is out of the INT32 range"), [0]),
+    ("a pop beyond a machine size names no clamped index", [0], lambda s, v: s.pop(2 ** 70),
+     ("raised", "OverflowError", "cannot fit 'int' into an index-sized integer"), [0]),
+    ("a pop far below a machine size", [0], lambda s, v: s.pop(-2 ** 70),
+     ("raised", "OverflowError", "cannot fit 'int' into an index-sized integer"), [0]),
+    # The element is converted before the positions are tested.
+    ("a refused element inserted beyond int32", [0], lambda s, v: s.insert(2 ** 31, object()), REFUSED, [0]),
+    ("a refused element searched from beyond int32", [0], lambda s, v: s.index(object(), 2 ** 31), REFUSED, [0]),
+    ("a refused element searched up to beyond int32", [0], lambda s, v: s.index(object(), 0, -2 ** 31 - 1),
+     REFUSED, [0]),
     ("an index stop beyond int32", [0], lambda s, v: s.index(v[0], 0, 2 ** 31),
      ("raised", "OverflowError", "the index (2147483648) is out of the INT32 range"), [0]),
     ("a repetition count beyond int32", [0], lambda s, v: inplace_mul(s, 2 ** 31),
@@ -296,6 +309,8 @@ class Comparison(support.HandleBalance):
             if code == LINESTRING and name in NEEDS_DISTINCT:
                 continue
             wrapper = new_wrapper(self.wrapper_type(code), code, [values[i] for i in start])
+            if answer is REFUSED:
+                answer = ("raised", "TypeError", REFUSALS[code])
             if answer[0] == "result" and len(answer) == 3:
                 picked = answer[2]
                 answer = ("result", plain([values[i] for i in picked] if isinstance(picked, list) else values[picked]))

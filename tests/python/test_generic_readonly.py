@@ -304,8 +304,10 @@ class ReadOnlyLists(Comparison):
         }
         for code, (value, text) in refusals.items():
             wrapper = readonly_list(code, pool(code)[:2])
+            # index() converts the element before it tests start and stop.
             for op in (lambda s: value in s, lambda s: s.count(value), lambda s: s.contains(value),
-                       lambda s: s.index(value)):
+                       lambda s: s.index(value), lambda s: s.index(value, 2 ** 31),
+                       lambda s: s.index(value, 0, -2 ** 31 - 1)):
                 with self.subTest(code=code):
                     self.assertEqual(outcome(lambda s, v: op(s), wrapper, None), ("raised", "TypeError", text))
 
@@ -644,6 +646,10 @@ class Arrays(Comparison):
             (COORDINATE, lambda s: set_item(s, 0, None), "TypeError"),
             (COORDINATE, lambda s: 5 in s, "TypeError"),
             (FLOAT64, lambda s: s.count("x"), "TypeError"),
+            # index() converts the element before it tests start and stop.
+            (INT32, lambda s: s.index(2.5, 2 ** 31), "TypeError"),
+            (COORDINATE, lambda s: s.index(5, 0, 2 ** 31), "TypeError"),
+            (OBJECT, lambda s: s.index({1}, 2 ** 31), "TypeError"),
         ]
         for code, op, error in cases:
             values = pool(code)

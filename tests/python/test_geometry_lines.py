@@ -129,6 +129,8 @@ LINE_ANSWERS = [
      ("raised", "OverflowError", "the index (2147483648) is out of the INT32 range"), [0, 1]),
     ("index with a stop beyond int32", [0, 1], lambda s, p: s.index(p[0], 0, -2 ** 31 - 1),
      ("raised", "OverflowError", "the index (-2147483649) is out of the INT32 range"), [0, 1]),
+    ("index of a str with a start beyond int32", [0, 1], lambda s, p: s.index("x", 2 ** 31),
+     ("raised", "TypeError", "can't build IPoint value from 'str'"), [0, 1]),
     ("deleting an item", [0, 1], lambda s, p: del_item(s, 0),
      ("raised", "ValueError", "elements removing not supported"), [0, 1]),
     ("deleting a slice", [0, 1], lambda s, p: del_item(s, slice(0, 1)),

@@ -212,6 +212,28 @@ class CollectionIndexerTest(CollectionCase):
         self.assertEqual(calls, ["btp_SqGetItem", "btp_MpSetItemsInfinite", "btp_SqSetItemNoChek",
                                  "btp_SqSetItemNoChek"])
 
+    def test_a_sequence_that_shrinks_the_collection_meets_the_checked_write(self):
+        # The source's item access is Python code: it may change the
+        # collection after the farthest position was proven, so each of its
+        # items is stored through the checked write.
+        schema, items = self.schema, (attribute("x"), attribute("y"))
+
+        class Shrinking(object):
+            def __len__(self):
+                return 2
+
+            def __getitem__(self, k):
+                if k == 0:
+                    schema.remove("c")
+                return items[k]
+
+        with self.assertRaises(IndexError) as caught:
+            self.schema[1:3] = Shrinking()
+        self.assertEqual(str(caught.exception), "list index out of range")
+        self.assertEqual(self.names(), ["a", "x"])
+        calls = [c for c in delegates_called(BASE_ATTRIBUTES) if c.startswith("btp_")]
+        self.assertEqual(calls, ["btp_SqGetItem", "btp_SqSetItem", "btp_SqSetItem"])
+
     def test_assignment_refusals(self):
         x = attribute("x")
         cases = [

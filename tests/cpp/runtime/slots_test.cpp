@@ -358,7 +358,9 @@ TEST_F(IndexerSlots, SliceAssignmentProvesItsPositionsBeforeWritingUnchecked) {
     expect_cases({
         {"s[0:2] = [7, 8]", "", "get 1, set-unchecked 0 7, set-unchecked 1 8"},
         {"s[0:5:2] = (7, 8, 9)", "", "get 4, set-unchecked 0 7, set-unchecked 2 8, set-unchecked 4 9"},
-        {"s[2::-1] = range(3)", "", "get 2, set-unchecked 2 0, set-unchecked 1 1, set-unchecked 0 2"},
+        // A sequence that is no list or tuple: its item access may be Python
+        // code, so each position is proven again by the checked write.
+        {"s[2::-1] = range(3)", "", "get 2, set 2 0, set 1 1, set 0 2"},
         {"s[0:0] = []", "", ""},
         {"s[0:2] = [7]", "ValueError: attempt to assign sequence of size 1 to extended slice of size 2", ""},
         {"s[3:7] = [1, 2, 3, 4]", "IndexError: list index out of range", "get 6"},
