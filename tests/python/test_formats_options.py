@@ -445,18 +445,26 @@ class PropertyKindsTest(support.HandleBalance):
         self.assertEqual(calls_to(interop_of("shapefile", "ShapefileOptions")), [])
         del options
 
-    def test_the_error_collector_waits_for_its_class(self):
-        # Its class is not bound yet: None both ways, anything else refused.
+    def test_the_error_collector_crosses_as_its_class(self):
+        # An OperationErrorCollector crosses by its handle and comes back as
+        # one; None is a null handle both ways; anything else is refused.
         options = formats.kml.KmlOptions()
-        h = handle_of(options)
+        collector = terrik.operations.OperationErrorCollector()
+        h, c = handle_of(options), handle_of(collector)
         clear()
+        options.error_collector = collector
+        back = options.error_collector
+        # A new wrapper (and handle) of the object that was set.
+        self.assertIs(type(back), terrik.operations.OperationErrorCollector)
         options.error_collector = None
         self.assertIsNone(options.error_collector)
         self.assertEqual(calls_to(DRIVER_OPTIONS),
-                         ["set_ErrorCollector(%d, 0)" % h, "get_ErrorCollector(%d)" % h])
-        with self.assertRaises(TypeError):
+                         ["set_ErrorCollector(%d, %d)" % (h, c), "get_ErrorCollector(%d)" % h,
+                          "set_ErrorCollector(%d, 0)" % h, "get_ErrorCollector(%d)" % h])
+        with self.assertRaises(TypeError) as caught:
             options.error_collector = formats.kml.KmlOptions()
-        del options
+        self.assertEqual(str(caught.exception), "can't build OperationErrorCollector value from 'velmora.terrik.formats.kml.KmlOptions'")
+        del options, collector, back
 
 
 class OptionalValuesTest(support.HandleBalance):

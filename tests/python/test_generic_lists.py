@@ -502,7 +502,8 @@ class ListInterface(Comparison):
 
 @support.standin_only("collection interface of edges (the Mono platform has List<int> alone)")
 class CollectionInterface(support.HandleBalance):
-    """Edges are not bound yet: the collection holds null edges only."""
+    """A collection of edges holding null edges only: the protocol over the
+    collection interface, with no element to make."""
 
     OPS = [len, lambda s: s.append(None), lambda s: s.extend([None, None]), lambda s: s.count(None),
            lambda s: None in s, lambda s: s.copy(), lambda s: s + [1, "x"], lambda s: s * 2, lambda s: 0 * s,

@@ -36,10 +36,10 @@ INT64 = "E7C32114"
 INT32 = "A4A29720"
 COORDINATE = "62BB5C86"
 OBJECT = "F372CE9B"
-OPERATION_ERROR = "6E1BF8C9"   # a class not bound here
-CHAIN = "B9CAA82D"             # a class not bound here
-TREE_NODE = "604FE355"         # a class not bound here
-FEATURE = "77F1A941"           # a class not bound here
+OPERATION_ERROR = "6E1BF8C9"   # a class element (null items here)
+CHAIN = "B9CAA82D"             # a class element (null items here)
+TREE_NODE = "604FE355"         # a class element (null items here)
+FEATURE = "77F1A941"           # a class element (null items here)
 NESTED_LIST = "9DFEBCC6"
 NESTED_READONLY = "6A7336E5"
 
@@ -58,7 +58,7 @@ def setUpModule():
 
 
 def pool(code):
-    """Six distinct elements of a code (None for the unbound classes)."""
+    """Six elements of a code (null items for the class elements)."""
     if code == FLOAT64:
         return [1.5, -2.0, 3.25, 0.0, 1e300, -7.5]
     if code in (INT64, INT32):
