@@ -44,17 +44,13 @@ PyObject* finish_type_handle(const char* member, std::int32_t result, ClrHandle 
     return wrap_reflection_type(handle);
 }
 
-// The end of `_cast_to` and `_cast_as`: a pending error fails; -1 is a
-// failure status; 0 is not castable; anything else wraps the out handle.
-PyObject* finish_cast(const CastingType& type, const char* member, std::int32_t status,
-                      ClrHandle handle) {
+// The end of `_cast_to` and `_cast_as`: a pending error fails; 0 is not
+// castable; any other status (-1 with no error pending included) wraps the
+// out handle.  The status goes to the cast-result builder unchanged: what
+// it means is the builder's business, not this layer's.
+PyObject* finish_cast(const CastingType& type, std::int32_t status, ClrHandle handle) {
     if (PyErr_Occurred()) {
         release_handle_for(type.type, handle);
-        return nullptr;
-    }
-    if (status == -1) {
-        release_handle_for(type.type, handle);
-        PyErr_Format(PyExc_SystemError, "%s failed without setting an error", member);
         return nullptr;
     }
     if (status == 0) {
@@ -125,7 +121,7 @@ PyObject* casting_cast_to(const CastingType& type, PyObject* object) {
     if (delegates.cast_to == nullptr) return missing_delegate("_cast_to");
     ClrHandle handle = 0;
     const std::int32_t status = delegates.cast_to(&operand, &handle);
-    return finish_cast(type, "_cast_to", status, handle);
+    return finish_cast(type, status, handle);
 }
 
 PyObject* casting_cast_as(const CastingType& type, PyObject* object) {
@@ -145,7 +141,7 @@ PyObject* casting_cast_as(const CastingType& type, PyObject* object) {
         if (delegates.cast_as_arg == nullptr) return missing_delegate("_cast_as");
         status = delegates.cast_as_arg(&operand, &handle);
     }
-    return finish_cast(type, "_cast_as", status, handle);
+    return finish_cast(type, status, handle);
 }
 
 PyObject* casting_is_assignable(const CastingType& type, PyObject* object) {
@@ -197,14 +193,10 @@ PyObject* casting_reinterpret_obj(const CastingType& type, PyObject* object) {
 
 namespace {
 
+// As finish_cast, with the enumeration's int-to-member function.
 template <class V>
-PyObject* finish_enum_cast(const EnumCastingTypeOf<V>& type, const char* member, std::int32_t status,
-                           V value) {
+PyObject* finish_enum_cast(const EnumCastingTypeOf<V>& type, std::int32_t status, V value) {
     if (PyErr_Occurred()) return nullptr;
-    if (status == -1) {
-        PyErr_Format(PyExc_SystemError, "%s failed without setting an error", member);
-        return nullptr;
-    }
     if (status == 0) return cast_result(0, nullptr);
     PyObject* object = type.wrap(value);
     if (object == nullptr) return nullptr;
@@ -266,7 +258,7 @@ PyObject* enum_casting_cast_to(const EnumCastingTypeOf<V>& type, PyObject* objec
     if (delegates.cast_to == nullptr) return missing_delegate("_cast_to");
     V value = 0;
     const std::int32_t status = delegates.cast_to(&operand, &value);
-    return finish_enum_cast(type, "_cast_to", status, value);
+    return finish_enum_cast(type, status, value);
 }
 
 template <class V>
@@ -278,7 +270,7 @@ PyObject* enum_casting_cast_as(const EnumCastingTypeOf<V>& type, PyObject* objec
     if (delegates.cast_as == nullptr) return missing_delegate("_cast_as");
     V value = 0;
     const std::int32_t status = delegates.cast_as(operand, &value);
-    return finish_enum_cast(type, "_cast_as", status, value);
+    return finish_enum_cast(type, status, value);
 }
 
 template <class V>

@@ -13,9 +13,12 @@
 //                                        CastOperand::class_handle, true};
 //     PyMethodDef Point_methods[] = {..., VELMORA_CASTING_METHODS(kPointCasting), {}};
 //
-// After every delegate call a pending Python error fails the member; a
-// failure status with no error pending raises SystemError naming the
-// member; a handle the member does not hand on is released.
+// After every delegate call a pending Python error fails the member.  The
+// cast statuses are not read here beyond 0 (not castable): any other one,
+// -1 with no error pending included, wraps the out handle and goes to the
+// cast-result builder as it came.  The other delegates answer 0 for a
+// failure; with no error pending that raises SystemError naming the member.
+// A handle the member does not hand on is released.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN

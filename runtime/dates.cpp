@@ -547,11 +547,6 @@ PyObject* datetime_with_offset(const DateParts& parts, std::int64_t offset_ticks
 
 PyObject* datetime_to_py(const DateTimeResult* result) {
     DateParts parts = parts_from_ticks(result->binary);
-    if (parts.kind == 3) {
-        // .NET never makes one: no value can be told from these bits.
-        PyErr_SetString(PyExc_ValueError, "the .Net DateTime kind 3 is not a DateTimeKind");
-        return nullptr;
-    }
     if (parts.kind == 0) return datetime_from_parts(parts, Py_None);
     if (parts.kind == kDateTimeKindUtc) {
         Ref timezone_class(import_attribute("datetime", interned().timezone));
@@ -560,6 +555,7 @@ PyObject* datetime_to_py(const DateTimeResult* result) {
         if (!utc) return nullptr;
         return datetime_from_parts(parts, utc.get());
     }
+    // Local, and kind 3 (which names no kind) read the same way.
     return datetime_with_offset(parts, result->offset_ticks);
 }
 

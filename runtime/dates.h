@@ -104,8 +104,8 @@ int read_time_pair(PyObject* value, std::int64_t out[2]);
 // .NET -> Python.
 
 // A datetime from a DateTimeResult: naive for kind 0, UTC for kind 1, the
-// record's offset for kind 2 (local); kind 3 names no DateTimeKind and
-// raises ValueError.
+// record's offset for kind 2 (local) and for kind 3, which names no
+// DateTimeKind and is read as local.
 PyObject* datetime_to_py(const DateTimeResult* result);
 // A fixed-offset datetime from a DateTimeOffset pair.
 PyObject* datetime_offset_to_py(const DateTimeOffsetPair* pair);

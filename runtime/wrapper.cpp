@@ -118,7 +118,8 @@ PyObject* get_type_of(PyObject* self, bool value_type) {
         }
         return nullptr;
     }
-    if (type_handle == 0) Py_RETURN_NONE;
+    // A nonzero answer hands the slot on as it was left: the Type builder
+    // answers a null handle itself.
     if (wrap_reflection_type == nullptr) {
         call_free_instance(ExchangeHost_api(), type_handle);
         PyErr_SetString(PyExc_SystemError, "get_type(): the reflection types are not loaded");

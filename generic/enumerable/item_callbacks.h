@@ -3,8 +3,8 @@
 // changes and tests a Python list of Axis objects and tests a Python
 // iterable for an item.
 //
-// 58 pointer-sized entries: entries 0 to 56 each hold the address of a cell
-// that holds one callback; entry 57 is null.  The append entry is the
+// 57 pointer-sized entries: entries 0 to 55 each hold the address of a cell
+// that holds one callback; entry 56 is null.  The append entry is the
 // address of a list record of four callbacks (ItemListRecord of clr_abi.h:
 // append, insert, remove, contains), the append first.  The index of an entry is its
 // identity for the .NET side.  The entries, their forms and element codes
@@ -92,9 +92,7 @@ enum ItemCallbackIndex : int {
     seq_Object_item_callback,
     seq_Single_item_callback,
     seq_String_item_callback,
-    // Python lists of Column that setters and constructors hand over.
-    list_Column_item_callback,
-    kItemCallbackCount  // 57; the table has one more, null, entry
+    kItemCallbackCount  // 56; the table has one more, null, entry
 };
 
 inline constexpr int kItemCallbackTableSize = kItemCallbackCount + 1;

@@ -18,9 +18,9 @@ namespace velmora::platform {
 std::u16string executable_path();
 
 // The value of an environment variable; an unset variable and an empty
-// value both give nullopt, and so does a name that no variable can have
-// (empty, or holding '=', a NUL or a lone surrogate).  Throws std::range_error
-// when the value is not valid UTF-8.
+// value both give nullopt, and so do a name that no variable can have
+// (empty, or holding '=', a NUL or a lone surrogate) and a value that is not
+// valid UTF-8 (it has no UTF-16 form), so that such a value counts as unset.
 std::optional<std::u16string> get_env(std::u16string_view name);
 
 struct DirEntry {

@@ -216,7 +216,13 @@ std::optional<std::u16string> get_env(std::u16string_view name) {
     if (value == nullptr || *value == '\0') {
         return std::nullopt;
     }
-    return from_utf8(value);
+    try {
+        return from_utf8(value);
+    } catch (const std::range_error&) {
+        // Bytes that are not UTF-8 have no UTF-16 form: such a value names no
+        // path the host library could be handed, and no number.
+        return std::nullopt;
+    }
 }
 
 // ---------------------------------------------------------------------------

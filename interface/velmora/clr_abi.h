@@ -98,9 +98,9 @@ struct ObjectApiCallbacks {
     void* terminator;
 };
 
-// The item callback table handed over through SetPyGenericCallbacks: 58
-// pointer-sized entries, each of 0 to 56 the address of a cell holding one
-// callback, entry 57 null.  The entry of Python lists of Axis objects
+// The item callback table handed over through SetPyGenericCallbacks: 57
+// pointer-sized entries, each of 0 to 55 the address of a cell holding one
+// callback, entry 56 null.  The entry of Python lists of Axis objects
 // (kAxisListEntry) is instead the address of an ItemListRecord of four
 // callbacks; its first word is the append, so that the entry also reads as
 // a cell of one.  Every callback takes the Python list as the .NET side got

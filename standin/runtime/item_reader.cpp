@@ -367,12 +367,15 @@ bool converted_value(int code, const Converted& converted, Value& out, int depth
 
 bool python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<Value>& out, int depth) {
     if (!nesting_allowed(depth)) return false;
-    const bool list = kind == 2;
-    if (!list && kind != 3) {
+    if (kind != 2 && kind != 3) {
         raise("System.ArgumentException", "A HandleArg of kind " + std::to_string(kind) +
                                               " is no Python list or sequence.");
         return false;
     }
+    // A list is read with the list item reader of the code; a code that has
+    // none (Column) reads it as the sized sequence it also is, through the
+    // sequence item reader.
+    const bool list = kind == 2 && entry_for(code, CallbackForm::list) >= 0;
     auto length = entry_as<Length32Fn>(kStaticCollectionQueries, list ? kListLength32 : kSequenceLength32);
     if (!need(length, list ? "ListLength32" : "SequenceLength32")) return false;
     ListReaderFn read_list_item = nullptr;

@@ -21,9 +21,9 @@ Fn entry_as(std::int32_t sub_table, std::int32_t index) {
     return reinterpret_cast<Fn>(const_cast<void*>(static_entry(sub_table, index)));
 }
 
-// The item callback table: 57 entries, each the address of a cell holding
+// The item callback table: 56 entries, each the address of a cell holding
 // one callback, then a null entry.
-inline constexpr int kItemCallbackEntries = 57;
+inline constexpr int kItemCallbackEntries = 56;
 
 // The callback in the cell of an item callback entry, or null.
 const void* item_callback_entry(int index);

@@ -136,6 +136,37 @@ class AssemblyDirectories(unittest.TestCase):
         self.assertEqual(location_lines(run), hostenv.location_trace(exe_dir, exe_dir), run)
 
 
+class ValuesThatAreNotUtf8(unittest.TestCase):
+    """A variable holds bytes here; bytes that are not UTF-8 have no UTF-16
+    form and count as unset, never as an error of the location step.  In
+    the values below "\\udcff" is the byte 0xFF, as os.fsencode gives it."""
+
+    def test_a_runtime_root_that_is_not_utf8_is_unset(self):
+        with hostenv.TempTree() as tree:
+            tree.runtime("dotnet\udcff", "netcore8.0")
+            run = hostenv.run(env={NETCORE_VAR: tree.path("dotnet\udcff")}, unset=[ASSEMBLY_VAR])
+            exe_dir = hostenv.executable_dir()
+            self.assertEqual(location_lines(run), hostenv.location_trace(exe_dir, exe_dir), run)
+            # As without the variable: the executable's directory holds no host library.
+            self.assertEqual(run.outcome["chain"],
+                             hostenv.startup_chain(-1007, "TypeError", "DynamicLibrary::load"), run)
+
+    def test_an_assembly_root_that_is_not_utf8_is_unset(self):
+        with hostenv.TempTree() as tree:
+            runtime = tree.runtime("dotnet", "netcore8.0")
+            tree.mkdir("assemblies\udcff", "a")
+            run = hostenv.run(env={NETCORE_VAR: tree.path("dotnet"), ASSEMBLY_VAR: tree.path("assemblies\udcff")})
+            self.assertEqual(location_lines(run), hostenv.location_trace(
+                runtime, hostenv.executable_dir() + ";" + runtime), run)
+
+    def test_a_trace_switch_that_is_not_utf8_leaves_tracing_off(self):
+        for value in ("\udcff", "1\udcff"):
+            with self.subTest(value=value):
+                run = hostenv.run(env={"COREHOST_TRACE": value})
+                self.assertEqual(run.outcome, {"ok": True}, run)
+                self.assertEqual(run.trace, [], run)
+
+
 class TraceSwitch(unittest.TestCase):
     def test_values_that_leave_tracing_off(self):
         for value in ("0", "-3", "yes", ""):

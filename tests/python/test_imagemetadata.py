@@ -234,6 +234,9 @@ class ImageValuesTest(support.HandleBalance):
         cases = [
             (MILLENNIUM, datetime.datetime(2000, 1, 1)),
             (MILLENNIUM | (1 << 62), datetime.datetime(2000, 1, 1, tzinfo=datetime.timezone.utc)),
+            # Local, with the offset .NET hands over (none here); kind 3 reads the same.
+            (MILLENNIUM | (2 << 62), datetime.datetime(2000, 1, 1, tzinfo=datetime.timezone(datetime.timedelta(0)))),
+            (MILLENNIUM | (3 << 62), datetime.datetime(2000, 1, 1, tzinfo=datetime.timezone(datetime.timedelta(0)))),
         ]
         for binary, expected in cases:
             with self.subTest(binary=binary):
@@ -241,12 +244,6 @@ class ImageValuesTest(support.HandleBalance):
                 got = self.data.modify_date
                 self.assertEqual(got, expected)
                 self.assertEqual(got.tzinfo, expected.tzinfo)
-
-    def test_modify_date_of_kind_3_is_refused(self):
-        runtime.standin_set_property_int(self.handle, b"ModifyDate", MILLENNIUM - (1 << 62))
-        with self.assertRaises(ValueError) as caught:
-            self.data.modify_date
-        self.assertEqual(str(caught.exception), "the .Net DateTime kind 3 is not a DateTimeKind")
 
     def test_objects_are_new_wrappers_or_none(self):
         for name, cls, dotnet, delegate in (("image_size", metadata.ImageSize, SIZE, "get_ImageSize"),

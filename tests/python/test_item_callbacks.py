@@ -31,8 +31,7 @@ LIST_INT32, LIST_STREAM, LIST_OBJECT, LIST_SINGLE, LIST_STRING = 29, 30, 31, 32,
 SEQ_COORDINATE, SEQ_COLUMN = 34, 36
 CONTAINS_AXIS = 47
 SEQ_LIST_COORDINATE, SEQ_DOUBLE, SEQ_INT32, SEQ_STREAM, SEQ_OBJECT, SEQ_SINGLE, SEQ_STRING = range(49, 56)
-LIST_COLUMN = 56
-ENTRIES = 57
+ENTRIES = 56
 
 # The reading forms of standin_read_items.
 LIST, ITER, SEQ = 0, 1, 2
@@ -113,7 +112,7 @@ class Probe(object):
 
 
 class TableTest(unittest.TestCase):
-    def test_57_cells_then_null_and_the_object_list_reader_is_listops_entry_0(self):
+    def test_56_cells_then_null_and_the_object_list_reader_is_listops_entry_0(self):
         pointer = ctypes.c_void_p
         entries = list((pointer * (ENTRIES + 1)).from_address(rt.standin_item_table()))
         self.assertIsNone(entries[ENTRIES])
@@ -177,19 +176,25 @@ class ListReaderTest(unittest.TestCase):
                          "iter[object:Velmora.Terrik.Geometries.Point,null]")
         self.assertEqual(read(2, [point], "D47525FD", ITER), "iter[{0,object:Velmora.Terrik.Geometries.Point}]")
 
-    def test_lists_of_columns_are_read_as_the_other_value_types(self):
+    def test_lists_of_columns_are_read_with_the_sequence_reader(self):
+        # Column has an iterator step and a sequence item reader, no list
+        # item reader: a list of columns is read as the sequence it is.
         import velmora.terrik
         mapinfo = velmora.terrik.common.formats.mapinfo
         column = mapinfo.Column()
         value = "{1,value:Velmora.Terrik.Common.Formats.MapInfo.Column}"
-        self.assertEqual(read(2, [column, column], "049D6E78", LIST), "list[%s,%s]" % (value, value))
+        self.assertEqual(read(2, [column, column], "049D6E78", SEQ), "seq[%s,%s]" % (value, value))
         self.assertEqual(read(3, (column,), "049D6E78", SEQ), "seq[%s]" % value)
-        self.assertEqual(call(LIST_COLUMN, [column], 0), (0, value))
-        self.assertEqual(call(LIST_COLUMN, [column], 1)[0], -2)
+        self.assertEqual(call(SEQ_COLUMN, [column], 0), (0, value))
+        self.assertEqual(call(SEQ_COLUMN, [column], -1), (0, value))
+        self.assertEqual(call(SEQ_COLUMN, [column], 1)[0], -2)
         for item, shown in ((None, "NoneType"), (1, "int"), (mapinfo.Datum(), mapinfo.__name__ + ".Datum")):
             with self.subTest(item=shown):
-                self.assertEqual(call(LIST_COLUMN, [item], 0),
+                self.assertEqual(call(SEQ_COLUMN, [item], 0),
                                  (-1, "TypeError: can't build Column value from '%s'" % shown))
+        with self.assertRaises(Exception) as caught:
+            read(2, [column], "049D6E78", LIST)
+        self.assertIn("No list item callback for the element code 049D6E78.", str(caught.exception))
 
     def test_no_reference_passes(self):
         text = "a string no one else holds" + str(id(self))

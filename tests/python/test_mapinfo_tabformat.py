@@ -3,6 +3,7 @@ overloads, the MAP header's integer ranges and transform, the static
 classes' attributes, the enumeration of object codes, the coordinate
 section's two constructors, the reader's overloads and disposal, and the
 transform's two out-lists, left as they were when a step fails."""
+import ctypes
 import json
 import unittest
 
@@ -24,6 +25,7 @@ OBJECTS_HEADER = MAP_NS + "PxrCs_MapObjec_DF8680AC"
 SECTION = MAP_NS + "PxrCs_MapCoord_A6DC85BD"
 MAP_DOTNET = "Velmora.Terrik.Common.Formats.MapInfo.TabFormat.Map."
 NO_CONSTRUCTOR = "type has no available constructor"
+COLUMN_LIST = b"object:System.Collections.Generic.List`1[049D6E78]"
 
 
 def setUpModule():
@@ -34,6 +36,7 @@ def setUpModule():
     tab = mi.tabformat
     mp = tab.map
     answers = support.Answers(runtime)
+    support.declare(runtime, (("standin_property_text", ctypes.c_char_p, [ctypes.c_int64, ctypes.c_char_p]),))
 
 
 def clear():
@@ -76,6 +79,27 @@ class TabFormatTest(Case):
                     opener(5, "utf-8", None)
                 self.assertEqual(support.overload_messages(self, caught),
                                  ["can't build String from 'int'", "can't build AbstractPathInternal value from 'int'"])
+
+    def test_the_openers_hand_a_list_of_columns_over_as_itself_and_net_reads_it(self):
+        path = common.LocalFilePath("t.dat")
+        for method, delegate in (("open_native", "OpenNative"), ("open_dbf", "OpenDbf")):
+            opener = getattr(tab.DatReader, method)
+            for columns in ([mi.Column(), mi.Column()], (mi.Column(),), []):
+                for where, path_arg, call in (("t.dat", "t.dat", "call_000_%s(\"t.dat\"" % delegate),
+                                              ("a path", path, "call_001_%s(%d" % (delegate, handle_of(path)))):
+                    with self.subTest(method=method, columns=len(columns), path=where):
+                        clear()
+                        reader = opener(path_arg, "utf-8", columns)
+                        self.assertIs(type(reader), tab.DatReader)
+                        self.assertEqual(calls_to(DAT_READER), ['%s, "utf-8", {2,%d})' % (call, id(columns))])
+                        # Read at once through the item callbacks into a .NET list.
+                        self.assertEqual(runtime.standin_property_text(handle_of(reader), b"Columns"),
+                                         COLUMN_LIST)
+        for columns, shown in (([mi.Column(), 5], "int"), ((None,), "NoneType"), ([mi.Datum()], mi.__name__ + ".Datum")):
+            with self.subTest(shown=shown):
+                with self.assertRaises(TypeError) as caught:
+                    tab.DatReader.open_native("t.dat", "utf-8", columns)
+                self.assertEqual(str(caught.exception), "can't build Column value from '%s'" % shown)
 
     def test_read_picks_its_overload_by_keyword(self):
         path = common.LocalFilePath("t.tab")

@@ -34,13 +34,13 @@ public static unsafe class Python {
     static GetNoneFn getNone;
     static ReferenceFn incref;
     static ReferenceFn decref;
-    // StaticCallbackTable* and the item callback table (58 pointer-sized entries).
+    // StaticCallbackTable* and the item callback table (57 pointer-sized entries).
     public static IntPtr StaticTable { get; private set; }
     public static IntPtr GenericTable { get; private set; }
     public static bool ServicesStarted { get; internal set; }
 
     public const int StaticSubTableCount = 9;
-    public const int ItemCallbackEntries = 57;
+    public const int ItemCallbackEntries = 56;
 
     static T Wrap<T>(IntPtr fn) where T : class {
         return fn == IntPtr.Zero ? null : (T)(object)Marshal.GetDelegateForFunctionPointer(fn, typeof(T));

@@ -98,6 +98,14 @@ TEST(GetEnv, SetEmptyAndUnset) {
     EXPECT_EQ(vp::get_env(u"VELMORA_PLATFORM_TEST_VALUE"), std::nullopt);
 }
 
+TEST(GetEnv, AValueThatIsNotUtf8CountsAsUnset) {
+    EnvVar var("VELMORA_PLATFORM_TEST_VALUE");
+    for (const char* value : {"ab\xFF", "/tmp/\xFF", "1\xC3", "\xED\xA0\x80", "\xC0\xAF"}) {
+        var.set(value);
+        EXPECT_EQ(vp::get_env(u"VELMORA_PLATFORM_TEST_VALUE"), std::nullopt) << value;
+    }
+}
+
 TEST(GetEnv, NameIsMatchedExactly) {
     EnvVar var("VELMORA_PLATFORM_TEST_NAME");
     var.set("v");
@@ -124,8 +132,3 @@ TEST(GetEnv, NamesNoVariableCanHave) {
     EXPECT_EQ(vp::get_env(std::u16string(1, char16_t(0xDC00))), std::nullopt);
 }
 
-TEST(GetEnv, ValueThatIsNotUtf8IsAnError) {
-    EnvVar var("VELMORA_PLATFORM_TEST_BYTES");
-    var.set("ab\xFF");
-    EXPECT_THROW(vp::get_env(u"VELMORA_PLATFORM_TEST_BYTES"), std::range_error);
-}

@@ -324,11 +324,27 @@ TEST_F(DatesTest, DateTimeBuilderByKind) {
     Py_DECREF(expected);
     Py_DECREF(tzinfo);
     Py_DECREF(built);
-    // Kind 3 names no DateTimeKind: no value is made of it, whatever the offset.
-    for (const std::int64_t offset : {std::int64_t{0}, std::int64_t{-18000000000}}) {
-        DateTimeResult undefined{630822816000000000 | static_cast<std::int64_t>(std::uint64_t{3} << 62), offset};
-        EXPECT_EQ(datetime_to_py(&undefined), nullptr);
-        EXPECT_EQ(take_error(), "ValueError: the .Net DateTime kind 3 is not a DateTimeKind");
+    // Kind 3 names no DateTimeKind and reads as local: the record's offset.
+    const struct {
+        std::int64_t offset;
+        const char* expected;
+    } undefined_kind[] = {
+        {0, "dt(2000, 1, 1, 12, 30, tzinfo=timezone(timedelta(0)))"},
+        {-18000000000, "dt(2000, 1, 1, 12, 30, tzinfo=tz(-0.5))"},
+        {72000000000, "dt(2000, 1, 1, 12, 30, tzinfo=tz(2))"},
+    };
+    const std::int64_t half_past_noon = 630822816000000000 + 12 * std::int64_t{36000000000} +
+                                        30 * std::int64_t{600000000};
+    for (const auto& c : undefined_kind) {
+        DateTimeResult undefined{half_past_noon | static_cast<std::int64_t>(std::uint64_t{3} << 62), c.offset};
+        PyObject* read = datetime_to_py(&undefined);
+        ASSERT_NE(read, nullptr) << c.expected << ": " << take_error();
+        PyObject* expected = eval(c.expected);
+        ASSERT_NE(expected, nullptr);
+        PyObject* zone = PyObject_GetAttrString(read, "tzinfo");
+        PyObject* expected_zone = PyObject_GetAttrString(expected, "tzinfo");
+        EXPECT_TRUE(py_equal(read, expected)) << c.expected;  // consumes both
+        EXPECT_TRUE(py_equal(zone, expected_zone)) << c.expected;
     }
     // An offset of a day or more fails in the timezone constructor.
     DateTimeResult too_far{630822816000000000 | (std::int64_t{2} << 62), kDay};

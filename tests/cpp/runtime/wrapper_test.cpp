@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "embedded_python.h"
+#include "host/delegates.h"
 #include "host/interned.h"
+#include "host/siblings.h"
 #include "runtime/type_marks.h"
 #include "runtime/wrapper.h"
 
@@ -308,6 +311,67 @@ for f, text in ((a.get_type, "no type"), (lambda: a.__exit__(None, None, None), 
     else:
         raise AssertionError("no error")
 )"), "");
+    TearDownObjects();
+}
+
+// What GetObjType answers decides get_type: 0 is a failure (an error of its
+// own, or SystemError when none is pending); any other answer hands the slot
+// to the Type builder as it was left, a null handle included.
+std::int32_t g_type_answer = 0;
+ClrHandle g_type_left = 0;
+ClrHandle g_type_seen = 0;
+std::vector<ClrHandle> g_built_types;
+std::int32_t scripted_get_obj_type(ClrHandle, ClrHandle* slot) {
+    g_type_seen = *slot;
+    *slot = g_type_left;
+    return g_type_answer;
+}
+PyObject* record_type(ClrHandle handle) {
+    g_built_types.push_back(handle);
+    if (handle != 0) call_free_instance(ExchangeHost_api(), handle);
+    return PyLong_FromLongLong(static_cast<long long>(handle));
+}
+
+TEST_F(WrapperTest, GetTypeHandsANonzeroAnswersSlotToTheTypeBuilder) {
+    make_objects({{&RefType, "WrapperTest.Thing"}});
+    PyObject* a = PyList_GET_ITEM(objects_, 0);
+    ObjectHostApi& api = ObjectHost_api();
+    const ObjectGetTypeFn saved_delegate = api.GetObjType;
+    const HandleBuilderFn saved_builder = wrap_reflection_type;
+    api.GetObjType = scripted_get_obj_type;
+    wrap_reflection_type = record_type;
+    const struct {
+        std::int32_t answer;
+        bool leaves_handle;
+        const char* error;  // "" when the builder's object comes back
+    } cases[] = {
+        {1, false, ""},
+        {1, true, ""},
+        {-3, false, ""},
+        {0, false, "SystemError: get_type() failed without an error"},
+        {0, true, "SystemError: get_type() failed without an error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.answer) + (c.leaves_handle ? ", a handle" : ", no handle"));
+        g_type_answer = c.answer;
+        g_type_seen = ~ClrHandle{0};
+        g_type_left = c.leaves_handle ? runtime_test::new_object("System.Object") : 0;
+        g_built_types.clear();
+        PyObject* result = PyObject_CallMethod(a, "get_type", nullptr);
+        EXPECT_EQ(g_type_seen, 0u);
+        if (*c.error == '\0') {
+            ASSERT_NE(result, nullptr) << runtime_test::take_error();
+            EXPECT_EQ(g_built_types, std::vector<ClrHandle>{g_type_left});
+            EXPECT_EQ(PyLong_AsLongLong(result), static_cast<long long>(g_type_left));
+            Py_DECREF(result);
+        } else {
+            EXPECT_EQ(result, nullptr);
+            EXPECT_EQ(runtime_test::take_error(), c.error);
+            EXPECT_TRUE(g_built_types.empty());
+        }
+    }
+    api.GetObjType = saved_delegate;
+    wrap_reflection_type = saved_builder;
     TearDownObjects();
 }
 

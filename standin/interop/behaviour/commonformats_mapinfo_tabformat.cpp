@@ -1,0 +1,44 @@
+// Stand-in behaviour of the TAB-format readers of
+// velmora.terrik.common.formats.mapinfo.tabformat.
+//
+// A DatReader keeps the column descriptions it was opened with under
+// "Columns".  A Python list or other sized sequence handed over in their
+// place (HandleArg kind 2 or 3) is read at once, as the library copies it,
+// through the item callbacks of Column (which has no list item reader: a
+// list is read with its sequence item reader), each item converted by the
+// module's converter, whose TypeError fails the call.  A .NET list or null
+// is kept as it is.  The path and encoding are not read.
+#include "generic/generic_catalogue.h"
+#include "standin/interop/class_support.h"
+#include "standin/interop/commonformats_mapinfo_tabformat_behaviour.h"
+#include "standin/interop/commonformats_mapinfo_tabformat_names.h"
+
+#include <utility>
+#include <vector>
+
+namespace standin::behaviour {
+
+namespace C = ::standin::interop::classes;
+
+namespace {
+
+ClrHandle open_with(const HandleArg* columns) {
+    const char* const reader = ::standin::names::Common::Formats::MapInfo::TabFormat::DatReader;
+    if (columns == nullptr || (columns->kind != 2 && columns->kind != 3)) {
+        return C::construct(reader, {{"Columns", C::arg_value(columns)}});
+    }
+    const int code = velmora::generic::k049D6E78;
+    std::vector<Value> items;
+    if (!standin::read_python_items(code, columns->kind, reinterpret_cast<PyObjectRef>(columns->value), items))
+        return 0;
+    return C::construct(reader, {{"Columns", Value(standin::new_collection(standin::generic_types(code)->list,
+                                                                           std::move(items)))}});
+}
+
+}  // namespace
+
+ClrHandle dat_reader_open(const StrView*, const StrView*, const HandleArg* columns) { return open_with(columns); }
+
+ClrHandle dat_reader_open_path(ClrHandle, const StrView*, const HandleArg* columns) { return open_with(columns); }
+
+}  // namespace standin::behaviour
