@@ -641,6 +641,8 @@ void discard_result(const ResultSpec& result, const void* value) {
             break;
         case ResultKind::pending_handle:
         case ResultKind::sibling_handle:
+        case ResultKind::array_handle:
+        case ResultKind::pending_array:
             release_handle_for(nullptr, as(ClrHandle{}));
             break;
         case ResultKind::interface_record:
@@ -785,6 +787,18 @@ PyObject* build_result(const ResultSpec& result, const void* value, std::int32_t
             return result.kind == ResultKind::collection_class
                        ? wrap_class_result(record, result.declared_type())
                        : wrap_interface_result(record, result.declared_type());
+        }
+        case ResultKind::array_handle:
+            // The declared array type, never one looked up by runtime type.
+            return class_result(as(ClrHandle{}), result.declared_type());
+        case ResultKind::pending_array: {
+            const auto handle = as(ClrHandle{});
+            release_handle_for(nullptr, handle);
+            if (PyErr_Occurred()) return nullptr;
+            if (handle == 0) Py_RETURN_NONE;
+            PyErr_Format(PyExc_NotImplementedError, "the %s collection is not available yet",
+                         result.pending_name);
+            return nullptr;
         }
     }
     PyErr_SetString(PyExc_SystemError, "unknown result kind");

@@ -279,8 +279,10 @@ enum class ResultKind : std::uint8_t {
     sibling_handle,    // ClrHandle taken over by a drawing builder (*handle_builder)
     sibling_value,     // a trailing value record a drawing builder reads (*value_builder)
     pending_collection,  // trailing ResultRecord* of a generic collection not bound yet
-    collection_class,     // trailing ResultRecord* of a generic list or array: wrap_class_result
+    collection_class,     // trailing ResultRecord* of a generic list: wrap_class_result
     collection_interface, // trailing ResultRecord* of a generic interface: wrap_interface_result
+    array_handle,         // ClrHandle of a generic array: wrap_handle as the declared array type
+    pending_array,        // ClrHandle of a generic array not bound yet
 };
 
 struct ResultSpec {
@@ -618,13 +620,27 @@ constexpr ResultSpec pending_collection_result(const char* name) {
     return {ResultKind::pending_collection, nullptr, nullptr, name};
 }
 
-// A generic collection result of the catalogue: a list or array is wrapped
-// as its declared type (or a registered class of its runtime type when the
-// record says so), an interface through its runtime type's registered class
-// when that lists the declared type, else as the declared type.
+// A generic collection result of the catalogue: a list is wrapped as its
+// declared type (or a registered class of its runtime type when the record
+// says so), an interface through its runtime type's registered class when
+// that lists the declared type, else as the declared type.
 constexpr ResultSpec collection_result(bool interface, PyTypeObject* (*declared_type)()) {
     return {interface ? ResultKind::collection_interface : ResultKind::collection_class,
             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, declared_type};
+}
+
+// A generic array result: the delegate returns the array's handle, wrapped
+// as the declared array type whatever the array's runtime type (None for a
+// null handle); released when an error is pending after the call.
+constexpr ResultSpec array_result(PyTypeObject* (*declared_type)()) {
+    return {ResultKind::array_handle, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, declared_type};
+}
+
+// An array result of an element the catalogue has no array type for: the
+// returned handle is released; None for a null handle, else
+// NotImplementedError naming `name`.
+constexpr ResultSpec pending_array_result(const char* name) {
+    return {ResultKind::pending_array, nullptr, nullptr, name};
 }
 
 // The words and results of a class whose module is not bound yet: None

@@ -1658,11 +1658,12 @@ class Velmora.Test.Path 0000000F
     def test_readonly_and_array_words_take_their_converters_and_types(self):
         # A code with read-only list, read-only collection and array types,
         # and one whose Array table binds btp_IsAssignable alone: arrays of
-        # the first convert through the array type and come back as it,
-        # read-only lists through the read-only list type and come back as
-        # it polymorphically, read-only collections only come back; arrays
-        # of the second convert through the table and stay pending as
-        # results.
+        # the first convert through the array type and come back as it (the
+        # returned handle, wrapped as the declared array type), read-only
+        # lists through the read-only list type and come back as it
+        # polymorphically (through a ResultRecord), read-only collections
+        # only come back; arrays of the second convert through the table
+        # and stay pending as results, in the same returned-handle form.
         catalogue = """\
 [elements]
 0000000B  class  velmora.test.things.Widget  Iter,Iterable,IReadOnlyList,IReadOnlyCol,Array  Enumerator,Enumerable,CntReadOnlyList,CntReadOnlyCollection,Array
@@ -1678,6 +1679,8 @@ _IterableWrapper_0000000B  _IterWrapper_0000000B  _IReadOnlyListWrapper_0000000B
     Viewed(items: readonly_list:Widget) -> readonly_list:Widget
     Gathered() -> readonly_collection:Widget
     Gadgets(items: array:Gadget) -> array:Gadget
+    Shelf: array:Widget {get; set}
+    static Spares: array:Widget {get}
 
 class Velmora.Test.Gadget 0000000D
     Size: int32 {get}
@@ -1692,12 +1695,35 @@ class Velmora.Test.Gadget 0000000D
                                      ("array_table_from_py", "0000000D")):
             self.assertIn("record_word<HandleArg>(&%s%s<%sk%s>)" % (generic, converter, generic, code_name),
                           widget)
-        for interface, kind in (("false", "kArray"), ("true", "kIReadOnlyList"), ("true", "kIReadOnlyCol")):
+        for interface, kind in (("true", "kIReadOnlyList"), ("true", "kIReadOnlyCol")):
             self.assertIn("collection_result(%s, &%sgeneric_type_of<%s%s, %sk0000000B>)"
                           % (interface, generic, generic, kind, generic), widget)
-        self.assertIn('pending_collection_result("array:Gadget")', widget)
+        self.assertIn("array_result(&%sgeneric_type_of<%skArray, %sk0000000B>)" % (generic, generic, generic),
+                      widget)
+        self.assertNotIn("collection_result(false, &%sgeneric_type_of<%skArray" % (generic, generic), widget)
+        self.assertIn('pending_array_result("array:Gadget")', widget)
+        self.assertNotIn('pending_collection_result("array:', widget)
         self.assertNotIn('pending_interface_word<"Array">', widget)
         self.assertNotIn('pending_interface_word<"IReadOnlyList">', widget)
+        # An array result is the handle the delegate returns, with no
+        # trailing record; the other collections fill a ResultRecord.
+        forms = self.read("bindings", "things", "things_forms.h")
+        for form in ("Widget_call_000_Arrayed_Fn = ClrHandle (*)(ClrHandle, const HandleArg*);",
+                     "Widget_call_000_Gadgets_Fn = ClrHandle (*)(ClrHandle, const HandleArg*);",
+                     "Widget_get_Shelf_Fn = ClrHandle (*)(ClrHandle);",
+                     "Widget_set_Shelf_Fn = void (*)(ClrHandle, const HandleArg*);",
+                     "Widget_getsa_Spares_Fn = ClrHandle (*)();",
+                     "Widget_call_000_Viewed_Fn = void (*)(ClrHandle, const HandleArg*, ResultRecord*);",
+                     "Widget_call_000_Gathered_Fn = void (*)(ClrHandle, ResultRecord*);"):
+            self.assertIn("using " + form, forms)
+        # The stand-in returns the handle of the property's array, a null
+        # one by default, and a scripted object as a new handle of it.
+        standin = self.read("standin", "interop", "things_things", "Widget.cpp")
+        self.assertIn("return ::standin::interop::classes::handle_of(C::read(self, \"Shelf\"));", standin)
+        arrayed = standin.split("call_000_Arrayed,")[1].split("static_assert")[0]
+        self.assertIn("return ::standin::interop::classes::handle_of(answer.value);", arrayed)
+        self.assertIn("return ClrHandle{0};", arrayed)
+        self.assertNotIn("fill_record", arrayed)
 
     def test_a_collection_of_collections_is_the_nested_element_of_the_inner_code(self):
         # The catalogue's nested read-only list of the Widget code: a

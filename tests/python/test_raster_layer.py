@@ -202,7 +202,7 @@ class RasterLayerTest(support.HandleBalance):
         rect = raster.RasterRect(0, 0, 2, 1)
         self.answers.queue(LAYER, "call_000_GetValuesDump", "object", "Velmora.Standin.Array`1[5C19B3B2]")
         dump = self.layer.get_values_dump(rect)
-        self.assertEqual(calls_to(LAYER_TYPE)[-1], "call_000_GetValuesDump(%d, %d, ptr)" % (self.handle, handle_of(rect)))
+        self.assertEqual(calls_to(LAYER_TYPE)[-1], "call_000_GetValuesDump(%d, %d)" % (self.handle, handle_of(rect)))
         self.assertIs(type(dump), generic._ArrayWrapper_5C19B3B2)
         self.assertEqual(len(dump), 0)
         # Filled by .NET: its items come out as raster values.

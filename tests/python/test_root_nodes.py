@@ -63,7 +63,7 @@ class NodeLinkTest(support.HandleBalance):
                 runtime.standin_journal_clear()
                 found = receiver.find_nodes_by_name("b")
                 self.assertEqual([c for c in calls_to(table) if "FindNodesByName" in c],
-                                 ['call_000_FindNodesByName(%d, "b", ptr)' % h])
+                                 ['call_000_FindNodesByName(%d, "b")' % h])
                 self.assertEqual(type(found).__name__, "_ArrayWrapper_C3CCC160")
         found = list(self.root.find_nodes_by_name("b"))
         # Items are NodeLink wrappers, also for JSON and XML nodes.
@@ -92,7 +92,7 @@ class NodeLinkTest(support.HandleBalance):
                 self.assertEqual(list(self.root.get_nodes_by_name(names)), expected)
         runtime.standin_journal_clear()
         self.root.get_nodes_by_name(None)
-        self.assertEqual(calls_to(NODE), ["call_000_GetNodesByName(%d, {0,0}, ptr)" % h])
+        self.assertEqual(calls_to(NODE), ["call_000_GetNodesByName(%d, {0,0})" % h])
         with self.assertRaises(TypeError) as caught:
             self.root.get_nodes_by_name(5)
         self.assertEqual(str(caught.exception), "can't build Array value from 'int'")

@@ -97,6 +97,19 @@ def result_expr(use, local):
         return "%s<%s>" % (maker, c_string(name))
     if kind == "drawing":
         return use.target[1]
+    if kind == "collection" and use.c_result == "ClrHandle":
+        # An array: the returned handle wrapped as the declared array type.
+        if getattr(use, "generic_result", None) is not None:
+            generic_kind, code, _ = use.generic_result
+            local_name = "kGeneric_%s_result" % use.target[1]
+            return local.define(("result", use.word), local_name,
+                                "constexpr ResultSpec %s = array_result("
+                                "&::velmora::generic::generic_type_of<::velmora::generic::%s, "
+                                "::velmora::generic::k%s>);" % (local_name, generic_kind, code))
+        local_name = "kPending_%s_result" % use.target[1]
+        return local.define(("result", use.word), local_name,
+                            "constexpr ResultSpec %s = pending_array_result(%s);"
+                            % (local_name, c_string(use.word)))
     if kind == "collection" and getattr(use, "generic_result", None) is not None:
         generic_kind, code, interface = use.generic_result
         local_name = "kGeneric_%s_result" % use.target[1]

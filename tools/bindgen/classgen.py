@@ -276,12 +276,19 @@ def _collection_word(word, index, where):
         raise DescriptionError("%s: %r: %s cannot be an element" % (where, word, element_word))
     shown = COLLECTIONS[collection]
     ident = "".join(ch if ch.isalnum() else "_" for ch in word)
-    use = TypeUse(word, "collection", c_param="const HandleArg*", c_result="void",
-                  out_record="ResultRecord",
+    if collection == "array":
+        # A .NET array result is the array's handle, returned: wrapped as
+        # the declared array type, never by runtime type.
+        result_form = dict(c_result="ClrHandle",
+                           standin_get="::standin::interop::classes::handle_of(%s)",
+                           standin_zero="ClrHandle{0}")
+    else:
+        result_form = dict(c_result="void", out_record="ResultRecord",
+                           standin_fill="C::fill_record(%(value)s, %(out)s);")
+    use = TypeUse(word, "collection", c_param="const HandleArg*",
                   converter="pending_%s_from_py" % ident, build="collection",
                   target=(shown, ident),
-                  standin_bag="::standin::interop::classes::arg_value(%s)",
-                  standin_fill="C::fill_record(%(value)s, %(out)s);")
+                  standin_bag="::standin::interop::classes::arg_value(%s)", **result_form)
     # What the generic catalogue already has for the word: its converter and
     # the Python type its results are wrapped as (None: still pending).
     use.generic_converter = None
@@ -310,7 +317,7 @@ def _collection_word(word, index, where):
     if entry is not None and collection == "array" and "Array" in entry.tables:
         # The array type's converter, or the table's alone for an element
         # whose arrays are only arguments; results are wrapped as the array
-        # type.
+        # type (without it they stay pending).
         if "Array" in entry.python_kinds:
             use.generic_converter = "&::velmora::generic::array_wrapper_from_py<%s>" % code
             use.generic_result = ("kArray", entry.code, False)

@@ -24,17 +24,15 @@ namespace {
 constexpr const char* kRectangle = "Velmora.Terrik.Common.Rectangle";
 
 // A new handle of one static multiplier array (made on first use).
-void multipliers(int which, ResultRecord* out) {
+ClrHandle multipliers(int which) {
     static const std::vector<double> kValues[] = {{1, 1}, {3, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
     static ObjectRef arrays[4];
-    if (out == nullptr) return;
-    *out = {};
     Lock lock(runtime_mutex());
     if (!arrays[which]) {
         std::vector<Value> items(kValues[which].begin(), kValues[which].end());
         arrays[which] = new_collection(generic_types(velmora::generic::k1BA766B5)->array, std::move(items));
     }
-    C::fill_record(Value(arrays[which]), out);
+    return new_handle(arrays[which]);
 }
 
 // The numbers of an array argument: a .NET array's items, or a Python list
@@ -83,10 +81,10 @@ void pen_options_set_dash_pattern(ClrHandle self, const HandleArg* dash_pattern)
     if (held) C::write(self, "DashPattern", Value(held));
 }
 
-void stroke_templates_dot_multipliers(ResultRecord* out) { multipliers(0, out); }
-void stroke_templates_dash_multipliers(ResultRecord* out) { multipliers(1, out); }
-void stroke_templates_dash_dot_multipliers(ResultRecord* out) { multipliers(2, out); }
-void stroke_templates_dash_dot_dot_multipliers(ResultRecord* out) { multipliers(3, out); }
+ClrHandle stroke_templates_dot_multipliers() { return multipliers(0); }
+ClrHandle stroke_templates_dash_multipliers() { return multipliers(1); }
+ClrHandle stroke_templates_dash_dot_multipliers() { return multipliers(2); }
+ClrHandle stroke_templates_dash_dot_dot_multipliers() { return multipliers(3); }
 
 std::uint8_t stroke_templates_is_equal_pattern(const HandleArg* multipliers, const HandleArg* pattern) {
     std::vector<Value> left, right;

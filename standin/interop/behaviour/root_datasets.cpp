@@ -485,11 +485,15 @@ void node_add_child(ClrHandle self, ClrHandle child) {
     append_item(node, added);
 }
 
-void node_children(ClrHandle self, ResultRecord* out) {
-    if (out) *out = {};
+// A new array of NodeLink over the values, as its handle.
+ClrHandle node_array(std::vector<Value> items) {
+    return standin::new_handle(standin::new_collection(node_array_type(), std::move(items)));
+}
+
+ClrHandle node_children(ClrHandle self) {
     ObjectRef node = standin::receiver(self);
-    if (!node || !out) return;
-    fill_collection(node_array_type(), items_of(node), out);
+    if (!node) return 0;
+    return node_array(items_of(node));
 }
 
 ClrHandle node_get_node_by_name(ClrHandle self, const StrView* name) {
@@ -504,12 +508,11 @@ ClrHandle node_get_node_by_name(ClrHandle self, const StrView* name) {
     return 0;
 }
 
-void node_get_nodes_by_name(ClrHandle self, const HandleArg* names, ResultRecord* out) {
-    if (out) *out = {};
+ClrHandle node_get_nodes_by_name(ClrHandle self, const HandleArg* names) {
     ObjectRef node = standin::receiver(self);
-    if (!node || !out) return;
+    if (!node) return 0;
     std::vector<Value> wanted;
-    if (!read_array(velmora::generic::kCBE911FC, names, wanted)) return;
+    if (!read_array(velmora::generic::kCBE911FC, names, wanted)) return 0;
     std::vector<Value> found;
     for (const Value& item : items_of(node)) {
         ObjectRef child = object_item(item);
@@ -523,18 +526,17 @@ void node_get_nodes_by_name(ClrHandle self, const HandleArg* names, ResultRecord
             }
         }
     }
-    fill_collection(node_array_type(), std::move(found), out);
+    return node_array(std::move(found));
 }
 
-void node_find_nodes_by_name(ClrHandle self, const StrView* name, ResultRecord* out) {
-    if (out) *out = {};
+ClrHandle node_find_nodes_by_name(ClrHandle self, const StrView* name) {
     ObjectRef node = standin::receiver(self);
-    if (!node || !out) return;
+    if (!node) return 0;
     std::optional<std::u16string> text = required_text(name, "name");
-    if (!text) return;
+    if (!text) return 0;
     std::vector<Value> found;
     collect_named(node, *text, found, 0);
-    fill_collection(node_array_type(), std::move(found), out);
+    return node_array(std::move(found));
 }
 
 ClrHandle node_find_node_by_name(ClrHandle self, const StrView* name) {

@@ -244,11 +244,11 @@ std::vector<Value> values_of(const ObjectRef& feature, const Value& given) {
     return values;
 }
 
-// A new object[] holding the values, as a result record.
-void fill_object_array(std::vector<Value> values, ResultRecord* out) {
+// A new object[] holding the values, as its handle.
+ClrHandle object_array(std::vector<Value> values) {
     const GenericTypes* types = standin::generic_types(velmora::generic::kF372CE9B);
-    if (types == nullptr || out == nullptr) return;
-    C::fill_record(Value(standin::new_collection(types->array, std::move(values))), out);
+    if (types == nullptr) return 0;
+    return standin::new_handle(standin::new_collection(types->array, std::move(values)));
 }
 
 // -------------------------------------------------------------------------
@@ -677,38 +677,36 @@ void feature_copy_values(ClrHandle self, ClrHandle input) {
     }
 }
 
-void feature_get_values_count(ClrHandle self, std::int32_t count, const VariantArg* fallback, ResultRecord* out) {
-    if (out) *out = {};
+ClrHandle feature_get_values_count(ClrHandle self, std::int32_t count, const VariantArg* fallback) {
     ObjectRef feature = standin::receiver(self);
-    if (!feature) return;
+    if (!feature) return 0;
     if (count < 0) {
         standin::raise("System.ArgumentOutOfRangeException",
                        "Non-negative number required. (Parameter 'valuesCount')");
-        return;
+        return 0;
     }
     // The stand-in's arrays are small: a count it cannot hold fails as an
     // allocation .NET cannot make.
     if (count > (1 << 20)) {
         standin::raise("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
-        return;
+        return 0;
     }
     Value given;
-    if (!default_of(fallback, given)) return;
+    if (!default_of(fallback, given)) return 0;
     std::vector<Value> values = values_of(feature, given);
     values.resize(static_cast<std::size_t>(count), given);
-    fill_object_array(std::move(values), out);
+    return object_array(std::move(values));
 }
 
 // GetValuesDump: a new object[] of the feature's values in the order of
 // their attribute names, a null value as the default.  GetValues
 // (values_count, default): the same, cut or filled up with the default to
 // the count (a negative count: ArgumentOutOfRangeException).
-void feature_get_values_dump(ClrHandle self, const VariantArg* fallback, ResultRecord* out) {
-    if (out) *out = {};
+ClrHandle feature_get_values_dump(ClrHandle self, const VariantArg* fallback) {
     ObjectRef feature = standin::receiver(self);
-    if (!feature) return;
+    if (!feature) return 0;
     Value given;
-    if (default_of(fallback, given)) fill_object_array(values_of(feature, given), out);
+    return default_of(fallback, given) ? object_array(values_of(feature, given)) : 0;
 }
 
 // FeatureStyle.Null: a new FeatureStyle.

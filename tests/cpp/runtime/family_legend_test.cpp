@@ -211,6 +211,52 @@ TEST_F(FamilyLegend, PendingCollectionResults) {
     EXPECT_EQ(type_name_of(handle), nullptr);
 }
 
+PyTypeObject TallyType = make_type("legendtest.Tally", false);
+PyTypeObject* tally_type() { return &TallyType; }
+
+// An array result is the handle the delegate returns, made into a wrapper
+// of the declared type whatever the object's runtime type.
+TEST_F(FamilyLegend, ArrayResultsWrapTheReturnedHandleAsTheDeclaredType) {
+    ASSERT_EQ(PyType_Ready(&TallyType), 0);
+    ASSERT_TRUE(mark_class_type(&TallyType));
+    const ResultSpec array = array_result(&tally_type);
+    EXPECT_FALSE(takes_result_record(array));
+    EXPECT_EQ(built(array, ClrHandle{0}), "None");
+    // A registered runtime type is not looked up.
+    const std::int64_t handle = runtime_test::new_object("LegendTest.Ledger");
+    ResultStorage storage{};
+    std::memcpy(storage.value, &handle, sizeof handle);
+    PyObject* result = build_result(array, storage.value, 1, "call_000_Test");
+    ASSERT_NE(result, nullptr) << runtime_test::take_error();
+    EXPECT_EQ(Py_TYPE(result), &TallyType);
+    EXPECT_EQ(wrapper_handle(result), handle);
+    Py_DECREF(result);
+    EXPECT_EQ(type_name_of(handle), nullptr);
+    // An error pending after the call: the handle released.
+    const std::int64_t dropped = runtime_test::new_object("LegendTest.Ledger");
+    PyErr_SetString(PyExc_RuntimeError, "from .NET");
+    EXPECT_EQ(built(array, dropped), "RuntimeError: from .NET");
+    EXPECT_EQ(type_name_of(dropped), nullptr);
+    // The out value of a failed call is released unbuilt.
+    const std::int64_t discarded = runtime_test::new_object("LegendTest.Ledger");
+    std::memcpy(storage.value, &discarded, sizeof discarded);
+    discard_result(array, storage.value);
+    EXPECT_EQ(type_name_of(discarded), nullptr);
+}
+
+TEST_F(FamilyLegend, PendingArrayResults) {
+    const ResultSpec pending = pending_array_result("array:Gadget");
+    EXPECT_FALSE(takes_result_record(pending));
+    EXPECT_EQ(built(pending, ClrHandle{0}), "None");
+    const std::int64_t handle = runtime_test::new_object("LegendTest.Ledger");
+    EXPECT_EQ(built(pending, handle), "NotImplementedError: the array:Gadget collection is not available yet");
+    EXPECT_EQ(type_name_of(handle), nullptr);
+    const std::int64_t dropped = runtime_test::new_object("LegendTest.Ledger");
+    PyErr_SetString(PyExc_RuntimeError, "from .NET");
+    EXPECT_EQ(built(pending, dropped), "RuntimeError: from .NET");
+    EXPECT_EQ(type_name_of(dropped), nullptr);
+}
+
 TEST_F(FamilyLegend, DrawingResultsGoThroughTheBriskenBuilders) {
     EXPECT_EQ(built(kResultColor, std::uint64_t{0xFF112233u}), "Color(0xFF112233)");
     const double point[2] = {1.5, -2.0};
