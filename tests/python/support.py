@@ -266,6 +266,85 @@ for path in %r:
 """
 
 
+# The child that reports the shape of modules below velmora.terrik (one
+# line of JSON, keyed by dotted name): for each its own public names in
+# order, __package__, __path__ (or "absent"), whether it is in sys.modules,
+# and per public attribute what it is: a module (its name), an enumeration
+# (castable marker, __module__, members with aliases) or a class (bases, markers,
+# __module__, __qualname__, both interface sets, None where absent).
+MODULE_SHAPES_CHILD = """
+import enum, json, sys, types
+import velmora.terrik as terrik
+
+def sets_of(cls):
+    found = []
+    for key in ("_additional_interfaces", "_implicit_interfaces"):
+        value = vars(cls).get(key)
+        found.append(None if value is None else sorted(t.__name__ for t in value))
+    return found
+
+def shape_of(value):
+    if isinstance(value, types.ModuleType):
+        return {"kind": "module", "name": value.__name__}
+    if isinstance(value, type) and issubclass(value, enum.Enum):
+        return {"kind": "enum", "castable": repr(vars(value).get("_velmora_clr_castable_obj", "absent")),
+                "module": value.__module__,
+                "members": [[k, v.value] for k, v in value.__members__.items()]}
+    if isinstance(value, type):
+        return {"kind": "class", "bases": [b.__name__ for b in value.__bases__],
+                "host": repr(vars(value).get("_velmora_clr_host", "absent")),
+                "castable": repr(vars(value).get("_velmora_clr_castable_obj", "absent")),
+                "module": value.__module__, "qualname": value.__qualname__, "sets": sets_of(value)}
+    return {"kind": type(value).__name__}
+
+found = {}
+for name in %r:
+    module = terrik
+    for part in name.split(".")[2:]:
+        module = getattr(module, part)
+    own = [n for n in vars(module) if not n.startswith("_")]
+    found[name] = {"own": own, "package": module.__package__, "path": getattr(module, "__path__", "absent"),
+                   "in_table": name in sys.modules, "types": {n: shape_of(getattr(module, n)) for n in own}}
+print(json.dumps(found))
+"""
+
+
+def module_shapes(names):
+    """{dotted name: shape} of the modules, read in a fresh interpreter
+    (MODULE_SHAPES_CHILD says what a shape holds)."""
+    result = run_fresh(MODULE_SHAPES_CHILD % (list(names),))
+    if result.returncode != 0:
+        raise AssertionError("the module shapes child failed: %r" % (result,))
+    return json.loads(result.stdout.splitlines()[-1])
+
+
+def assert_module_holds(test, shape, own, package, is_package):
+    """A module shape holds `own` in order, has the __package__ given and a
+    __path__ only when it is a package (an empty one), and is not in the
+    interpreter's module table."""
+    test.assertEqual(shape["own"], own)
+    test.assertEqual(shape["package"], package)
+    test.assertEqual(shape["path"], [] if is_package else "absent")
+    test.assertFalse(shape["in_table"])
+
+
+def class_row(cls):
+    """A class of a module shape as [first base's name, host marker,
+    castable marker, __module__, additional set, implicit set], an absent
+    set as an empty one."""
+    return [cls["bases"][0], cls["host"], cls["castable"], cls["module"]] + [found or [] for found in cls["sets"]]
+
+
+def module_of(dotted):
+    """The module object of a dotted name below velmora.terrik, reached by
+    attributes as a user reaches it."""
+    import velmora.terrik as terrik
+    found = terrik
+    for part in dotted.split(".")[2:]:
+        found = getattr(found, part)
+    return found
+
+
 def assert_nothing_bound(test, code, interops):
     """Runs `code` in a fresh interpreter with a host log and checks that
     none of the interop types was asked for a delegate."""

@@ -7,7 +7,7 @@ import textwrap
 import unittest
 
 import support
-from support import MISSING_FORMAT, host_log_delegates, temporary_log
+from support import MISSING_FORMAT
 
 NS = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Common.PxrNs_Formats.PxrNs_DBase."
 DBASE = NS + "PxrCs_DBase_C090C332"
@@ -74,12 +74,7 @@ class BindingOrderTest(unittest.TestCase):
         support.assert_bound_in_order(self, code, BOUND)
 
     def test_nothing_binds_before_first_use(self):
-        path = temporary_log(self)
-        result = support.run_fresh(CHILD_PRELUDE, env={"VELMORA_STANDIN_HOST_LOG": path})
-        self.assertEqual(result.returncode, 0, result)
-        for interop in BOUND:
-            with self.subTest(interop=interop):
-                self.assertEqual(host_log_delegates(path, interop), [])
+        support.assert_nothing_bound(self, CHILD_PRELUDE, BOUND)
 
 
 class FailedTableTest(unittest.TestCase):

@@ -51,17 +51,10 @@ def setUpModule():
     common = terrik.common
 
 
-def module_of(dotted):
-    found = terrik
-    for part in dotted.split(".")[2:]:
-        found = getattr(found, part)
-    return found
-
-
 def enumeration(name):
     for dotted, short, _, _, _ in ENUMERATIONS:
         if short == name:
-            return getattr(module_of(dotted), name)
+            return getattr(support.module_of(dotted), name)
     raise KeyError(name)
 
 
@@ -75,8 +68,8 @@ class EnumerationClassTest(unittest.TestCase):
     def test_kind_module_marker_and_casting_members(self):
         for dotted, name, factory, _, _ in ENUMERATIONS:
             with self.subTest(enumeration=name):
-                cls = getattr(module_of(dotted), name)
-                self.assertIs(vars(module_of(dotted))[name], cls)
+                cls = getattr(support.module_of(dotted), name)
+                self.assertIs(vars(support.module_of(dotted))[name], cls)
                 self.assertTrue(issubclass(cls, factory))
                 if factory is enum.IntEnum:
                     self.assertFalse(issubclass(cls, enum.IntFlag))

@@ -79,19 +79,12 @@ def setUpModule():
     common = terrik.common
 
 
-def module_of(dotted):
-    found = terrik
-    for part in dotted.split(".")[2:]:
-        found = getattr(found, part)
-    return found
-
-
 class ModuleTreeTest(unittest.TestCase):
 
     def test_package_and_path_of_each_module(self):
         for dotted, (package, is_package, _, _) in MODULES.items():
             with self.subTest(module=dotted):
-                module = module_of(dotted)
+                module = support.module_of(dotted)
                 self.assertEqual(module.__name__, dotted)
                 self.assertIsNone(module.__doc__)
                 self.assertEqual(module.__package__, package)
@@ -104,7 +97,7 @@ class ModuleTreeTest(unittest.TestCase):
     def test_what_each_module_holds_in_order(self):
         for dotted, (_, _, first, later) in MODULES.items():
             with self.subTest(module=dotted):
-                public = [name for name in vars(module_of(dotted)) if not name.startswith("__")]
+                public = [name for name in vars(support.module_of(dotted)) if not name.startswith("__")]
                 self.assertEqual(public[:len(first)], first)
                 rest = public[len(first):]
                 if later is None:
@@ -118,7 +111,7 @@ class ModuleTreeTest(unittest.TestCase):
         import types
         for dotted in MODULES:
             with self.subTest(module=dotted):
-                self.assertIsInstance(module_of(dotted), types.ModuleType)
+                self.assertIsInstance(support.module_of(dotted), types.ModuleType)
                 self.assertNotIn(dotted, sys.modules)
         self.assertIs(terrik.common, common)
 
@@ -224,7 +217,7 @@ class ChildModuleClassesTest(unittest.TestCase):
         interop = terrik._plexor._interop
         for dotted, name, value, sets, base, interface in CHILD_CLASSES:
             with self.subTest(name=name):
-                module = module_of(dotted)
+                module = support.module_of(dotted)
                 cls = getattr(module, name)
                 self.assertEqual(cls.__name__, name)
                 self.assertEqual(cls.__module__, dotted)
@@ -259,7 +252,7 @@ class ChildModuleClassesTest(unittest.TestCase):
         self.assertEqual(len(items), len(CHILD_CLASSES))
         for (dotted, name, _, _, _, _), item in zip(CHILD_CLASSES, items):
             with self.subTest(name=name):
-                self.assertIs(type(item), getattr(module_of(dotted), name))
+                self.assertIs(type(item), getattr(support.module_of(dotted), name))
                 self.assertEqual(support.net_type(item), NAMESPACES[dotted] + "." + name)
         del items, wrapper
 

@@ -53,13 +53,6 @@ def setUpModule():
     support.declare(runtime, EXTRA_PROTOTYPES)
 
 
-def module_of(dotted):
-    found = terrik
-    for part in dotted.split(".")[2:]:
-        found = getattr(found, part)
-    return found
-
-
 def public(module):
     return [name for name in vars(module) if not name.startswith("__")]
 
@@ -70,7 +63,7 @@ class ModulesTest(unittest.TestCase):
         for module, classes in HOLDS.items():
             with self.subTest(module=module):
                 leading = ["dataediting", "fromdefinition"] if module == "database" else []
-                self.assertEqual(public(module_of(F + module)), leading + [name for name, _ in classes])
+                self.assertEqual(public(support.module_of(F + module)), leading + [name for name, _ in classes])
         self.assertEqual(sum(len(classes) for classes in HOLDS.values()), 30)
         # Readied by dataediting, added by its own package alone.
         self.assertNotIn("IDatabaseDataSource", vars(terrik.formats.database.dataediting))
@@ -78,7 +71,7 @@ class ModulesTest(unittest.TestCase):
     def test_package_and_path(self):
         for module in HOLDS:
             with self.subTest(module=module):
-                found = module_of(F + module)
+                found = support.module_of(F + module)
                 self.assertEqual(found.__name__, F + module)
                 self.assertNotIn(F + module, sys.modules)
                 if module == "database":
@@ -96,10 +89,10 @@ class ModulesTest(unittest.TestCase):
         for module, classes in HOLDS.items():
             for name, base in classes:
                 with self.subTest(name=name):
-                    cls = getattr(module_of(F + module), name)
+                    cls = getattr(support.module_of(F + module), name)
                     self.assertEqual(cls.__module__, F + module)
                     self.assertEqual(cls.__name__, name)
-                    expected = object if base is None else module_of("velmora.terrik." + base)
+                    expected = object if base is None else support.module_of("velmora.terrik." + base)
                     self.assertEqual(cls.__bases__, (expected,))
                     own = vars(cls)
                     self.assertIs(own["_velmora_clr_host"], None)

@@ -43,13 +43,6 @@ def setUpModule():
     answers = support.Answers(runtime)
 
 
-def module_of(dotted):
-    found = terrik
-    for part in dotted.split(".")[2:]:
-        found = getattr(found, part)
-    return found
-
-
 def styles():
     return terrik.formats.kml.styles
 
@@ -59,7 +52,7 @@ class EnumerationClassTest(unittest.TestCase):
     def test_members_kind_module_and_marker(self):
         for dotted, name, _, members in ENUMERATIONS:
             with self.subTest(enumeration=name):
-                cls = vars(module_of(dotted))[name]
+                cls = vars(support.module_of(dotted))[name]
                 self.assertEqual([(m.name, m.value) for m in cls], members)
                 self.assertTrue(issubclass(cls, enum.IntEnum))
                 self.assertTrue(all(isinstance(m, int) for m in cls))
@@ -82,7 +75,7 @@ class EnumerationClassTest(unittest.TestCase):
     def test_repr_names_the_enumeration(self):
         for dotted, name, _, members in ENUMERATIONS:
             with self.subTest(enumeration=name):
-                member = getattr(module_of(dotted), name)(members[-1][1])
+                member = getattr(support.module_of(dotted), name)(members[-1][1])
                 self.assertEqual(repr(member), "<%s.%s: %d>" % (name, members[-1][0], members[-1][1]))
 
 
@@ -95,7 +88,7 @@ class CastingMembersTest(support.HandleBalance):
         from velmora import mirrant
         for dotted, name, interop, members in ENUMERATIONS:
             with self.subTest(enumeration=name):
-                cls = getattr(module_of(dotted), name)
+                cls = getattr(support.module_of(dotted), name)
                 self.assertIsInstance(cls._type_of(), mirrant.Type)
                 member = cls(members[-1][1])
                 self.assertIsInstance(member.get_type(), mirrant.Type)
@@ -111,7 +104,7 @@ class CastingMembersTest(support.HandleBalance):
     def test_operands_that_are_no_dotnet_object(self):
         for dotted, name, interop, _ in ENUMERATIONS:
             with self.subTest(enumeration=name):
-                cls = getattr(module_of(dotted), name)
+                cls = getattr(support.module_of(dotted), name)
                 support.assert_enum_operands_refused(self, cls, interop)
                 runtime.standin_journal_clear()
                 self.assertEqual(cls._cast_to("text").status, 0)

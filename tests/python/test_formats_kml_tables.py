@@ -7,7 +7,7 @@ import textwrap
 import unittest
 
 import support
-from support import MISSING_FORMAT, host_log_delegates, temporary_log
+from support import MISSING_FORMAT
 
 KML = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Formats.PxrNs_Kml."
 FIELDS = KML + "PxrNs_SpecificFields."
@@ -97,12 +97,7 @@ class BindingOrderTest(unittest.TestCase):
         support.assert_bound_in_order(self, code, {interop: bound for _, interop, bound in TABLES})
 
     def test_nothing_binds_at_import(self):
-        path = temporary_log(self)
-        result = support.run_fresh(PRELUDE, env={"VELMORA_STANDIN_HOST_LOG": path})
-        self.assertEqual(result.returncode, 0, result)
-        for _, interop, _ in TABLES:
-            with self.subTest(interop=interop):
-                self.assertEqual(host_log_delegates(path, interop), [])
+        support.assert_nothing_bound(self, PRELUDE, [interop for _, interop, _ in TABLES])
 
 
 # Every probe; each runs whatever failed before it.

@@ -93,13 +93,6 @@ def setUpModule():
     support.declare(runtime, EXTRA_PROTOTYPES)
 
 
-def module_of(dotted):
-    found = terrik
-    for part in dotted.split(".")[2:]:
-        found = getattr(found, part)
-    return found
-
-
 def public(module):
     return [name for name in vars(module) if not name.startswith("__")]
 
@@ -120,7 +113,7 @@ class PackageTreeTest(unittest.TestCase):
         for name in CHILDREN + ["kml.specificfields", "kml.styles"]:
             dotted = F + name
             with self.subTest(module=dotted):
-                module = module_of(dotted)
+                module = support.module_of(dotted)
                 self.assertIsInstance(module, types.ModuleType)
                 self.assertEqual(module.__name__, dotted)
                 self.assertIsNone(module.__doc__)
@@ -133,7 +126,7 @@ class PackageTreeTest(unittest.TestCase):
                 (F + "topojson", FORMATS, None), (KML, KML, []), (STYLES, KML, None), (FIELDS, KML, None),
                 (F + "database", F + "database", [])):
             with self.subTest(module=dotted):
-                module = module_of(dotted)
+                module = support.module_of(dotted)
                 self.assertEqual(module.__package__, package)
                 if path is None:
                     self.assertFalse(hasattr(module, "__path__"))
@@ -156,7 +149,7 @@ class VectorClassesTest(unittest.TestCase):
     def test_what_each_module_holds_in_order(self):
         for module, classes in MODULES.items():
             with self.subTest(module=module):
-                self.assertEqual(public(module_of(F + module)),
+                self.assertEqual(public(support.module_of(F + module)),
                                  LEADING.get(module, []) + [name for name, _, _ in classes])
         self.assertEqual(sum(len(classes) for classes in MODULES.values()), 54)
         self.assertFalse(hasattr(terrik.formats.kml.styles, "IFeatureStyle"))
@@ -165,7 +158,7 @@ class VectorClassesTest(unittest.TestCase):
         interop = terrik._plexor._interop
         sets = {"I": {interop._IterableWrapper, interop._IDisposableWrapper}, "S": {terrik.IFeatureStyle}}
         for module, classes in MODULES.items():
-            home = module_of(F + module)
+            home = support.module_of(F + module)
             for name, base, kind in classes:
                 with self.subTest(name=name):
                     cls = getattr(home, name)
@@ -200,7 +193,7 @@ class VectorClassesTest(unittest.TestCase):
         self.assertEqual(len(items), len(entries))
         for (module, name), item in zip(entries, items):
             with self.subTest(name=name):
-                self.assertIs(type(item), getattr(module_of(F + module), name))
+                self.assertIs(type(item), getattr(support.module_of(F + module), name))
         del items, wrapper
 
 

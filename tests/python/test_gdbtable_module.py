@@ -1,7 +1,6 @@
 """The initialisation of velmora.terrik.common.formats.gdbtable: what the
 module holds, and each of its steps made to fail in a fresh interpreter,
 reported through the package root."""
-import json
 import unittest
 
 import support
@@ -22,43 +21,20 @@ BASES = {"GdbBezierSegment": "GdbCurveSegment", "GdbCircularArcSegment": "GdbCur
          "GdbMultiPointShape": "GdbShape", "GdbPointShape": "GdbShape",
          "GdbShapeFieldDescription": "GdbFieldDescription"}
 
-SHAPE_CHILD = """
-import enum, json, sys
-import velmora.terrik as t
-m = t.common.formats.gdbtable
-own = [n for n in vars(m) if not n.startswith("_")]
-classes = {}
-for name in own:
-    cls = getattr(m, name)
-    if issubclass(cls, enum.Enum):
-        classes[name] = ["enum", repr(vars(cls).get("_velmora_clr_castable_obj", "absent"))]
-    else:
-        sets = [sorted(c.__name__ for c in vars(cls).get(key, ())) for key in
-                ("_additional_interfaces", "_implicit_interfaces")]
-        classes[name] = [cls.__bases__[0].__name__, repr(vars(cls).get("_velmora_clr_host", "absent")),
-                         repr(vars(cls).get("_velmora_clr_castable_obj", "absent")), cls.__module__] + sets
-print(json.dumps([own, m.__package__, getattr(m, "__path__", "absent"), m.__name__ in sys.modules, classes]))
-"""
-
-
 class ModuleShapeTest(unittest.TestCase):
 
     def test_the_module_holds_its_enumerations_then_its_classes(self):
-        result = support.run_fresh(SHAPE_CHILD)
-        self.assertEqual(result.returncode, 0, result)
-        own, package, path, in_table, classes = json.loads(result.stdout.splitlines()[-1])
-        self.assertEqual(own, ENUMERATIONS + CLASSES)
-        self.assertEqual(package, PARENT)
-        self.assertEqual(path, "absent")
-        self.assertFalse(in_table)
+        shape = support.module_shapes([M])[M]
+        support.assert_module_holds(self, shape, ENUMERATIONS + CLASSES, PARENT, False)
+        types = shape["types"]
         for name in ENUMERATIONS:
-            self.assertEqual(classes[name], ["enum", "Ellipsis"])
+            self.assertEqual([types[name]["kind"], types[name]["castable"]], ["enum", "Ellipsis"])
         sets = {"GdbTableFile": [["_IDisposableWrapper", "_IterableWrapper"]] * 2,
                 "GdbTableIndexFile": [["_IDisposableWrapper"]] * 2}
         for name in CLASSES:
             with self.subTest(cls=name):
-                self.assertEqual(classes[name], [BASES.get(name, "object"), "None", "None", M]
-                                 + sets.get(name, [[], []]))
+                self.assertEqual(support.class_row(types[name]),
+                                 [BASES.get(name, "object"), "None", "None", M] + sets.get(name, [[], []]))
 
 
 STEPS = [

@@ -1,7 +1,6 @@
 """The initialisations of the geotools package and of its extensions,
 layersmap, mapbuilder and wayanalyzer modules: what they hold, and each step
 made to fail in a fresh interpreter, reported through the package root."""
-import json
 import unittest
 
 import support
@@ -39,46 +38,22 @@ MODULES = [
      {name: "Velmora.Terrik.GeoTools.WayAnalyzer." + name for name in ("WayLayerGenerator", "WayOptions")}),
 ]
 
-# What each module holds, as a fresh interpreter sees it: the attributes in
-# their order (private ones apart), __package__, __path__, whether it is in
-# the interpreter's module table and each class's markers, interface sets,
-# module, name and bases.
-SHAPE_CHILD = """
-import json, sys
-import velmora.terrik as terrik
-found = {}
-for name, registry in %r:
-    module = terrik
-    for part in name.split(".")[2:]:
-        module = getattr(module, part)
-    own = [n for n in vars(module) if not n.startswith("_")]
-    markers = {}
-    for attribute, dotnet in registry.items():
-        cls = getattr(module, attribute)
-        markers[attribute] = [repr(vars(cls).get("_velmora_clr_host", "absent")),
-                              repr(vars(cls).get("_velmora_clr_castable_obj", "absent")),
-                              "_additional_interfaces" in vars(cls), "_implicit_interfaces" in vars(cls),
-                              cls.__module__, cls.__qualname__, cls.__bases__ == (object,)]
-    found[name] = [own, module.__package__, getattr(module, "__path__", "absent"), name in sys.modules, markers]
-print(json.dumps(found))
-"""
-
-
 class ModuleShapeTest(unittest.TestCase):
 
     def test_each_module_holds_its_types_in_order(self):
-        result = support.run_fresh(SHAPE_CHILD % [(name, registry) for name, _, _, _, registry in MODULES])
-        self.assertEqual(result.returncode, 0, result)
-        found = json.loads(result.stdout.splitlines()[-1])
+        # Each module's attributes in order (private ones apart), its
+        # __package__ and __path__, not in the interpreter's module table;
+        # each class's markers, interface sets, module, name and bases.
+        found = support.module_shapes([name for name, _, _, _, _ in MODULES])
         for name, package, is_package, own, registry in MODULES:
             with self.subTest(module=name):
-                attributes, found_package, path, in_table, markers = found[name]
-                self.assertEqual(attributes, own)
-                self.assertEqual(found_package, package)
-                self.assertEqual(path, [] if is_package else "absent")
-                self.assertFalse(in_table)
+                shape = found[name]
+                support.assert_module_holds(self, shape, own, package, is_package)
                 for attribute in registry:
-                    self.assertEqual(markers[attribute], ["None", "None", False, False, name, attribute, True])
+                    cls = shape["types"][attribute]
+                    self.assertEqual([cls["host"], cls["castable"], cls["sets"], cls["module"], cls["qualname"],
+                                      cls["bases"]],
+                                     ["None", "None", [None, None], name, attribute, ["object"]])
 
     def test_the_enumerations(self):
         import velmora.terrik as terrik

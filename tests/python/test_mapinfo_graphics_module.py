@@ -1,7 +1,6 @@
 """The initialisations of the MapInfo graphical objects, styling, TAB and MAP
 modules: what each module holds, and each of its steps made to fail in a
 fresh interpreter, reported through the package root."""
-import json
 import unittest
 
 import support
@@ -19,32 +18,6 @@ GO_CLASSES = ["Arc", "Ellipse", "GraphicalCollection", "GraphicalObject", "Line"
 MAP_CLASSES = ["MapBlockTypes", "MapCoordinatesSection", "MapHeader", "MapHeaderConst", "MapObjectsHeader",
                "MapReader", "MapTransform"]
 
-SHAPE_CHILD = """
-import enum, json, sys, types
-import velmora.terrik as t
-mi = t.common.formats.mapinfo
-out = {}
-for m in (mi.graphicalobjects, mi.styling, mi.tabformat, mi.tabformat.map):
-    own = [n for n in vars(m) if not n.startswith("_")]
-    classes = {}
-    for name in own:
-        value = getattr(m, name)
-        if isinstance(value, types.ModuleType):
-            classes[name] = ["module", value.__name__]
-        elif issubclass(value, enum.Enum):
-            classes[name] = ["enum", repr(vars(value).get("_velmora_clr_castable_obj", "absent")),
-                             value.__module__, [[k, v.value] for k, v in value.__members__.items()]]
-        else:
-            sets = [sorted(c.__name__ for c in vars(value).get(key, ())) for key in
-                    ("_additional_interfaces", "_implicit_interfaces")]
-            classes[name] = [value.__bases__[0].__name__, repr(vars(value).get("_velmora_clr_host", "absent")),
-                             repr(vars(value).get("_velmora_clr_castable_obj", "absent")),
-                             value.__module__] + sets
-    out[m.__name__] = [own, m.__package__, getattr(m, "__path__", "absent"), m.__name__ in sys.modules,
-                       classes]
-print(json.dumps(out))
-"""
-
 GRAPHICAL_OBJECT_TYPES = [["NONE", 0], ["POINT", 1], ["MULTI_POINT", 2], ["LINE", 3], ["POLYLINE", 4],
                           ["REGION", 5], ["RECTANGLE", 6], ["ROUNDED_RECTANGLE", 7], ["TEXT", 8],
                           ["ELLIPSE", 9], ["ARC", 10], ["GRAPHICAL_COLLECTION", 11]]
@@ -60,50 +33,50 @@ class ModuleShapeTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        result = support.run_fresh(SHAPE_CHILD)
-        assert result.returncode == 0, result
-        cls.modules = json.loads(result.stdout.splitlines()[-1])
+        cls.modules = support.module_shapes([GO, ST, TAB, MAP])
+
+    def enumeration(self, shape, name):
+        found = shape["types"][name]
+        return [found["kind"], found["castable"], found["module"], found["members"]]
 
     def test_graphical_objects_hold_their_enumeration_then_their_classes(self):
-        own, package, path, in_table, classes = self.modules[GO]
-        self.assertEqual(own, ["GraphicalObjectType"] + GO_CLASSES)
-        self.assertEqual((package, path, in_table), (MI, "absent", False))
-        self.assertEqual(classes["GraphicalObjectType"], ["enum", "Ellipsis", GO, GRAPHICAL_OBJECT_TYPES])
+        shape = self.modules[GO]
+        support.assert_module_holds(self, shape, ["GraphicalObjectType"] + GO_CLASSES, MI, False)
+        self.assertEqual(self.enumeration(shape, "GraphicalObjectType"),
+                         ["enum", "Ellipsis", GO, GRAPHICAL_OBJECT_TYPES])
         for name in GO_CLASSES:
             base = "object" if name in ("GraphicalObject", "Polygon") else "GraphicalObject"
             with self.subTest(cls=name):
-                self.assertEqual(classes[name], [base, "None", "None", GO, [], []])
+                self.assertEqual(support.class_row(shape["types"][name]), [base, "None", "None", GO, [], []])
 
     def test_styling_holds_four_value_types(self):
-        own, package, path, in_table, classes = self.modules[ST]
-        self.assertEqual(own, ["Brush", "Color", "Pen", "Symbol"])
-        self.assertEqual((package, path, in_table), (MI, "absent", False))
-        for name in own:
+        shape = self.modules[ST]
+        support.assert_module_holds(self, shape, ["Brush", "Color", "Pen", "Symbol"], MI, False)
+        for name in shape["own"]:
             with self.subTest(cls=name):
-                self.assertEqual(classes[name], ["object", "Ellipsis", "None", ST, [], []])
+                self.assertEqual(support.class_row(shape["types"][name]), ["object", "Ellipsis", "None", ST, [], []])
 
     def test_tabformat_is_a_package_holding_map_and_its_two_classes(self):
-        own, package, path, in_table, classes = self.modules[TAB]
-        self.assertEqual(own, ["map", "DatReader", "TabFileData"])
-        self.assertEqual((package, path, in_table), (TAB, [], False))
-        self.assertEqual(classes["map"], ["module", MAP])
-        self.assertEqual(classes["TabFileData"], ["object", "None", "None", TAB, [], []])
+        shape = self.modules[TAB]
+        support.assert_module_holds(self, shape, ["map", "DatReader", "TabFileData"], TAB, True)
+        types = shape["types"]
+        self.assertEqual([types["map"]["kind"], types["map"]["name"]], ["module", MAP])
+        self.assertEqual(support.class_row(types["TabFileData"]), ["object", "None", "None", TAB, [], []])
         sets = [["IDataRowsFile", "_IDisposableWrapper", "_IterableWrapper"]] * 2
-        self.assertEqual(classes["DatReader"], ["object", "None", "None", TAB] + sets)
+        self.assertEqual(support.class_row(types["DatReader"]), ["object", "None", "None", TAB] + sets)
 
     def test_map_holds_its_enumeration_then_its_classes(self):
-        own, package, path, in_table, classes = self.modules[MAP]
-        self.assertEqual(own, ["MapObjectTypeCodes"] + MAP_CLASSES)
-        self.assertEqual((package, path, in_table), (TAB, "absent", False))
-        self.assertEqual(classes["MapObjectTypeCodes"], ["enum", "Ellipsis", MAP, MAP_OBJECT_TYPE_CODES])
+        shape = self.modules[MAP]
+        support.assert_module_holds(self, shape, ["MapObjectTypeCodes"] + MAP_CLASSES, TAB, False)
+        self.assertEqual(self.enumeration(shape, "MapObjectTypeCodes"), ["enum", "Ellipsis", MAP, MAP_OBJECT_TYPE_CODES])
         for name in MAP_CLASSES:
             if name == "MapReader":
                 continue
             host = "Ellipsis" if name == "MapCoordinatesSection" else "None"
             with self.subTest(cls=name):
-                self.assertEqual(classes[name], ["object", host, "None", MAP, [], []])
+                self.assertEqual(support.class_row(shape["types"][name]), ["object", host, "None", MAP, [], []])
         sets = [["IGraphcialObjectsFile", "_IDisposableWrapper", "_IterableWrapper"]] * 2
-        self.assertEqual(classes["MapReader"], ["object", "None", "None", MAP] + sets)
+        self.assertEqual(support.class_row(shape["types"]["MapReader"]), ["object", "None", "None", MAP] + sets)
 
 
 def p(module, name):

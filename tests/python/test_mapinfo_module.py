@@ -1,7 +1,6 @@
 """The initialisation of velmora.terrik.common.formats.mapinfo and of its
 interchange-format module: what each holds, and each of their steps made to
 fail in a fresh interpreter, reported through the package root."""
-import json
 import unittest
 
 import support
@@ -20,32 +19,6 @@ CLASSES = ["Column", "CoordinateSystem", "Datum", "IDataRow", "IDataRowsFile", "
            "MapInfoException", "MapInfoSizes"]
 IC_NAMES = ["MifTokenType", "MidReader", "MifReader", "MifToken", "MifTokenizer"]
 
-SHAPE_CHILD = """
-import enum, json, sys, types
-import velmora.terrik as t
-m = t.common.formats.mapinfo
-
-def shape(module):
-    own = [n for n in vars(module) if not n.startswith("_")]
-    classes = {}
-    for name in own:
-        value = getattr(module, name)
-        if isinstance(value, types.ModuleType):
-            classes[name] = ["module", value.__name__]
-        elif issubclass(value, enum.Enum):
-            classes[name] = ["enum", repr(vars(value).get("_velmora_clr_castable_obj", "absent")),
-                             value.__module__, [(x.name, x.value) for x in value]]
-        else:
-            sets = [sorted(c.__name__ for c in vars(value).get(key, ())) for key in
-                    ("_additional_interfaces", "_implicit_interfaces")]
-            classes[name] = [value.__bases__[0].__name__, repr(vars(value).get("_velmora_clr_host", "absent")),
-                             repr(vars(value).get("_velmora_clr_castable_obj", "absent")), value.__module__] + sets
-    return [own, module.__package__, getattr(module, "__path__", "absent"), module.__name__ in sys.modules,
-            classes]
-
-print(json.dumps([shape(m), shape(m.interchangeformat)]))
-"""
-
 ROWS_SETS = [["IDataRowsFile", "_IDisposableWrapper", "_IterableWrapper"]] * 2
 GRAPHICS_SETS = [["IGraphcialObjectsFile", "_IDisposableWrapper", "_IterableWrapper"]] * 2
 FILE_SETS = [["_IDisposableWrapper", "_IterableWrapper"]] * 2
@@ -55,38 +28,36 @@ class ModuleShapeTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        result = support.run_fresh(SHAPE_CHILD)
-        assert result.returncode == 0, result
-        cls.package, cls.interchange = json.loads(result.stdout.splitlines()[-1])
+        found = support.module_shapes([M, IC])
+        cls.package, cls.interchange = found[M], found[IC]
 
     def test_the_package_holds_its_children_enumerations_and_classes(self):
-        own, package, path, in_table, classes = self.package
-        self.assertEqual(own, CHILDREN + ENUMERATIONS + CLASSES)
-        self.assertEqual((package, path, in_table), (M, [], False))
+        support.assert_module_holds(self, self.package, CHILDREN + ENUMERATIONS + CLASSES, M, True)
+        types = self.package["types"]
         for name in CHILDREN:
-            self.assertEqual(classes[name], ["module", P + name])
-        self.assertEqual(classes["ColumnType"][:3], ["enum", "Ellipsis", M])
-        self.assertEqual(classes["UnitId"][:3], ["enum", "Ellipsis", M])
-        self.assertEqual([v for _, v in classes["UnitId"][3]],
+            self.assertEqual([types[name]["kind"], types[name]["name"]], ["module", P + name])
+        for name in ("ColumnType", "UnitId"):
+            self.assertEqual([types[name][key] for key in ("kind", "castable", "module")], ["enum", "Ellipsis", M])
+        self.assertEqual([v for _, v in types["UnitId"]["members"]],
                          [-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 30, 31, 32, 33])
         for name in CLASSES:
             with self.subTest(cls=name):
                 host = "Ellipsis" if name == "Column" else "None"
                 sets = FILE_SETS if name in ("IDataRowsFile", "IGraphcialObjectsFile") else [[], []]
-                self.assertEqual(classes[name], ["object", host, "None", M] + sets)
+                self.assertEqual(support.class_row(types[name]), ["object", host, "None", M] + sets)
 
     def test_the_interchange_module_holds_its_enumeration_and_classes(self):
-        own, package, path, in_table, classes = self.interchange
-        self.assertEqual(own, IC_NAMES)
-        self.assertEqual((package, path, in_table), (M, "absent", False))
-        self.assertEqual(classes["MifTokenType"][:3], ["enum", "Ellipsis", IC])
-        self.assertEqual([n for n, _ in classes["MifTokenType"][3]],
+        support.assert_module_holds(self, self.interchange, IC_NAMES, M, False)
+        types = self.interchange["types"]
+        self.assertEqual([types["MifTokenType"][key] for key in ("kind", "castable", "module")],
+                         ["enum", "Ellipsis", IC])
+        self.assertEqual([n for n, _ in types["MifTokenType"]["members"]],
                          ["NEWLINE", "OPEN", "CLOSE", "COMMA", "KEYWORD", "STRING", "NUMBER", "EOF"])
         expected = {"MidReader": ["None"] + ROWS_SETS, "MifReader": ["None"] + GRAPHICS_SETS,
                     "MifToken": ["Ellipsis", [], []], "MifTokenizer": ["None"] + [["_IDisposableWrapper"]] * 2}
         for name, (host, additional, implicit) in expected.items():
             with self.subTest(cls=name):
-                self.assertEqual(classes[name], ["object", host, "None", IC, additional, implicit])
+                self.assertEqual(support.class_row(types[name]), ["object", host, "None", IC, additional, implicit])
 
 
 STEPS = [

@@ -128,12 +128,7 @@ class BindingOrderTest(unittest.TestCase):
         support.assert_bound_in_order(self, code, dict(BOUND.values()))
 
     def test_nothing_binds_at_import(self):
-        path = support.temporary_log(self)
-        result = support.run_fresh("import velmora.terrik", env={"VELMORA_STANDIN_HOST_LOG": path})
-        self.assertEqual(result.returncode, 0, result)
-        for interop, _ in BOUND.values():
-            with self.subTest(interop=interop):
-                self.assertEqual(support.host_log_delegates(path, interop), [])
+        support.assert_nothing_bound(self, "import velmora.terrik", [interop for interop, _ in BOUND.values()])
 
 
 # What each table's failure reaches: the class's own construction or

@@ -1,7 +1,6 @@
 """The initialisations of the raster package with its web module and of
 the image metadata module: what they hold, and each step made to fail in a
 fresh interpreter, reported through the package root."""
-import json
 import unittest
 
 import support
@@ -38,50 +37,21 @@ MODULES = [
       "ImageSize": ["Velmora.Terrik.ImageMetadata.ImageSize", "None", None]}),
 ]
 
-# What each module holds, as a fresh interpreter sees it: the attributes in
-# their order (private ones apart), __package__, __path__, whether it is in
-# the interpreter's module table; per class its markers, module, name and
-# both interface sets.
-SHAPE_CHILD = """
-import json, sys
-import velmora.terrik as terrik
-found = {}
-for name, registry in %r:
-    module = terrik
-    for part in name.split(".")[2:]:
-        module = getattr(module, part)
-    own = [n for n in vars(module) if not n.startswith("_")]
-    classes = {}
-    for attribute in registry:
-        cls = getattr(module, attribute)
-        sets = []
-        for key in ("_additional_interfaces", "_implicit_interfaces"):
-            value = vars(cls).get(key)
-            sets.append(None if value is None else sorted(t.__name__ for t in value))
-        classes[attribute] = [repr(vars(cls).get("_velmora_clr_host", "absent")),
-                              repr(vars(cls).get("_velmora_clr_castable_obj", "absent")),
-                              cls.__module__, cls.__qualname__, sets]
-    found[name] = [own, module.__package__, getattr(module, "__path__", "absent"), name in sys.modules, classes]
-print(json.dumps(found))
-"""
-
-
 class ModuleShapeTest(unittest.TestCase):
 
     def test_each_module_holds_its_types_in_order(self):
-        result = support.run_fresh(SHAPE_CHILD % [(name, list(registry)) for name, _, _, _, registry in MODULES])
-        self.assertEqual(result.returncode, 0, result)
-        found = json.loads(result.stdout.splitlines()[-1])
+        # Each module's attributes in order (private ones apart), its
+        # __package__ and __path__, not in the interpreter's module table;
+        # per class its markers, module, name and both interface sets.
+        found = support.module_shapes([name for name, _, _, _, _ in MODULES])
         for name, package, is_package, own, registry in MODULES:
             with self.subTest(module=name):
-                attributes, found_package, path, in_table, classes = found[name]
-                self.assertEqual(attributes, own)
-                self.assertEqual(found_package, package)
-                self.assertEqual(path, [] if is_package else "absent")
-                self.assertFalse(in_table)
+                shape = found[name]
+                support.assert_module_holds(self, shape, own, package, is_package)
                 for attribute, (_, marker, sets) in registry.items():
-                    self.assertEqual(classes[attribute], [marker, "None", name, attribute, [sets, sets]],
-                                     attribute)
+                    cls = shape["types"][attribute]
+                    self.assertEqual([cls["host"], cls["castable"], cls["module"], cls["qualname"], cls["sets"]],
+                                     [marker, "None", name, attribute, [sets, sets]], attribute)
 
     def test_web_is_the_child_module_and_enumerations_are_named_in_their_module(self):
         code = """

@@ -7,7 +7,7 @@ import textwrap
 import unittest
 
 import support
-from support import MISSING_FORMAT, host_log_delegates, temporary_log
+from support import MISSING_FORMAT
 
 NS = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Rendering.PxrNs_Symbolizers."
 GENERIC = "Velmora.Plexor.Generic."
@@ -86,12 +86,7 @@ class BindingOrderTest(unittest.TestCase):
         support.assert_bound_in_order(self, code, {interop: bound for _, interop, bound in TABLES})
 
     def test_nothing_binds_at_import(self):
-        path = temporary_log(self)
-        result = support.run_fresh(PRELUDE, env={"VELMORA_STANDIN_HOST_LOG": path})
-        self.assertEqual(result.returncode, 0, result)
-        for _, interop, _ in TABLES:
-            with self.subTest(interop=interop):
-                self.assertEqual(host_log_delegates(path, interop), [])
+        support.assert_nothing_bound(self, PRELUDE, [interop for _, interop, _ in TABLES])
 
 
 # One probe per class (its _type_of, which runs its status check), the
