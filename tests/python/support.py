@@ -241,6 +241,22 @@ def fresh_outcomes(code, missing=None, log=None):
     return json.loads(result.stdout.strip().splitlines()[-1])
 
 
+def assert_probe_outcomes(test, probes, text, own=(), referenced=()):
+    """`probes`: the outcomes of a child whose one delegate was made missing
+    (fresh_outcomes), `text` that delegate's missing-method text.  The
+    probes of `own` fail with it alone, those of `referenced` with the
+    chained "one or more refereced type is not initialized" over it, and
+    every other probe succeeds."""
+    for name in own:
+        test.assertEqual(probes[name], ["TypeError", text, None], name)
+    for name in referenced:
+        test.assertEqual(probes[name], ["TypeError", "one or more refereced type is not initialized",
+                                        ["TypeError", text]], name)
+    for name, value in probes.items():
+        if name not in own and name not in referenced:
+            test.assertEqual(value[0], "ok", (name, value))
+
+
 def assert_bound_in_order(test, code, bound):
     """Runs `code` in a fresh interpreter with a host log and checks that
     every interop type of `bound` had exactly its delegates bound, in order,

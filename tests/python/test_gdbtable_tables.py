@@ -160,15 +160,8 @@ class FailedTableTest(unittest.TestCase):
         )
         for interop, delegate, own, referenced in cases:
             with self.subTest(interop=interop, delegate=delegate):
-                probes = self.run_probes(interop, delegate)
-                text = MISSING_FORMAT % (interop, delegate)
-                for name in own:
-                    self.assertEqual(probes[name], ["TypeError", text, None], name)
-                for name in referenced:
-                    self.assertEqual(probes[name], ["TypeError", REFERENCED, ["TypeError", text]], name)
-                for name, value in probes.items():
-                    if name not in own and name not in referenced:
-                        self.assertEqual(value[0], "ok", (interop, name, value))
+                support.assert_probe_outcomes(self, self.run_probes(interop, delegate),
+                                              MISSING_FORMAT % (interop, delegate), own, referenced)
 
     def test_the_enumerable_and_disposable_tables_are_referenced_failures(self):
         for interop, delegate, failing in (

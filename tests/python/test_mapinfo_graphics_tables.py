@@ -12,7 +12,6 @@ GO = MI + "PxrNs_GraphicalObjects."
 ST = MI + "PxrNs_Styling."
 TAB = MI + "PxrNs_TabFormat."
 MAP = TAB + "PxrNs_Map."
-REFERENCED = "one or more refereced type is not initialized"
 FAMILY = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"]
 ENUM_FAMILY = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
                "btp_IsAssignable", "btp_GetType"]
@@ -170,15 +169,8 @@ class FailedTableTest(unittest.TestCase):
         )
         for interop, delegate, own, referenced in cases:
             with self.subTest(interop=interop, delegate=delegate):
-                probes = self.run_probes(interop, delegate)
-                text = MISSING_FORMAT % (interop, delegate)
-                for name in own:
-                    self.assertEqual(probes[name], ["TypeError", text, None], name)
-                for name in referenced:
-                    self.assertEqual(probes[name], ["TypeError", REFERENCED, ["TypeError", text]], name)
-                for name, value in probes.items():
-                    if name not in own and name not in referenced:
-                        self.assertEqual(value[0], "ok", (interop, name, value))
+                support.assert_probe_outcomes(self, self.run_probes(interop, delegate),
+                                              MISSING_FORMAT % (interop, delegate), own, referenced)
 
 
 

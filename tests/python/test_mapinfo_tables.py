@@ -15,7 +15,6 @@ FAMILY = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_I
 INTERFACE_FAMILY = ["btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_IsAssignable"]
 ENUM_FAMILY = ["btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
                "btp_IsAssignable", "btp_GetType"]
-REFERENCED = "one or more refereced type is not initialized"
 
 
 def pairs(*props):
@@ -124,15 +123,6 @@ class FailedTableTest(unittest.TestCase):
     def run_probes(self, interop, delegate):
         return support.fresh_outcomes(PRELUDE + PROBES, "%s::%s" % (interop, delegate))
 
-    def assert_outcomes(self, probes, text, own=(), referenced=()):
-        for name in own:
-            self.assertEqual(probes[name], ["TypeError", text, None], name)
-        for name in referenced:
-            self.assertEqual(probes[name], ["TypeError", REFERENCED, ["TypeError", text]], name)
-        for name, value in probes.items():
-            if name not in own and name not in referenced:
-                self.assertEqual(value[0], "ok", (name, value))
-
     def test_an_own_table_fails_its_class_alone(self):
         cases = (
             (COLUMN, "btp_IsAssignable", ("column", "column_get_type")),
@@ -151,7 +141,7 @@ class FailedTableTest(unittest.TestCase):
         )
         for interop, delegate, own in cases:
             with self.subTest(interop=interop, delegate=delegate):
-                self.assert_outcomes(self.run_probes(interop, delegate), MISSING_FORMAT % (interop, delegate), own)
+                support.assert_probe_outcomes(self, self.run_probes(interop, delegate), MISSING_FORMAT % (interop, delegate), own)
 
     def test_the_generic_and_disposable_tables_fail_the_file_classes_as_referenced(self):
         cases = (
@@ -169,7 +159,7 @@ class FailedTableTest(unittest.TestCase):
         for interop, delegate, failing in cases:
             with self.subTest(interop=interop):
                 probes = self.run_probes(interop, delegate)
-                self.assert_outcomes(probes, MISSING_FORMAT % (interop, delegate), referenced=failing)
+                support.assert_probe_outcomes(self, probes, MISSING_FORMAT % (interop, delegate), referenced=failing)
 
 
 if __name__ == "__main__":
