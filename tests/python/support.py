@@ -351,6 +351,37 @@ def class_row(cls):
     return [cls["bases"][0], cls["host"], cls["castable"], cls["module"]] + [found or [] for found in cls["sets"]]
 
 
+def public_names(module):
+    """A module's attributes in order, the dunder ones apart."""
+    return [name for name in vars(module) if not name.startswith("__")]
+
+
+# The head of a child that makes the import fail at a step (the test sets
+# VELMORA_TEST_FAIL_MODULE_STEP), collects, and finds the classes of the
+# module %(module)r that were made so far: `types` by name, enumerations
+# apart; `order` is %(names)r.  The caller's lines print what it reads.
+FAILED_IMPORT_TYPES_CHILD = """
+import enum, gc
+try:
+    import velmora.terrik
+except ImportError:
+    pass
+gc.collect()
+""" + CHILD_TYPE_WALK + """types = {t.__name__: t for t in walk(object) if t.__module__ == %(module)r and not issubclass(t, enum.Enum)}
+order = %(names)r
+"""
+
+
+def state_after_failed_step(test, child, step, module, names, lines):
+    """Runs `child` (FAILED_IMPORT_TYPES_CHILD and its own lines) with the
+    import failing at `step`; the values of its `lines` printed lines."""
+    result = run_fresh(child % {"module": module, "names": names}, env={"VELMORA_TEST_FAIL_MODULE_STEP": step})
+    test.assertEqual(result.returncode, 0, result)
+    printed = result.stdout.splitlines()
+    test.assertEqual(len(printed), lines, result)
+    return [eval(line) for line in printed]
+
+
 def module_of(dotted):
     """The module object of a dotted name below velmora.terrik, reached by
     attributes as a user reaches it."""

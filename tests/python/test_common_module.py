@@ -261,16 +261,7 @@ class ChildModuleClassesTest(unittest.TestCase):
 # that were readied (in order of CLASSES), those among them whose host
 # marker is stored, and the common enumerations built, with the static
 # attributes each owner holds so far.
-ORDER_CHILD = """
-import enum, gc
-try:
-    import velmora.terrik
-except ImportError:
-    pass
-gc.collect()
-""" + support.CHILD_TYPE_WALK + """types = {t.__name__: t for t in walk(object) if t.__module__ == %(module)r and not issubclass(t, enum.Enum)}
-order = %(names)r
-print(sorted((n for n in types if n in order), key=order.index))
+ORDER_CHILD = support.FAILED_IMPORT_TYPES_CHILD + """print(sorted((n for n in types if n in order), key=order.index))
 print(sorted((n for n in types if n in order and "_velmora_clr_host" in vars(types[n])), key=order.index))
 print(sorted(set(e.__name__ for e in walk(enum.Enum) if e.__module__.startswith(%(module)r))))
 print(sorted(a for n in ("BinaryConverter", "Coordinate", "NumberOperations") if n in types
@@ -284,12 +275,7 @@ OTHER_ENUMS = sorted(["ByteOrder", "EWkbFlags", "WkbByteOrder", "WkbType", "WktT
 class InitialisationOrderTest(unittest.TestCase):
 
     def state_after(self, step):
-        result = support.run_fresh(ORDER_CHILD % {"module": COMMON, "names": CLASS_NAMES},
-                                   env={"VELMORA_TEST_FAIL_MODULE_STEP": step})
-        self.assertEqual(result.returncode, 0, result)
-        lines = result.stdout.splitlines()
-        self.assertEqual(len(lines), 4, result)
-        return [eval(line) for line in lines]
+        return support.state_after_failed_step(self, ORDER_CHILD, step, COMMON, CLASS_NAMES, 4)
 
     def test_the_formats_subtree_then_io_before_any_common_class(self):
         readied, marked, enums, _ = self.state_after(IO + ":-1013@" + IO + ".ByteOrder")

@@ -53,17 +53,13 @@ def setUpModule():
     support.declare(runtime, EXTRA_PROTOTYPES)
 
 
-def public(module):
-    return [name for name in vars(module) if not name.startswith("__")]
-
-
 class ModulesTest(unittest.TestCase):
 
     def test_what_each_module_holds_in_order(self):
         for module, classes in HOLDS.items():
             with self.subTest(module=module):
                 leading = ["dataediting", "fromdefinition"] if module == "database" else []
-                self.assertEqual(public(support.module_of(F + module)), leading + [name for name, _ in classes])
+                self.assertEqual(support.public_names(support.module_of(F + module)), leading + [name for name, _ in classes])
         self.assertEqual(sum(len(classes) for classes in HOLDS.values()), 30)
         # Readied by dataediting, added by its own package alone.
         self.assertNotIn("IDatabaseDataSource", vars(terrik.formats.database.dataediting))

@@ -93,10 +93,6 @@ def setUpModule():
     support.declare(runtime, EXTRA_PROTOTYPES)
 
 
-def public(module):
-    return [name for name in vars(module) if not name.startswith("__")]
-
-
 class PackageTreeTest(unittest.TestCase):
 
     def test_the_package_holds_its_28_modules_in_order(self):
@@ -105,7 +101,7 @@ class PackageTreeTest(unittest.TestCase):
         self.assertEqual(formats.__package__, FORMATS)
         self.assertEqual(formats.__path__, [])
         self.assertIs(type(formats.__path__), list)
-        self.assertEqual(public(formats), CHILDREN)
+        self.assertEqual(support.public_names(formats), CHILDREN)
         self.assertEqual(sorted(n for n in vars(formats) if n.startswith("__")),
                          ["__doc__", "__loader__", "__name__", "__package__", "__path__", "__spec__"])
 
@@ -136,12 +132,12 @@ class PackageTreeTest(unittest.TestCase):
         self.assertIsNot(terrik.formats.__path__, terrik.formats.kml.__path__)
 
     def test_the_kml_package_creates_its_children_first(self):
-        names = public(terrik.formats.kml)
+        names = support.public_names(terrik.formats.kml)
         self.assertEqual(names[:2], ["specificfields", "styles"])
         self.assertIn("KmlDriver", names)
 
     def test_the_in_memory_module_holds_only_its_driver(self):
-        self.assertEqual(public(terrik.formats.inmemory), ["InMemoryDriver"])
+        self.assertEqual(support.public_names(terrik.formats.inmemory), ["InMemoryDriver"])
 
 
 class VectorClassesTest(unittest.TestCase):
@@ -149,7 +145,7 @@ class VectorClassesTest(unittest.TestCase):
     def test_what_each_module_holds_in_order(self):
         for module, classes in MODULES.items():
             with self.subTest(module=module):
-                self.assertEqual(public(support.module_of(F + module)),
+                self.assertEqual(support.public_names(support.module_of(F + module)),
                                  LEADING.get(module, []) + [name for name, _, _ in classes])
         self.assertEqual(sum(len(classes) for classes in MODULES.values()), 54)
         self.assertFalse(hasattr(terrik.formats.kml.styles, "IFeatureStyle"))

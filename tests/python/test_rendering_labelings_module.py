@@ -246,16 +246,7 @@ class ModuleStepFailureTest(unittest.TestCase):
 
 # In a fresh interpreter: the import fails at `step`; then which labelings
 # classes hold their host marker, and which static attributes are stored.
-ORDER_CHILD = """
-import enum, gc
-try:
-    import velmora.terrik
-except ImportError:
-    pass
-gc.collect()
-""" + support.CHILD_TYPE_WALK + """types = {t.__name__: t for t in walk(object) if t.__module__ == %(module)r and not issubclass(t, enum.Enum)}
-order = %(names)r
-print(sorted((n for n in types if n in order and "_velmora_clr_host" in vars(types[n])), key=order.index))
+ORDER_CHILD = support.FAILED_IMPORT_TYPES_CHILD + """print(sorted((n for n in types if n in order and "_velmora_clr_host" in vars(types[n])), key=order.index))
 print(sorted(a for n in ("Labeling", "NullLabeling") if n in types
              for a in ("null", "instance") if a in vars(types[n])))
 """
@@ -264,12 +255,7 @@ print(sorted(a for n in ("Labeling", "NullLabeling") if n in types
 class InitialisationOrderTest(unittest.TestCase):
 
     def state_after(self, step):
-        result = support.run_fresh(ORDER_CHILD % {"module": LABELINGS, "names": CLASS_NAMES},
-                                   env={"VELMORA_TEST_FAIL_MODULE_STEP": step})
-        self.assertEqual(result.returncode, 0, result)
-        lines = result.stdout.splitlines()
-        self.assertEqual(len(lines), 2, result)
-        return [eval(line) for line in lines]
+        return support.state_after_failed_step(self, ORDER_CHILD, step, LABELINGS, CLASS_NAMES, 2)
 
     def test_null_is_stored_right_after_labeling_is_added(self):
         marked, statics = self.state_after(LABELINGS + ":-1016@" + L + "LabelingRule")
