@@ -9,6 +9,7 @@
 #include "host/interned.h"
 #include "runtime/descriptors.h"
 #include "runtime/module_init.h"
+#include "runtime/numbers.h"
 #include "runtime/type_marks.h"
 
 namespace velmora {
@@ -180,14 +181,8 @@ int enum_from_py(const EnumClassSlot& slot, const char* name, PyObject* object, 
                      Py_TYPE(object)->tp_name);
         return 0;
     }
-    const long value = PyLong_AsLong(object);
-    if (value == -1 && PyErr_Occurred()) return 0;
-    if (value < INT32_MIN || value > INT32_MAX) {
-        PyErr_Format(PyExc_OverflowError, "%s value %ld is out of the int32 range", name, value);
-        return 0;
-    }
-    *out = static_cast<std::int32_t>(value);
-    return 1;
+    // Out of range as a plain int32 argument is: the interpreter's error.
+    return read_signed32(object, out) ? 1 : 0;
 }
 
 }  // namespace velmora

@@ -110,7 +110,8 @@ PyObject* enum_wrap(const EnumClassSlot& slot, const char* name, V value);
 // The "O&" test of enumeration arguments: a member of the class (or of a
 // subclass) gives its int32 value and 1; anything else, plain int and bool
 // included, raises TypeError "can't build <name> value from '<type>'" and
-// gives 0.
+// gives 0.  A member beyond the int32 range (an IntFlag with high bits) raises
+// the interpreter's OverflowError, as a plain int32 argument does.
 int enum_from_py(const EnumClassSlot& slot, const char* name, PyObject* object, std::int32_t* out);
 
 // The per-enumeration functions, for EnumCastingTypeOf<V> and for "O&"

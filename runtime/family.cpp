@@ -243,8 +243,10 @@ void init_word(const WordSpec& word, unsigned char* at) {
             }
             break;
         case WordShape::nullable: {
+            // The inner record stays zeroed (a value-type HandleArg is {0,0},
+            // not {kValueWrapper,0}): with no value it crosses as it was made,
+            // and a value is written whole by the inner converter.
             unsigned char* inner = at + kNullableHeader;
-            init_word(*word.element, inner);
             *reinterpret_cast<NullableArg*>(at) =
                 NullableArg{0, word.element->convert, inner + word.element->target_offset};
             break;

@@ -45,19 +45,6 @@ bool accept_integer(PyObject* value, const char* refusal) {
 constexpr const char* kIntegerExpected = "integer argument expected, got '%s'";
 constexpr const char* kNumericExpected = "numeric argument expected, got '%s'";
 
-// The signed 32-bit reading: the interpreter's conversion to long, then the
-// bounds of a 32-bit integer checked explicitly (long is wider here).
-bool read_signed32(PyObject* value, std::int32_t* out) {
-    const long read = PyLong_AsLong(value);
-    if (read == -1 && PyErr_Occurred()) return false;
-    if (read < INT32_MIN || read > INT32_MAX) {
-        PyErr_SetString(PyExc_OverflowError, "Python int too large to convert to C int");
-        return false;
-    }
-    *out = static_cast<std::int32_t>(read);
-    return true;
-}
-
 // The unsigned 32-bit reading; negative values raise the interpreter's own
 // OverflowError.
 bool read_unsigned32(PyObject* value, std::uint32_t* out) {
@@ -140,6 +127,20 @@ int floating_from_py(PyObject* value, void* target) {
 }
 
 }  // namespace
+
+// The signed 32-bit reading: the interpreter's conversion to long, then the
+// bounds of a 32-bit integer checked explicitly (long is wider here), with
+// the interpreter's own OverflowError texts.
+bool read_signed32(PyObject* value, std::int32_t* out) {
+    const long read = PyLong_AsLong(value);
+    if (read == -1 && PyErr_Occurred()) return false;
+    if (read < INT32_MIN || read > INT32_MAX) {
+        PyErr_SetString(PyExc_OverflowError, "Python int too large to convert to C int");
+        return false;
+    }
+    *out = static_cast<std::int32_t>(read);
+    return true;
+}
 
 int is_integer_value(PyObject* value) {
     if (PyLong_CheckExact(value)) return 1;

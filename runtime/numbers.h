@@ -51,6 +51,12 @@ int uint32_from_py(PyObject* value, void* target);
 int int64_from_py(PyObject* value, void* target);
 int uint64_from_py(PyObject* value, void* target);
 
+// The int32 reading of an int (or int subclass) shared by int32_from_py and
+// the enumeration converters: true with *out set, or false with the
+// interpreter's OverflowError ("Python int too large to convert to C int"
+// and its kin) or another error pending.
+bool read_signed32(PyObject* value, std::int32_t* out);
+
 // float (and subclasses) or integers; anything else raises TypeError
 // "numeric argument expected, got '%s'".  No range error: float_from_py
 // rounds to the nearest single, beyond its range to an infinity.

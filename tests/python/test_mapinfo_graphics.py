@@ -142,7 +142,7 @@ class OptionalStyleTest(Case):
         clear()
         point.symbol = None
         point.symbol = symbol
-        self.assertEqual(calls_to(POINT), ["set_Symbol(%d, 0, {1,0})" % h, "set_Symbol(%d, 1, {1,%d})" % (h, sh)])
+        self.assertEqual(calls_to(POINT), ["set_Symbol(%d, 0, {0,0})" % h, "set_Symbol(%d, 1, {1,%d})" % (h, sh)])
         self.assertIs(type(point.symbol), st.Symbol)
 
     def test_a_wrong_kind_is_refused_without_a_call(self):
@@ -336,7 +336,7 @@ class StylingTest(Case):
         bh = handle_of(black)
         clear()
         brush = st.Brush(1, black, None)
-        self.assertEqual(calls_to(BRUSH), ["ctor_000_Brush(1, {1,%d}, 0, {1,0})" % bh])
+        self.assertEqual(calls_to(BRUSH), ["ctor_000_Brush(1, {1,%d}, 0, {0,0})" % bh])
         self.assertIsNone(brush.back_color)
         self.assertIs(type(brush.fore_color), st.Color)
         for call in (lambda: st.Brush(1, black), lambda: st.Pen(1, 2, None), lambda: st.Symbol(1, None, 2)):

@@ -347,9 +347,8 @@ class OptionsTest(Base):
         self.assertIsNone(options.view_box)
         calls = calls_to(SVG)
         self.assertTrue(calls[0].startswith("set_ViewBox(%d, 1, {1," % handle), calls)
-        # No value, and a null handle in the value record.
-        self.assertTrue(calls[2].startswith("set_ViewBox(%d, 0, {" % handle), calls)
-        self.assertTrue(calls[2].endswith(",0})"), calls)
+        # No value, and a zeroed value record: kind 0 as well as a null handle.
+        self.assertEqual(calls[2], "set_ViewBox(%d, 0, {0,0})" % handle)
         with self.assertRaises(TypeError) as caught:
             options.view_box = common.Coordinate(0.0, 0.0)
         self.assertEqual(str(caught.exception),
