@@ -461,11 +461,86 @@ def assert_steps_report_alone(test, steps):
             test.assertEqual(lines[3:], ["True", "NoneType"])
 
 
+# Prints, as JSON, what the steps of each named module's initialisation can
+# name, by code (the codes as strings), from the module the import made:
+# the types it holds by their type names (an enumeration, being a class
+# the enumeration factory made, by its class name alone), its enumerations
+# and children by their full names, the members of its types, "__package__"
+# and "__path__".  A module the import did not make gives null.
+STEP_SUBJECTS_CHILD = """
+import enum, json, sys, types
+import velmora.terrik
+
+def module_named(name):
+    found = velmora.terrik
+    for part in name.split(".")[2:]:
+        found = getattr(found, part, None)
+        if not isinstance(found, types.ModuleType):
+            return sys.modules.get(name)
+    return found
+
+def type_name(cls):
+    return cls.__name__ if cls.__flags__ & (1 << 9) else "%%s.%%s" %% (cls.__module__, cls.__name__)
+
+out = {}
+for name in %r:
+    module = module_named(name)
+    if module is None or module.__name__ != name:
+        out[name] = None
+        continue
+    held = list(vars(module).items())
+    classes = [value for _, value in held if isinstance(value, type)]
+    enums = [cls for cls in classes if issubclass(cls, enum.Enum)]
+    plain = [type_name(cls) for cls in classes if not issubclass(cls, enum.Enum)]
+    enum_names = [name + "." + cls.__name__ for cls in enums]
+    children = sorted(set([value.__name__ for _, value in held if isinstance(value, types.ModuleType)]
+                          + [name + "." + key for key, value in held if isinstance(value, types.ModuleType)]))
+    out[name] = {
+        "-1003": [], "-1002": children, "-1013": enum_names, "-1014": plain + enum_names,
+        "-1015": plain, "-1016": plain, "-1017": plain, "-1018": plain, "0": plain,
+        "-1020": sorted(set(key for cls in classes for key in vars(cls))),
+        "-1021": plain + [type_name(cls) for cls in enums],
+        "-1022": ["__package__", "__path__"],
+    }
+print(json.dumps(out))
+"""
+
+
+def split_step(step):
+    """(module, code, subject or None) of a VELMORA_TEST_FAIL_MODULE_STEP
+    value."""
+    module, _, rest = step.partition(":")
+    if rest.endswith(":noexc"):
+        rest = rest[:-len(":noexc")]
+    code, _, subject = rest.partition("@")
+    return module, code, subject or None
+
+
+def step_subjects(modules):
+    """What the steps of each module's initialisation can name, by code
+    (STEP_SUBJECTS_CHILD); None for a module the import does not make."""
+    result = run_fresh(STEP_SUBJECTS_CHILD % sorted(modules))
+    if result.returncode != 0:
+        raise AssertionError("the step subjects child failed: %r" % (result,))
+    return json.loads(result.stdout)
+
+
 def assert_steps_not_taken(test, steps):
     """Each step names a step the initialisation never takes (a type that
-    stores no interface set): the import succeeds."""
-    for step in steps:
+    stores no interface set): the import succeeds.  The step must still be
+    one the run could take: a module the import makes, a code of its steps
+    and, when given, a subject that a step of that code can name there; a
+    step that names nothing (a misspelt module or subject) would pass
+    whatever the initialisation did, and is refused."""
+    parts = [split_step(step) for step in steps]
+    subjects = step_subjects(set(module for module, _, _ in parts))
+    for step, (module, code, subject) in zip(steps, parts):
         with test.subTest(step=step):
+            named = subjects[module]
+            test.assertIsNotNone(named, "the import makes no module %s" % module)
+            test.assertTrue(code in named, "no step of the initialisation has the code %s" % code)
+            if subject is not None:
+                test.assertTrue(subject in named[code], "no step %s of %s names %s" % (code, module, subject))
             test.assertEqual(import_with_failing_step(step), ["imported"])
 
 

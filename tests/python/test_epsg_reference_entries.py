@@ -60,25 +60,32 @@ class ShapeTest(unittest.TestCase):
 
 class BindingOrderTest(unittest.TestCase):
 
-    def test_each_table_is_bound_in_its_declared_order(self):
+    def bound(self):
+        """The delegates each class's table asked for, in a fresh interpreter
+        that used every class once."""
         log = epsg_cases.temporary_log(self)
         epsg_cases.run_child(self, """
             for name in %r:
                 record(name, getattr(e, name)._type_of)
             """ % sorted(REFERENCE), env={"VELMORA_STANDIN_HOST_LOG": log})
-        for name, (interop_name, _) in REFERENCE.items():
-            with self.subTest(name=name):
-                bound = epsg_cases.host_log_delegates(log, interop_name)
-                self.assertEqual([method for method, _ in bound], REFERENCE_DELEGATES[name])
+        return dict((name, [method for method, _ in epsg_cases.host_log_delegates(log, interop_name)])
+                    for name, (interop_name, _) in REFERENCE.items())
 
-    def test_the_part_lists_pinned(self):
-        # The two tables the record family is shown on, written out.
-        self.assertEqual(REFERENCE_DELEGATES["GeographicCrsEntry"], [
+    def test_each_table_is_bound_in_its_declared_order(self):
+        bound = self.bound()
+        for name in REFERENCE:
+            with self.subTest(name=name):
+                self.assertEqual(bound[name], REFERENCE_DELEGATES[name])
+
+    def test_the_tables_as_the_family_lists_them(self):
+        # The table the record family is shown on written out, and the size
+        # of every table.
+        bound = self.bound()
+        self.assertEqual(bound["GeographicCrsEntry"], [
             "ctor_000_GeographicCrsEntry", "call_000_Create", "get_Name", "get_ToWgs84EntryIndex",
             "get_DatumCode", "get_UnitCode", "get_ThreeDimensional", "get_Deprecated", "btp_TypeOf",
             "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"])
-        self.assertEqual([len(REFERENCE_DELEGATES[n]) for n in sorted(REFERENCE)],
-                         [10, 10, 13, 10, 13, 14, 11])
+        self.assertEqual([len(bound[n]) for n in sorted(REFERENCE)], [10, 10, 13, 10, 13, 14, 11])
 
 
 class ConstructionTest(support.HandleBalance):

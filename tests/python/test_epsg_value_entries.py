@@ -64,23 +64,32 @@ class ShapeTest(unittest.TestCase):
 
 class BindingOrderTest(unittest.TestCase):
 
-    def test_each_table_is_bound_in_its_declared_order(self):
+    def bound(self):
+        """The delegates each class's table asked for, in a fresh interpreter
+        that used every class once."""
         log = epsg_cases.temporary_log(self)
         epsg_cases.run_child(self, """
             for name in %r:
                 record(name, getattr(e, name)._type_of)
             """ % sorted(VALUE), env={"VELMORA_STANDIN_HOST_LOG": log})
-        for name, (interop_name, _) in VALUE.items():
-            with self.subTest(name=name):
-                bound = epsg_cases.host_log_delegates(log, interop_name)
-                self.assertEqual([method for method, _ in bound], VALUE_DELEGATES[name])
+        return dict((name, [method for method, _ in epsg_cases.host_log_delegates(log, interop_name)])
+                    for name, (interop_name, _) in VALUE.items())
 
-    def test_the_part_lists_pinned(self):
-        self.assertEqual(VALUE_DELEGATES["EllipsoidEntry"], [
+    def test_each_table_is_bound_in_its_declared_order(self):
+        bound = self.bound()
+        for name in VALUE:
+            with self.subTest(name=name):
+                self.assertEqual(bound[name], VALUE_DELEGATES[name])
+
+    def test_the_tables_as_the_family_lists_them(self):
+        # The table the record family is shown on written out, and the size
+        # of every table.
+        bound = self.bound()
+        self.assertEqual(bound["EllipsoidEntry"], [
             "ctor_000_EllipsoidEntry", "ctor_001_EllipsoidEntry", "call_000_Create", "get_Name",
             "get_SemiMajorAxis", "get_InverseFlattening", "btp_TypeOf", "btp_CastTo",
             "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable"])
-        self.assertEqual([len(VALUE_DELEGATES[n]) for n in sorted(VALUE)], [11, 10, 9, 10, 10, 9])
+        self.assertEqual([len(bound[n]) for n in sorted(VALUE)], [11, 10, 9, 10, 10, 9])
 
 
 class ConstructionTest(support.HandleBalance):

@@ -203,10 +203,12 @@ class OpenLayerWalkTest(DriverCase):
                 self.assertEqual(calls_to(BY_NAME["ShapefileDriver"].interop) + calls_to(FILE_DRIVER), [])
         with self.assertRaises(TypeError) as caught:
             d.open_layer(1, 2)
+        # The three own overloads, then the attempts FileDriver lends: the
+        # two of one parameter refuse two arguments, the last the path.
+        arity = "function takes at most 1 argument (2 given)"
         self.assertEqual(overload_messages(self, caught), [
             "can't build String from 'int'", "can't build AbstractPath value from 'int'",
-            "can't build AbstractPath value from 'int'"] + overload_messages(self, caught)[3:6])
-        self.assertEqual(overload_messages(self, caught)[5], "can't build String from 'int'")
+            "can't build AbstractPath value from 'int'", arity, arity, "can't build String from 'int'"])
         del d
 
     def test_a_net_failure_ends_the_walk_at_the_selected_overload(self):

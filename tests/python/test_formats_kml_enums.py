@@ -158,11 +158,22 @@ class PropertyConversionTest(support.HandleBalance):
                     self.assertFalse([e for e in support.journal() if "::set_" in e])
 
     def test_a_subclass_member_is_no_issue_and_a_value_no_member_has_is_a_value_error(self):
+        # Python refuses to extend an enumeration that has members; a class
+        # made past the metaclass's check stands for such a subclass, and an
+        # instance of it for its member.
+        units = styles().KmlUnits
+        subclass = type.__new__(type(units), "KmlUnitsSubclass", (units,), {})
+        member = int.__new__(subclass, 2)
+        coordinate = styles().KmlCoordinate()
+        runtime.standin_journal_clear()
+        coordinate.x_units = member
+        self.assertEqual(calls_to(STYLES + "PxrCs_KmlCoord_631D31E4"),
+                         ["set_XUnits(%d, 2)" % support.handle_of(coordinate)])
+        self.assertIs(coordinate.x_units, units.INSET_PIXELS)
         style = styles().KmlLineStyle()
         answers.queue(STYLE_DOTNET + "KmlAbstractColorStyle", "get_ColorMode", "int", 9)
         with self.assertRaises(ValueError):
             style.color_mode
-        units = styles().KmlUnits
         answers.queue(STYLE_DOTNET + "KmlCoordinate", "get_XUnits", "int", 2)
         self.assertIs(styles().KmlCoordinate().x_units, units.INSET_PIXELS)
 

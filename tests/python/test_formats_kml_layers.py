@@ -117,16 +117,23 @@ class LayerIndexTest(LayerCases):
         cases = [(slice(None, None), everything), (slice(0, 2), [0, 1]), (slice(3, None), [3, 4]),
                  (slice(1, 10, 3), [1, 4]), (slice(None, None, 2), [0, 2, 4]), (slice(2, 2 ** 31 - 1), [2, 3, 4])]
         for name, layer, items in self.layers():
+            handle = handle_of(layer)
             for key, expected in cases:
+                # Each selected index in turn, up to the first one past the
+                # last feature, which ends the read: nothing is read twice
+                # and nothing after it.
+                reads = []
+                for index in range(*key.indices(2 ** 31 - 1)):
+                    reads.append(index)
+                    if index >= self.COUNT:
+                        break
                 with self.subTest(layer=name, key=key):
                     runtime.standin_journal_clear()
                     got = layer[key]
                     self.assertIs(type(got), list)
                     self.assertTrue(all(type(f) is terrik.Feature for f in got))
                     self.assertEqual(len(got), len(expected))
-                    called = delegates_called(items)
-                    self.assertEqual(set(called), {"btp_SqGetItem"}, called)
-                    self.assertLessEqual(len(called), len(expected) + 1)
+                    self.assertEqual(calls_to(items), ["btp_SqGetItem(%d, %d, ptr)" % (handle, i) for i in reads])
                     self.assertEqual([layer[i] for i in expected], got)
                     del got
 

@@ -4,6 +4,7 @@ iterable, the typed row readers and writers (identifiers in .NET's byte
 order both ways, date-times by kind, binary from any contiguous buffer),
 field descriptions, shapes with their optional values and arrays, curve
 segments and the casts to the concrete classes."""
+import ctypes
 import datetime
 import unittest
 import uuid
@@ -22,6 +23,7 @@ INDEX_FILE = NS + "PxrCs_GdbTable_8884D152"
 EXCEPTION = NS + "PxrCs_GdbTable_67407DE5"
 POINT_SHAPE = NS + "PxrCs_GdbPoint_1D7D3A92"
 MULTI_POINT = NS + "PxrCs_GdbMulti_241C580D"
+MULTI_PART = NS + "PxrCs_GdbMulti_4F2BF491"
 DOTNET = "Velmora.Terrik.Common.Formats.GdbTable."
 NO_CONSTRUCTOR = "type has no available constructor"
 # The type names that messages show: the full dotted names of the classes.
@@ -31,7 +33,7 @@ TYPE_NAMES = {"GdbTableFile": "velmora.terrik.common.formats.gdbtable.GdbTableFi
 def setUpModule():
     global terrik, common, g, mirrant, runtime, answers
     terrik, _, mirrant, runtime = support.package_modules()
-    support.declare(runtime, support.GENERIC_PROTOTYPES)
+    support.declare(runtime, support.GENERIC_PROTOTYPES + support.ITEM_PROTOTYPES)
     common = terrik.common
     g = common.formats.gdbtable
     answers = support.Answers(runtime)
@@ -39,6 +41,18 @@ def setUpModule():
 
 def clear():
     runtime.standin_journal_clear()
+
+
+def read_items(items, code):
+    """What .NET reads of a Python list handed over (kind 2) through the
+    list item reader of the element code: the text of each item, or the
+    error that ended the read."""
+    buffer = ctypes.create_string_buffer(1 << 12)
+    try:
+        length = runtime.standin_read_items(2, items, code.encode(), 0, buffer, len(buffer))
+    except TypeError as error:
+        return "TypeError: %s" % error
+    return buffer.raw[:length].decode()
 
 
 def new_object(name):
@@ -491,8 +505,19 @@ class ShapeTest(Case):
         elliptic = g.GdbEllipticArcSegment._cast_to(curves[1]).value
         self.assertIs(type(elliptic), g.GdbEllipticArcSegment)
         self.assertIsNone(g.GdbBezierSegment._cast_as(curves[1]).value)
-        # A list of any segments, None included, is handed over whole.
-        part.curves = [g.GdbBezierSegment(), None, g.GdbCircularArcSegment()]
+        # A list of any segments, None included, is handed over whole; .NET
+        # reads each item through the segments' converter, which refuses
+        # anything else.
+        segments = [g.GdbBezierSegment(), None, g.GdbCircularArcSegment()]
+        clear()
+        part.curves = segments
+        calls = calls_to(MULTI_PART)
+        self.assertEqual(len(calls), 1, calls)
+        self.assertTrue(calls[0].startswith("set_Curves(%d, {2," % handle_of(part)), calls)
+        self.assertEqual(read_items(segments, "BAA65561"),
+                         "list[object:%sGdbBezierSegment,null,object:%sGdbCircularArcSegment]" % (DOTNET, DOTNET))
+        self.assertEqual(read_items([segments[0], 5], "BAA65561"),
+                         "TypeError: can't build GdbCurveSegment value from 'int'")
 
 
 class CurveSegmentTest(Case):

@@ -142,9 +142,10 @@ class ModuleContentsTest(unittest.TestCase):
         self.assertNotIn("__path__", vars(generic))
 
     def test_every_kind_has_its_number_of_types(self):
+        names = [name for name in vars(generic) if name not in STANDARD_ATTRIBUTES]
         for prefix, (count, _) in KINDS.items():
-            self.assertEqual(len([n for n in ORDER if n.startswith(prefix)]), count, prefix)
-        self.assertEqual(len(set(ORDER)), 110)
+            self.assertEqual(len([n for n in names if n.startswith(prefix)]), count, prefix)
+        self.assertEqual(len(names), 110)
 
     def test_names_and_module_of_every_type(self):
         for name in ORDER:

@@ -3,13 +3,12 @@ array types: which .NET classes they bind, which delegate names they ask
 the host library for and in which order, and which tables a readiness
 record builds before it stops, each scenario in a fresh interpreter whose
 host library logs every request."""
-import os
+import textwrap
 import unittest
 
 import hostenv
 
 GENERIC = "Velmora.Plexor.Generic."
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 REFERENCED = "one or more refereced type is not initialized"
 
 COLLECTION_CORE = ["SqLength", "SqContains", "CountOf"]
@@ -116,31 +115,66 @@ class DelegateNames(unittest.TestCase):
             for kind in ("SiApiCntReadOnlyCollection_", "SiApiCntReadOnlyList_", "SiApiArray_"):
                 self.assertEqual(requests(scenario, kind + code), [], kind + code)
 
-    def test_the_catalogue_gives_every_code_its_shapes(self):
-        # The shapes of the tables that no type here binds (those of other
-        # modules' classes and of array arguments) come from the catalogue.
-        rows = {}
-        section = None
-        with open(os.path.join(ROOT, "generic", "catalogue.gen")) as catalogue:
-            for line in catalogue:
-                line = line.split("#", 1)[0].strip()
-                if line.startswith("["):
-                    section = line
-                elif line and section == "[elements]":
-                    fields = line.split()
-                    rows[fields[0]] = (set(fields[3].split(",")), set(fields[4].split(",")))
-        shapes = {}
-        for code, (kinds, tables) in rows.items():
-            collection = items = None
-            if "CntReadOnlyCollection" in tables:
-                collection = "cast" if "IReadOnlyCol" in kinds else "core"
-            if "CntReadOnlyList" in tables:
-                items = "cast" if "IReadOnlyList" in kinds else "core"
-            if collection or items:
-                shapes[code] = (collection, items)
-        self.assertEqual(shapes, READONLY_TABLES)
-        arrays = dict((code, "Array" in kinds) for code, (kinds, tables) in rows.items() if "Array" in tables)
-        self.assertEqual(arrays, dict([(c, True) for c in ARRAY_CODES] + [(c, False) for c in REDUCED_ARRAY_CODES]))
+    def test_the_tables_of_other_modules_codes_bind_their_shapes(self):
+        # The codes that no type here binds: read-only tables that classes of
+        # other modules fold into their status, and array tables that an
+        # array argument asks when it is handed a wrapper of another type.
+        readonly_users = {
+            "10D4F22B": "rendering.Map", "3904285E": "common.formats.mapinfo.IDataRowsFile",
+            "63B332B2": "rendering.symbolizers.LayeredSymbolizer",
+            "864EEFBD": "rendering.symbolizers.RuleBasedSymbolizer",
+            "A7B36481": "common.formats.mapinfo.IGraphcialObjectsFile",
+            "BCCDDA91": "rendering.labelings.RuleBasedLabeling", "D47525FD": "geometries.CircularString",
+            "E66332DD": "topology.graph.NodeMap",
+        }
+        array_arguments = {
+            "7781FAA9": "xml.XmlIndex2(io.BytesIO(b'<r/>')).build(xml.XmlName('r'), other, '_')",
+            "89AB50BB": "t.painting.Painter(t.painting.PaintEngines.svg(t.common.LocalFilePath('o.svg'), "
+                        "t.painting.SvgOptions())).draw_characters(other)",
+            "CBE911FC": "t.MultiStreamPath('e', other, None)",
+            "D28651D3": "t.MultiStreamPath('e', None, other)",
+            "FCB07591": "t.painting.StrokeTemplates.is_equal_pattern(None, other)",
+        }
+        others = set(READONLY_TABLES) - set(READONLY_LIST_CODES + READONLY_COLLECTION_CODES)
+        self.assertEqual(set(readonly_users), others)
+        self.assertEqual(sorted(array_arguments), REDUCED_ARRAY_CODES)
+        body = textwrap.dedent("""
+            import io
+            import velmora.terrik as t
+            xml = t.common.formats.xml
+            def outcome(call):
+                try:
+                    call()
+                except Exception as error:
+                    return [type(error).__name__, str(error)]
+                return ["ok"]
+            for code, path in %r:
+                cls = t
+                for part in path.split("."):
+                    cls = getattr(cls, part)
+                report("TYPE", [code, outcome(cls._type_of)])
+            for code, call in %r:
+                other = xml.XmlQualifiedNamespace()
+                report("ARRAY", [code, outcome(lambda: eval(call))])
+            """) % (sorted(readonly_users.items()), sorted(array_arguments.items()))
+        scenario = hostenv.run(body, trace=False)
+        for code in sorted(readonly_users):
+            collection, items = READONLY_TABLES[code]
+            with self.subTest(code=code, user=readonly_users[code]):
+                self.assertIn(("TYPE", [code, ["ok"]]), scenario.reports)
+                self.assertEqual(requests(scenario, "SiApiCntReadOnlyCollection_" + code),
+                                 COLLECTION_CORE + (CAST if collection == "cast" else []))
+                self.assertEqual(requests(scenario, "SiApiCntReadOnlyList_" + code),
+                                 [] if items is None else LIST_CORE + (CAST if items == "cast" else []))
+                self.assertEqual(requests(scenario, "SiApiArray_" + code), [])
+        refused = "can't build Array value from 'velmora.terrik.common.formats.xml.XmlQualifiedNamespace'"
+        for code in REDUCED_ARRAY_CODES:
+            with self.subTest(code=code):
+                outcome = [value for tag, value in scenario.reports if tag == "ARRAY" and value[0] == code]
+                self.assertEqual(len(outcome), 1, scenario.reports)
+                self.assertEqual(outcome[0][1][0], "TypeError")
+                self.assertIn(refused, outcome[0][1][1])
+                self.assertEqual(requests(scenario, "SiApiArray_" + code), ["btp_IsAssignable"])
 
 
 class RecordSources(unittest.TestCase):

@@ -1,7 +1,7 @@
 """The image metadata reader: its overloads over file names and streams,
 its out-lists (a value .NET leaves out is a failure, never a null in the
-list), the date-times it reads (kind bits 3 refused), and the values it
-hands out."""
+list), the date-times it reads (kind bits 3 read as local time, as kind 2
+does), and the values it hands out."""
 import datetime
 import io
 import unittest

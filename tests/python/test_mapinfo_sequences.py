@@ -107,28 +107,28 @@ class Graphics(object):
         return mapinfo.graphicalobjects.Point._cast_to(element).value.symbol_id
 
 
+# The six file classes that share the protocol: (module below mapinfo,
+# class name, maker, element kind).
+FILE_CLASSES = (
+    ("", "IDataRowsFile", rows_file, Rows),
+    ("interchangeformat", "MidReader", mid_reader, Rows),
+    ("tabformat", "DatReader", dat_reader, Rows),
+    ("", "IGraphcialObjectsFile", graphics_file, Graphics),
+    ("interchangeformat", "MifReader", mif_reader, Graphics),
+    ("tabformat.map", "MapReader", map_reader, Graphics),
+)
+
+
+def file_class(where, name):
+    module = mapinfo
+    for part in where.split(".") if where else ():
+        module = getattr(module, part)
+    return getattr(module, name)
+
+
 def file_classes():
-    """(name, maker, element kind) of every file class that is built."""
-    out = []
-    candidates = (
-        ("interchangeformat", "MidReader", mid_reader, Rows),
-        ("", "IDataRowsFile", rows_file, Rows),
-        ("tabformat", "DatReader", dat_reader, Rows),
-        ("interchangeformat", "MifReader", mif_reader, Graphics),
-        ("", "IGraphcialObjectsFile", graphics_file, Graphics),
-        ("tabformat.map", "MapReader", map_reader, Graphics),
-    )
-    for where, name, maker, kind in candidates:
-        module = mapinfo
-        for part in where.split(".") if where else ():
-            module = getattr(module, part)
-        cls = getattr(module, name, None)
-        if cls is None or (kind is Graphics and not hasattr(mapinfo.graphicalobjects, "GraphicalObject")):
-            continue
-        if not hasattr(cls, "__len__"):
-            continue
-        out.append((name, maker, kind))
-    return out
+    """(name, maker, element kind) of every file class."""
+    return [(name, maker, kind) for _, name, maker, kind in FILE_CLASSES]
 
 
 class SequenceCase(unittest.TestCase):
@@ -153,10 +153,15 @@ class SequenceCase(unittest.TestCase):
 
 class ClassesTest(unittest.TestCase):
 
-    def test_the_row_kind_is_there(self):
-        names = [name for name, _, _ in file_classes()]
-        self.assertIn("MidReader", names)
-        self.assertIn("IDataRowsFile", names)
+    def test_the_six_file_classes_are_sequences_of_their_kind(self):
+        for where, name, maker, kind in FILE_CLASSES:
+            with self.subTest(cls=name):
+                cls = file_class(where, name)
+                self.assertIsInstance(cls, type)
+                for member in ("__len__", "__getitem__", "__contains__", "__iter__", "length"):
+                    self.assertTrue(hasattr(cls, member), member)
+                self.assertIs(type(maker()[0]), cls)
+        self.assertIsInstance(mapinfo.graphicalobjects.GraphicalObject, type)
 
 
 class LengthAndItemsTest(SequenceCase):
