@@ -47,6 +47,9 @@ const standin::detail::Assembly* find_assembly(standin::detail::State& s, const 
         entry.library = library;
         entry.lookup = lookup;
         entry.path = path;
+        // The first assembly is the interop assembly, which holds every
+        // type the module binds: the missing rules can be checked now.
+        if (s.assemblies.size() == 1) standin::detail::check_environment_rules(s, entry, name);
         return &entry;
     }
     result = standin::error::kAssemblyNotFound;

@@ -178,9 +178,10 @@ void read_environment(State& s) {
     if (const char* missing = std::getenv("VELMORA_STANDIN_MISSING")) {
         split(missing, ',', [&s](std::string_view entry) {
             std::string type, method;
-            if (split_pair(entry, type, method))
+            if (split_pair(entry, type, method)) {
                 s.missing.insert(rule_key(type, method));
-            else
+                s.environment_missing.emplace_back(std::move(type), std::move(method));
+            } else
                 warn("VELMORA_STANDIN_MISSING", entry);
         });
     }
@@ -218,6 +219,20 @@ void read_environment(State& s) {
             else
                 warn("VELMORA_STANDIN_INIT_RESULT", init);
         }
+    }
+}
+
+void check_environment_rules(const State& s, const Assembly& assembly, std::string_view name) {
+    for (const auto& [type, method] : s.environment_missing) {
+        std::int32_t type_known = 0;
+        assembly.lookup(type.c_str(), method.c_str(), &type_known);
+        if (type_known) continue;
+        std::fprintf(stderr,
+                     "stand-in runtime: VELMORA_STANDIN_MISSING entry '%s::%s' names no type of the "
+                     "assembly %.*s and makes nothing missing; a rule takes the interop type name "
+                     "(PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries.PxrCs_Point_458F1F42, not "
+                     "Velmora.Terrik.Geometries.Point)\n",
+                     type.c_str(), method.c_str(), static_cast<int>(name.size()), name.data());
     }
 }
 

@@ -66,6 +66,9 @@ struct State {
     // whenever `raises` changes).
     std::atomic<bool> any_raises{false};
     LastException last_exception;
+    // The (type, method) pairs of VELMORA_STANDIN_MISSING in their order,
+    // checked against the interop assembly's types once it is loaded.
+    std::vector<std::pair<std::string, std::string>> environment_missing;
 
     // domain
     bool attached = false;
@@ -102,5 +105,9 @@ std::optional<std::int32_t> parse_int32(std::string_view text);
 
 // Reads the VELMORA_STANDIN_* variables of the runtime (once).
 void read_environment(State& s);
+
+// Reports on stderr every VELMORA_STANDIN_MISSING rule whose type the
+// assembly just loaded does not know: such a rule would do nothing.
+void check_environment_rules(const State& s, const Assembly& assembly, std::string_view name);
 
 }  // namespace standin::detail

@@ -133,6 +133,61 @@ class ObjectHostFailure(unittest.TestCase):
         self.assertEqual(methods(hostenv.delegate_requests(run.log, EXCHANGE_HOST)), EXCHANGE_ORDER * 2, run)
 
 
+POINT_NAME = "Velmora.Terrik.Geometries.Point"
+POINT_INTEROP = "PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries.PxrCs_Point_458F1F42"
+METHOD_NOT_FOUND = -2136932349
+
+# Reads a point's coordinate and reports what came of it.
+READ_POINT = '''
+report("RESULT", attempt_import())
+import velmora.terrik as terrik
+try:
+    report("X", terrik.geometries.Point(1.5, 2.5).x)
+except TypeError as error:
+    report("X", ["TypeError", str(error)])
+'''
+
+
+def no_type_warning(rule):
+    # The platform's own prefix ("stand-in runtime: ", "Mono runtime: ")
+    # comes before it.
+    return "VELMORA_STANDIN_MISSING entry '%s' names no type of the assembly %s" % (rule, ASSEMBLY)
+
+
+class MissingRulesByTypeName(unittest.TestCase):
+    """A missing rule names the type a delegate is bound under, the interop
+    type name; one that names no type of the interop assembly (a .NET full
+    name, a misspelling) would do nothing, and is reported."""
+
+    def test_rules_are_checked_against_the_types_of_the_interop_assembly(self):
+        net_name = POINT_NAME + "::get_X"
+        misspelt = POINT_INTEROP.replace("Point", "Pont") + "::get_X"
+        interop = POINT_INTEROP + "::get_X"
+        # A table is bound under its own name.
+        table = "Velmora.Plexor.Generic.SiApiList_A4A29720::SqLength"
+        not_found = ["TypeError", binding_text(POINT_INTEROP, "get_X", METHOD_NOT_FOUND)]
+        cases = [
+            # rules, the point's x, the rules reported
+            ([net_name], 1.5, [net_name]),
+            ([misspelt], 1.5, [misspelt]),
+            ([interop], not_found, []),
+            ([net_name, interop, misspelt], not_found, [net_name, misspelt]),
+            ([table], 1.5, []),
+        ]
+        for rules, x, reported in cases:
+            with self.subTest(rules=rules):
+                run = hostenv.run(READ_POINT, env={"VELMORA_STANDIN_MISSING": ",".join(rules)}, trace=False,
+                                  log=False)
+                self.assertEqual(run.outcome, {"ok": True}, run)
+                self.assertEqual(run.report("X"), x, run)
+                warnings = [line for line in run.result.stderr.splitlines() if "names no type" in line]
+                self.assertEqual(len(warnings), len(reported), run)
+                for line, rule in zip(warnings, reported):
+                    self.assertIn(no_type_warning(rule), line)
+                    # It says what a rule takes instead.
+                    self.assertIn("interop type name", line)
+
+
 @support.standin_only("raise rules")
 class ErrorsRaisedWhileRegistering(unittest.TestCase):
     def test_error_raised_by_the_net_side_fails_the_start(self):

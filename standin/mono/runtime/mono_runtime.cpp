@@ -69,6 +69,9 @@ struct State {
     Entries control;
     // "<.NET type>::<method>" of the delegates reported missing.
     std::set<std::string, std::less<>> missing;
+    // The (type, method) pairs of VELMORA_STANDIN_MISSING in their order,
+    // checked against the interop assembly's types once it is loaded.
+    std::vector<std::pair<std::string, std::string>> environment_missing;
 };
 
 std::string rule_key(std::string_view type, std::string_view method) {
@@ -100,8 +103,10 @@ void read_missing(State& s) {
             if (type.empty() || method.empty())
                 std::fprintf(stderr, "Mono runtime: ignoring malformed VELMORA_STANDIN_MISSING entry '%.*s'\n",
                              static_cast<int>(entry.size()), entry.data());
-            else
+            else {
                 s.missing.insert(rule_key(type, method));
+                s.environment_missing.emplace_back(type, method);
+            }
         }
         if (at == std::string_view::npos) break;
         rest.remove_prefix(at + 1);
@@ -139,6 +144,22 @@ bool bootstrap(MonoAssembly* assembly, Entries& entries) {
     return entries.resolve != nullptr;
 }
 
+// Reports on stderr every VELMORA_STANDIN_MISSING rule whose type the
+// interop assembly does not know, as the stand-in runtime does: such a rule
+// would do nothing.
+void check_environment_rules(const State& s, const Entries& entries, const char* name) {
+    for (const auto& [type, method] : s.environment_missing) {
+        void* function = nullptr;
+        if (entries.resolve(type.c_str(), method.c_str(), &function) != kTypeNotFound) continue;
+        std::fprintf(stderr,
+                     "Mono runtime: VELMORA_STANDIN_MISSING entry '%s::%s' names no type of the assembly %s "
+                     "and makes nothing missing; a rule takes the interop type name "
+                     "(PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries.PxrCs_Point_458F1F42, not "
+                     "Velmora.Terrik.Geometries.Point)\n",
+                     type.c_str(), method.c_str(), name);
+    }
+}
+
 // The loaded assembly of that name, loading it on first use from the first
 // APP_PATHS directory that holds <name>.dll.  Sets `result` on failure.
 const Assembly* find_assembly(State& s, const char* name, std::int32_t& result) {
@@ -165,7 +186,10 @@ const Assembly* find_assembly(State& s, const char* name, std::int32_t& result) 
         auto& entry = s.assemblies[name];
         entry.assembly = assembly;
         entry.entries = entries;
-        if (!s.control.resolve) s.control = entries;
+        if (!s.control.resolve) {
+            s.control = entries;
+            check_environment_rules(s, entries, name);
+        }
         return &entry;
     }
     result = error::kAssemblyNotFound;
