@@ -8,20 +8,15 @@
 // function-local statics of their getters, built once and kept to process
 // exit; a failed record is never rebuilt.
 //
-// A class's table is a struct deriving from ApiTableHeader with one
-// function-pointer member per delegate, in declared order; its init function
-// lists (name, slot) pairs for bind_table, which stops at the first failure:
+// A class's table is a ClassTable (runtime/family.h): an ApiTableHeader with
+// one slot per delegate, in declared order, bound by bind_table, which stops
+// at the first failure.  The generated source of a class names its delegates
+// and lets VELMORA_CLASS_TABLE_FUNCTIONS define the getters:
 //
-//     struct Point_Table : ApiTableHeader { Fn ctor_000_Point = nullptr; ... };
-//     const Point_Table& Point_api() {
-//         static const Point_Table table = [] {
-//             Point_Table t;
-//             bind_table(t, kPointInteropName,
-//                        {{"ctor_000_Point", slot(t.ctor_000_Point)}, ...});
-//             return t;
-//         }();
-//         return table;
-//     }
+//     constexpr const char* const kNames[] = {"ctor_000_Point", ..., "btp_IsAssignable"};
+//     VELMORA_CLASS_TABLE_FUNCTIONS(geometries_Point, 30, "PxrNs_...PxrCs_Point_458F1F42",
+//                                   geometries_Point_local::kNames, ...)
+//     // defines geometries_Point_api(), geometries_Point_status(), geometries_Point_check(), ...
 //
 // Nothing here needs Python except check_type_status.
 #pragma once

@@ -8,10 +8,10 @@
 // and the operand forms its kind uses.  The method-table entries are made
 // by CastingMethods<descriptor>:
 //
-//     const CastingType kPointCasting = {&Point_Type, Point_check, Point_casting_delegates,
-//                                        CastOperand::class_handle,
-//                                        CastOperand::class_handle, true};
-//     PyMethodDef Point_methods[] = {..., VELMORA_CASTING_METHODS(kPointCasting), {}};
+//     constexpr CastingType kCasting{&geometries_Point_Type, geometries_Point_check,
+//                                    table_casting_delegates<geometries_Point_api, ClassKind::reference>,
+//                                    CastOperand::class_handle, CastOperand::class_handle, true};
+//     PyMethodDef kMethods[] = {..., VELMORA_CASTING_METHODS(kCasting), {}};
 //
 // After every delegate call a pending Python error fails the member.  The
 // cast statuses are not read here beyond 0 (not castable): any other one,
