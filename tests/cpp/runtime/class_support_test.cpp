@@ -3,10 +3,31 @@
 // null constructor handle or dozens of overloads).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
+
 #include "embedded_python.h"
 #include "runtime/class_support.h"
 #include "runtime/type_registry.h"
 #include "runtime/wrapper.h"
+
+// The allocator of this test binary: malloc and free, except that while
+// `failing_allocations` is above zero each allocation counts it down and
+// throws std::bad_alloc instead.  Only the tests that arm it are affected.
+namespace {
+int failing_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (failing_allocations > 0) {
+        --failing_allocations;
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 using namespace velmora;
 
@@ -85,6 +106,50 @@ TEST_F(ClassSupport, ClearedErrorsAreNotReported) {
     std::string text;
     EXPECT_EQ(runtime_test::take_error(&text), "TypeError");
     EXPECT_EQ(text, "['second']");
+}
+
+// Past the in-place values the kept ones go to a vector: an allocation
+// that fails there must not throw into CPython.  The value is released, no
+// error is left pending, the later overloads are no longer kept or
+// deferred, and raise() gives MemoryError; a clear() (an overload took the
+// call) forgets it all.
+TEST_F(ClassSupport, OverloadErrorsThatCannotAllocateRaiseMemoryError) {
+    PyObject* value = PyUnicode_FromString("the value that found no room");
+    ASSERT_NE(value, nullptr);
+    const Py_ssize_t held = Py_REFCNT(value);
+    for (int round = 0; round < 2; ++round) {
+        OverloadErrors errors;
+        for (int i = 0; i < 8; ++i) {
+            PyErr_Format(PyExc_TypeError, "message %d", i);
+            errors.keep();
+        }
+        Py_INCREF(value);
+        failing_allocations = 1;
+        EXPECT_NO_THROW(errors.adopt(value));
+        failing_allocations = 0;
+        EXPECT_EQ(Py_REFCNT(value), held);  // released, not kept
+        EXPECT_FALSE(PyErr_Occurred());
+        PyErr_SetString(PyExc_TypeError, "after the failure");
+        EXPECT_NO_THROW(errors.keep());
+        EXPECT_FALSE(PyErr_Occurred());
+        errors.defer();
+        EXPECT_FALSE(errors.deferred(10));
+        if (round == 0) {
+            EXPECT_EQ(errors.raise(), nullptr);
+            std::string text;
+            EXPECT_EQ(runtime_test::take_error(&text), "MemoryError");
+        } else {
+            errors.clear();
+            PyErr_SetString(PyExc_TypeError, "kept again");
+            errors.keep();
+            errors.raise();
+            std::string text;
+            EXPECT_EQ(runtime_test::take_error(&text), "TypeError");
+            EXPECT_EQ(text, "['kept again']");
+        }
+    }
+    EXPECT_EQ(Py_REFCNT(value), held);
+    Py_DECREF(value);
 }
 
 TEST_F(ClassSupport, ANullObjectWithoutErrorIsASystemErrorNamingTheDelegate) {
