@@ -13,21 +13,36 @@
 
 // The allocator of this test binary: malloc and free, except that while
 // `failing_allocations` is above zero each allocation counts it down and
-// throws std::bad_alloc instead.  Only the tests that arm it are affected.
+// fails instead.  Only the tests that arm it are affected.  Every form but
+// the aligned ones is replaced, so that whatever one of them allocates one
+// of them frees (the sanitizer build checks the pairs).
 namespace {
 int failing_allocations = 0;
-}  // namespace
 
-void* operator new(std::size_t size) {
+void* allocate(std::size_t size) noexcept {
     if (failing_allocations > 0) {
         --failing_allocations;
-        throw std::bad_alloc();
+        return nullptr;
     }
-    if (void* memory = std::malloc(size != 0 ? size : 1)) return memory;
+    return std::malloc(size != 0 ? size : 1);
+}
+
+void* allocate_or_throw(std::size_t size) {
+    if (void* memory = allocate(size)) return memory;
     throw std::bad_alloc();
 }
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate_or_throw(size); }
+void* operator new[](std::size_t size) { return allocate_or_throw(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
 void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 using namespace velmora;
 
