@@ -20,7 +20,7 @@ from timing import best_seconds, parse_arguments
 def main():
     arguments = parse_arguments(__doc__.splitlines()[0], 10 ** 5, 5, 10 ** 4, "points of the line")
     from velmora.terrik import geometries
-    # The stand-in journals every delegate call unless told not to.
+    # A test build's stand-in journals every delegate call: off, on any build.
     runtime = ctypes.PyDLL(os.environ["VELMORA_RUNTIME_LIBRARY"])
     runtime.standin_journal_enable.argtypes = [ctypes.c_int32]
     runtime.standin_journal_enable(0)

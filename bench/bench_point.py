@@ -47,11 +47,12 @@ def parse_arguments():
     return arguments
 
 
-# The stand-in journals every delegate call unless told not to; the timed
-# runs turn the journal off (standin_journal_enable), so that the stand-in's
-# own share of every figure is small.  Runs stay short batches with the
-# journal emptied before each, so that a journal left on (an older
-# stand-in) cannot grow past the caches.
+# A test build's stand-in journals every delegate call (a user's build's,
+# as bench/run makes it, does not); the timed runs turn the journal off
+# (standin_journal_enable) on any build, so that the stand-in's own share of
+# every figure is small.  Runs stay short batches with the journal emptied
+# before each, so that a journal left on (an older stand-in) cannot grow
+# past the caches.
 
 def statement_runner(statement, namespace, batch):
     """A function timing one batch of the statement: seconds per call."""

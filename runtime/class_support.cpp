@@ -1,6 +1,8 @@
 // The shared pieces of the per-class binding family (class_support.h).
 #include "runtime/class_support.h"
 
+#include <new>
+
 #include "runtime/numbers.h"
 #include "runtime/streams.h"
 #include "runtime/type_marks.h"
@@ -45,10 +47,20 @@ bool take_conversion_raised() {
 }
 
 void OverloadErrors::push(PyObject* value) {
+    if (out_of_memory_) {
+        Py_XDECREF(value);
+        return;
+    }
     if (count_ < kInPlace) {
         in_place_[count_] = value;
     } else {
-        more_.push_back(value);
+        try {
+            more_.push_back(value);
+        } catch (const std::bad_alloc&) {
+            Py_XDECREF(value);
+            out_of_memory_ = true;
+            return;
+        }
     }
     ++count_;
 }
@@ -61,7 +73,7 @@ void OverloadErrors::defer() { push(nullptr); }
 
 void OverloadErrors::fill(std::size_t position) {
     PyObject* value = take_error_value();
-    if (position < count_ && at(position) == nullptr) {
+    if (deferred(position)) {
         slot(position) = value;
     } else {
         Py_XDECREF(value);
@@ -72,9 +84,14 @@ void OverloadErrors::clear() {
     for (std::size_t i = count_; i > 0; --i) Py_XDECREF(at(i - 1));
     count_ = 0;
     more_.clear();
+    out_of_memory_ = false;
 }
 
 PyObject* OverloadErrors::raise() {
+    if (out_of_memory_) {
+        clear();
+        return PyErr_NoMemory();
+    }
     PyObject* list = PyList_New(0);
     for (std::size_t i = 0; list != nullptr && i < count_; ++i) {
         PyObject* value = at(i);

@@ -65,7 +65,11 @@ bool take_conversion_raised();
 // The messages of the overloads that did not parse, in overload order.
 // keep() takes the pending error (its value is kept, type and traceback
 // dropped); clear() forgets what was kept; raise() raises TypeError whose
-// single argument is the list of str() of the kept values.
+// single argument is the list of str() of the kept values.  Keeping past
+// the in-place ones allocates: when that fails, the value is dropped, the
+// rest are no longer kept (none is deferred any more), and raise() raises
+// MemoryError instead; an overload that takes the call still runs.  No C++
+// exception leaves these functions.
 class OverloadErrors {
 public:
     OverloadErrors() = default;
@@ -80,7 +84,9 @@ public:
     // were given: the parser would refuse it before converting anything,
     // so its message is only made (fill) when no overload takes the call.
     void defer();
-    bool deferred(std::size_t position) const { return position < count_ && at(position) == nullptr; }
+    bool deferred(std::size_t position) const {
+        return !out_of_memory_ && position < count_ && at(position) == nullptr;
+    }
     // Takes the pending error into a reserved place.
     void fill(std::size_t position);
     void clear();
@@ -98,6 +104,9 @@ private:
     PyObject* in_place_[kInPlace] = {};
     std::size_t count_ = 0;
     std::vector<PyObject*> more_;
+    // A push could not allocate: what was kept no longer matches the
+    // overloads.
+    bool out_of_memory_ = false;
 
     PyObject* at(std::size_t i) const { return i < kInPlace ? in_place_[i] : more_[i - kInPlace]; }
     PyObject*& slot(std::size_t i) { return i < kInPlace ? in_place_[i] : more_[i - kInPlace]; }

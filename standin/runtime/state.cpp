@@ -209,7 +209,9 @@ void read_environment(State& s) {
     if (const char* journal = std::getenv("VELMORA_STANDIN_JOURNAL")) {
         if (std::string_view(journal) == "0")
             s.journaling = false;
-        else if (std::string_view(journal) != "1")
+        else if (std::string_view(journal) == "1")
+            s.journaling = true;
+        else
             warn("VELMORA_STANDIN_JOURNAL", journal);
     }
     if (const char* init = std::getenv("VELMORA_STANDIN_INIT_RESULT")) {

@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#ifndef STANDIN_JOURNAL_DEFAULT
+#error "STANDIN_JOURNAL_DEFAULT is set by the build: 1 in a test build, 0 in a user's build"
+#endif
+
 namespace standin::detail {
 
 using AssemblyLookupFn = void* (*)(const char* type_name, const char* method, std::int32_t* type_known);
@@ -56,9 +60,11 @@ struct State {
 
     // journal and rules, keyed "Type::Method"
     std::vector<std::string> journal;
-    // False: calls are not journaled (a benchmark's setting); the raise
-    // rules still apply.
-    std::atomic<bool> journaling{true};
+    // False: calls are not journaled and their arguments not decoded; the
+    // raise rules still apply.  On from the start in a test build only
+    // (STANDIN_JOURNAL_DEFAULT, set by the build), and then as
+    // VELMORA_STANDIN_JOURNAL or standin_journal_enable say.
+    std::atomic<bool> journaling{STANDIN_JOURNAL_DEFAULT != 0};
     std::set<std::string, std::less<>> missing;
     std::map<std::string, RaiseRule, std::less<>> raises;
     // !raises.empty(), readable without the lock: a delegate with nothing to

@@ -116,6 +116,21 @@ class FromTextTest(support.HandleBalance):
                 self.assertTrue(str(caught.exception).startswith("Proxy error(System.FormatException): "),
                                 str(caught.exception)[:200])
 
+    def test_lone_surrogates_in_the_message_become_replacement_characters(self):
+        # The .NET message quotes the text: each UTF-16 unit that is half of
+        # no pair shows as U+FFFD, a pair as its character (the two units of
+        # a Python str in order make one), never the message left out.
+        for text, quoted in (("POINT (1 \ud800)", "POINT (1 \ufffd)"),
+                             ("x\udfffy\ud800", "x\ufffdy\ufffd"),
+                             ("\ude00\ud83d", "\ufffd\ufffd"),
+                             ("\ud83d\ude00 \udc80", "\U0001f600 \ufffd")):
+            with self.subTest(text=ascii(text)):
+                with self.assertRaises(RuntimeError) as caught:
+                    geometries.Geometry.from_text(text)
+                self.assertTrue(str(caught.exception).startswith(
+                    "Proxy error(System.FormatException): '%s' is not a well-known text " % quoted),
+                    ascii(str(caught.exception)))
+
 
 class LatticeTest(unittest.TestCase):
     """The parsed objects are of types the generic tables read."""

@@ -163,6 +163,11 @@ public static class Errors {
 
     public static void Raise(string type, string message) {
         try {
+            // The str builder refuses a lone surrogate, which would leave the
+            // text out of the error; like the C++ stand-in's texts, each
+            // becomes U+FFFD instead.
+            type = WithoutLoneSurrogates(type);
+            message = WithoutLoneSurrogates(message);
             Python.RaiseProxyErrorFn callback = Python.ExceptionCallback;
             lock (Lock) last = new LastException { Any = true, Delivered = callback != null, Type = type, Message = message };
             if (callback == null) return;
@@ -174,6 +179,26 @@ public static class Errors {
             callback(first, second);
         } catch (Exception) {
         }
+    }
+
+    // The text with every surrogate that is not half of a pair replaced by
+    // U+FFFD (the same text when there is none; null stays null).
+    public static string WithoutLoneSurrogates(string text) {
+        if (text == null) return null;
+        System.Text.StringBuilder builder = null;
+        for (int i = 0; i < text.Length; ++i) {
+            char c = text[i];
+            bool paired = char.IsHighSurrogate(c) && i + 1 < text.Length && char.IsLowSurrogate(text[i + 1]);
+            if (paired) {
+                if (builder != null) builder.Append(c).Append(text[i + 1]);
+                ++i;
+                continue;
+            }
+            bool lone = char.IsSurrogate(c);
+            if (lone && builder == null) builder = new System.Text.StringBuilder(text, 0, i, text.Length);
+            if (builder != null) builder.Append(lone ? '\uFFFD' : c);
+        }
+        return builder == null ? text : builder.ToString();
     }
 
     // Takes the pending Python error away through the module's error

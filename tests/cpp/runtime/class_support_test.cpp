@@ -3,10 +3,46 @@
 // null constructor handle or dozens of overloads).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
+
 #include "embedded_python.h"
 #include "runtime/class_support.h"
 #include "runtime/type_registry.h"
 #include "runtime/wrapper.h"
+
+// The allocator of this test binary: malloc and free, except that while
+// `failing_allocations` is above zero each allocation counts it down and
+// fails instead.  Only the tests that arm it are affected.  Every form but
+// the aligned ones is replaced, so that whatever one of them allocates one
+// of them frees (the sanitizer build checks the pairs).
+namespace {
+int failing_allocations = 0;
+
+void* allocate(std::size_t size) noexcept {
+    if (failing_allocations > 0) {
+        --failing_allocations;
+        return nullptr;
+    }
+    return std::malloc(size != 0 ? size : 1);
+}
+
+void* allocate_or_throw(std::size_t size) {
+    if (void* memory = allocate(size)) return memory;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate_or_throw(size); }
+void* operator new[](std::size_t size) { return allocate_or_throw(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 using namespace velmora;
 
@@ -85,6 +121,50 @@ TEST_F(ClassSupport, ClearedErrorsAreNotReported) {
     std::string text;
     EXPECT_EQ(runtime_test::take_error(&text), "TypeError");
     EXPECT_EQ(text, "['second']");
+}
+
+// Past the in-place values the kept ones go to a vector: an allocation
+// that fails there must not throw into CPython.  The value is released, no
+// error is left pending, the later overloads are no longer kept or
+// deferred, and raise() gives MemoryError; a clear() (an overload took the
+// call) forgets it all.
+TEST_F(ClassSupport, OverloadErrorsThatCannotAllocateRaiseMemoryError) {
+    PyObject* value = PyUnicode_FromString("the value that found no room");
+    ASSERT_NE(value, nullptr);
+    const Py_ssize_t held = Py_REFCNT(value);
+    for (int round = 0; round < 2; ++round) {
+        OverloadErrors errors;
+        for (int i = 0; i < 8; ++i) {
+            PyErr_Format(PyExc_TypeError, "message %d", i);
+            errors.keep();
+        }
+        Py_INCREF(value);
+        failing_allocations = 1;
+        EXPECT_NO_THROW(errors.adopt(value));
+        failing_allocations = 0;
+        EXPECT_EQ(Py_REFCNT(value), held);  // released, not kept
+        EXPECT_FALSE(PyErr_Occurred());
+        PyErr_SetString(PyExc_TypeError, "after the failure");
+        EXPECT_NO_THROW(errors.keep());
+        EXPECT_FALSE(PyErr_Occurred());
+        errors.defer();
+        EXPECT_FALSE(errors.deferred(10));
+        if (round == 0) {
+            EXPECT_EQ(errors.raise(), nullptr);
+            std::string text;
+            EXPECT_EQ(runtime_test::take_error(&text), "MemoryError");
+        } else {
+            errors.clear();
+            PyErr_SetString(PyExc_TypeError, "kept again");
+            errors.keep();
+            errors.raise();
+            std::string text;
+            EXPECT_EQ(runtime_test::take_error(&text), "TypeError");
+            EXPECT_EQ(text, "['kept again']");
+        }
+    }
+    EXPECT_EQ(Py_REFCNT(value), held);
+    Py_DECREF(value);
 }
 
 TEST_F(ClassSupport, ANullObjectWithoutErrorIsASystemErrorNamingTheDelegate) {

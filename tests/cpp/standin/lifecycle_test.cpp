@@ -50,7 +50,8 @@ using Env = std::vector<std::pair<std::string, std::string>>;
 
 const char* const kSwitches[] = {
     "VELMORA_STANDIN_MISSING",     "VELMORA_STANDIN_RAISE",          "VELMORA_STANDIN_INIT_RESULT",
-    "VELMORA_STANDIN_LOAD_RESULT", "VELMORA_STANDIN_DOMAIN_RUNNING", "VELMORA_STANDIN_HOST_LOG"};
+    "VELMORA_STANDIN_LOAD_RESULT", "VELMORA_STANDIN_DOMAIN_RUNNING", "VELMORA_STANDIN_HOST_LOG",
+    "VELMORA_STANDIN_JOURNAL"};
 
 template <class F>
 void child(const Env& env, F scenario) {
@@ -228,6 +229,49 @@ TEST(StandinLifecycle, RaiseVariableRaisesThroughTheCallback) {
                   p.exchange.FreeInstance(point);
                   FRESH_EQ(fake::live_objects(), 0);
               });
+}
+
+// The journal's switch: the variable sets it at load (unset, the build's
+// default, which in a test build journals; a malformed value keeps the
+// default), standin_journal_enable turns it either way afterwards.  Off,
+// calls add no entry, the entries made stay, and the raise rules still
+// apply.
+TEST(StandinLifecycle, JournalVariableAndEnableTurnTheJournalOnAndOff) {
+    struct Case {
+        const char* value;  // nullptr: unset
+        bool journals;
+    };
+    for (Case c : {Case{nullptr, true}, Case{"1", true}, Case{"0", false}, Case{"yes", true}}) {
+        Env env;
+        if (c.value) env.emplace_back("VELMORA_STANDIN_JOURNAL", c.value);
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        run_fresh(env, [c] {
+            harness::Platform p = harness::start_platform(STANDIN_ASSEMBLY_DIR);
+            ClrHandle object = p.control.new_object("System.Object");
+            const std::string entry = std::string(kObjectHost) + "::GetHashOfObj(" + std::to_string(object) + ")";
+            p.control.journal_clear();
+            p.objects.GetHashOfObj(object);
+            FRESH_EQ(p.control.journal_size(), c.journals ? 1 : 0);
+            if (c.journals) FRESH_EQ(std::string(p.control.journal_entry(0)), entry);
+
+            p.control.journal_clear();
+            p.control.journal_enable(1);
+            p.objects.GetHashOfObj(object);
+            FRESH_EQ(p.control.journal_size(), 1);
+            FRESH_EQ(std::string(p.control.journal_entry(0)), entry);
+
+            p.control.journal_enable(0);
+            p.control.set_raise(kObjectHost, "GetHashOfObj", "System.InvalidOperationException", "off");
+            FRESH_EQ(p.objects.GetHashOfObj(object), 0);
+            FRESH_EQ(fake::raised().size(), 1u);
+            FRESH_CHECK(fake::raised()[0].second == u"off");
+            FRESH_EQ(p.control.journal_size(), 1);  // kept, nothing added
+            FRESH_EQ(std::string(p.control.journal_entry(0)), entry);
+            p.control.reset_rules();
+            p.exchange.FreeInstance(object);
+            FRESH_EQ(p.control.journal_size(), 1);
+        });
+    }
 }
 
 TEST(StandinLifecycle, DomainRunningVariableOverridesTheAnswer) {

@@ -65,6 +65,7 @@ inline HostLibrary open_host(const char* path = STANDIN_HOST_LIBRARY) {
 struct Control {
     std::int64_t (*live_handles)() = nullptr;
     void (*journal_clear)() = nullptr;
+    void (*journal_enable)(std::int32_t) = nullptr;
     std::int32_t (*journal_size)() = nullptr;
     const char* (*journal_entry)(std::int32_t) = nullptr;
     void (*set_missing)(const char*, const char*, std::int32_t) = nullptr;
@@ -94,6 +95,7 @@ inline Control open_control() {
     Control c;
     resolve(runtime, c.live_handles, "standin_live_handles");
     resolve(runtime, c.journal_clear, "standin_journal_clear");
+    resolve(runtime, c.journal_enable, "standin_journal_enable");
     resolve(runtime, c.journal_size, "standin_journal_size");
     resolve(runtime, c.journal_entry, "standin_journal_entry");
     resolve(runtime, c.set_missing, "standin_set_missing");
