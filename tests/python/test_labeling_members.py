@@ -209,7 +209,9 @@ class PositionTest(support.HandleBalance):
         clear()
         line.CompoundLabelPosition(symbols, 1.5)
         line.CompoundLabelPosition(None, 0)
-        line.CompoundLabelPosition([5], 0)  # refused only when .NET reads the item
+        with self.assertRaises(TypeError) as caught:
+            line.CompoundLabelPosition([5], 0)  # refused when .NET reads the item
+        self.assertEqual(str(caught.exception), "can't build SymbolTetragon value from 'int'")
         ctors = calls(COMPOUND, "ctor_")
         self.assertEqual([handle_arg(c.split("(", 1)[1]) for c in ctors], ["2", "0", "2"])
         self.assertTrue(ctors[0].endswith(", 1.500000)"), ctors)
