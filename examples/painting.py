@@ -141,16 +141,21 @@ def label():
         measured.total_line_length, measured.is_closed, len(segments), [s.length for s in segments]))
     print("angle of the first segment: %g" % line.LineGeometryUtils.angle(points[1], points[0]))
 
-    # A placer along the line adds its candidates to a .NET list only.
+    # A placer along the line proposes candidates for a list of label
+    # positions: a Python list goes to .NET as the list itself, whose items
+    # it reads (whether it writes candidates back is the library's affair;
+    # the stand-in adds none).  An item that is no label position fails.
     context = line.LinePlacerContext()
     context.label_width = 40
     context.label_height = 12
     along = line.CurvedLinePlacer(context, [8.0, 9.5, 7.0])
+    candidates = [above]
+    along.accumulate_candidates(candidates, points)
+    print("candidates after the curved placer: %d" % len(candidates))
     try:
-        along.accumulate_candidates([], points)
-    except TypeError:
-        print("candidates into a Python list: TypeError")
-    along.accumulate_candidates(None, points)
+        along.accumulate_candidates([above, 5], points)
+    except TypeError as error:
+        print("a candidate that is no position: %s" % error)
     print("curved placer over a label %g wide" % context.label_width)
 
 

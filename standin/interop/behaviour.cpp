@@ -128,8 +128,7 @@ void geometry_union_list(ClrHandle self, const HandleArg* other, InterfaceResult
     if (out) *out = {};
     if (!standin::receiver(self) || !other || (other->kind != 2 && other->kind != 3)) return;
     std::vector<Value> items;
-    standin::read_python_items(velmora::generic::kA2577A3F, other->kind, reinterpret_cast<PyObjectRef>(other->value),
-                               items);
+    C::collection_items(velmora::generic::kA2577A3F, C::CollectionWord::list, other, items);
 }
 
 // Geometry.Null: a new, empty Velmora.Terrik.Geometries.Geometry.

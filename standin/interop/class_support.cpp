@@ -184,6 +184,62 @@ Value arg_value(const HandleArg* arg) {
     return handle_value(static_cast<ClrHandle>(arg->value));
 }
 
+namespace {
+
+bool python_container(const HandleArg* arg) { return arg != nullptr && arg->kind >= 2; }
+
+bool read_python(int code, CollectionWord word, const HandleArg* arg, std::vector<Value>& out) {
+    auto* object = reinterpret_cast<PyObjectRef>(arg->value);
+    switch (word) {
+    case CollectionWord::enumerable:
+    case CollectionWord::collection:
+        return standin::read_python_iteration(code, object, out);
+    case CollectionWord::readonly_list:
+        // Any sized sequence comes as kind 2 here: read by the sequence
+        // reader, which takes every sequence.
+        return standin::read_python_items(code, arg->kind == 2 ? 3 : arg->kind, object, out);
+    case CollectionWord::list:
+    case CollectionWord::array:
+        break;
+    }
+    return standin::read_python_items(code, arg->kind, object, out);
+}
+
+}  // namespace
+
+bool collection_value(int code, CollectionWord word, const HandleArg* arg, Value& out) {
+    if (!python_container(arg)) {
+        out = arg_value(arg);
+        return true;
+    }
+    std::vector<Value> items;
+    if (!read_python(code, word, arg, items)) return false;
+    const GenericTypes* types = standin::generic_types(code);
+    if (types == nullptr) {
+        standin::raise("System.ArgumentException", "Unknown element code.");
+        return false;
+    }
+    const TypeInfo* type = word == CollectionWord::array           ? types->array
+                           : word == CollectionWord::readonly_list ? types->readonly_list_class
+                                                                   : types->list;
+    out = standin::new_collection(type, std::move(items));
+    return true;
+}
+
+bool collection_items(int code, CollectionWord word, const HandleArg* arg, std::vector<Value>& out) {
+    if (python_container(arg)) return read_python(code, word, arg, out);
+    if (arg == nullptr || arg->value == 0) return true;
+    const auto handle = static_cast<ClrHandle>(arg->value);
+    ObjectRef collection = standin::object_of(handle);
+    if (!collection) {
+        standin::raise_invalid_handle(handle);
+        return false;
+    }
+    Lock lock(standin::runtime_mutex());
+    out = collection->items;
+    return true;
+}
+
 Value variant_value(const VariantArg* arg) {
     Value out;
     if (arg == nullptr || !standin::element_from_variant(arg, out)) return std::monostate{};

@@ -11,6 +11,11 @@
 //                 byte array), a new object of its declared class for a
 //                 class or value-type result, null for an interface result
 //   btp_*         the type operations below, over the type lattice
+// A constructor, method or setter first reads each collection argument
+// whose element the generic catalogue has (collection_value below): a
+// wrong item fails the call with its converter's error pending, before
+// anything is stored; a constructor keeps the collection read, a setter
+// stores it.
 // A receiver that is not a live handle raises NullReferenceException (0) or
 // InvalidOperationException and the delegate returns the zero value.
 #pragma once
@@ -22,6 +27,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace standin::interop {
 
@@ -72,6 +78,28 @@ Value arg_value(const HandleArg* arg);
 // An object argument: kinds 1 and 2 the handle's object, a Python object as
 // a PythonValue; null for kind 0.
 Value variant_value(const VariantArg* arg);
+
+// Collection arguments (a HandleArg of a list, array, read-only list,
+// enumerable or ICollection parameter whose element has a code in the
+// generic catalogue), read as .NET reads them on entry to the member:
+// a Python list or sized sequence (kinds 2 and 3) through the list or
+// sequence item reader of the code, for a read-only list any sized
+// sequence through the sequence reader, for an enumerable or ICollection
+// any iterable (kinds 2 to 4) through the iterator step; each item goes
+// through the module's converter of the element, whose error (the
+// TypeError of a wrong item) stays pending.
+enum class CollectionWord { list, array, readonly_list, enumerable, collection };
+
+// The value the member keeps: null and a .NET collection (kinds 0 and 1)
+// as given, the items of a Python container in a new collection of the
+// code of the parameter's kind (a List`1 for a list, an enumerable or an
+// ICollection, an array for an array, a ReadOnlyCollection`1 for a
+// read-only list).  False with the error pending.
+bool collection_value(int code, CollectionWord word, const HandleArg* arg, Value& out);
+// The items of the argument: none for null, a .NET collection's own items,
+// a Python container's read as above.  False with the error pending (a
+// handle that is not live raises).
+bool collection_items(int code, CollectionWord word, const HandleArg* arg, std::vector<Value>& out);
 
 // A value of `size` bytes (a decimal, a Guid) kept as it is, one UTF-16
 // unit per two bytes; an odd tail byte is dropped.

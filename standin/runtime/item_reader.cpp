@@ -358,7 +358,11 @@ bool converted_value(int code, const Converted& converted, Value& out, int depth
         return true;
     }
     case ElementKind::object:
-        break;
+        // An object element as an object-typed collection holds it: null,
+        // a .NET object (boxed when a value), a str, bool or number by
+        // value, any other Python object as itself (a PythonValue holding a
+        // reference of its own).
+        return element_from_variant(&converted.variant, out);
     }
     raise("System.NotSupportedException", std::string("No element of the code ") + kElements[code].code +
                                               " is read into a collection.");

@@ -2,8 +2,8 @@
 the value type Tetragon, the positions with a base in another module, the
 interfaces ILabelStyle and IAlongLinePlacer whose instances only casts and
 results make, the argument refusals and the nulls that reach .NET, and
-accumulate_candidates, which refuses a Python list or sequence that could
-not receive the candidates."""
+accumulate_candidates, which hands a Python list or sequence of candidates
+to .NET as itself, whose items .NET reads (a wrong one fails the call)."""
 import ctypes
 import unittest
 
@@ -209,7 +209,9 @@ class PositionTest(support.HandleBalance):
         clear()
         line.CompoundLabelPosition(symbols, 1.5)
         line.CompoundLabelPosition(None, 0)
-        line.CompoundLabelPosition([5], 0)  # refused only when .NET reads the item
+        with self.assertRaises(TypeError) as caught:
+            line.CompoundLabelPosition([5], 0)  # refused when .NET reads the item
+        self.assertEqual(str(caught.exception), "can't build SymbolTetragon value from 'int'")
         ctors = calls(COMPOUND, "ctor_")
         self.assertEqual([handle_arg(c.split("(", 1)[1]) for c in ctors], ["2", "0", "2"])
         self.assertTrue(ctors[0].endswith(", 1.500000)"), ctors)
@@ -354,6 +356,19 @@ class Candidates(list):
     pass
 
 
+class SizedCandidates(object):
+    """A sequence with a length that is no list."""
+
+    def __init__(self, *items):
+        self.items = list(items)
+
+    def __len__(self):
+        return len(self.items)
+
+    def __getitem__(self, index):
+        return self.items[index]
+
+
 class AccumulateCandidatesTest(support.HandleBalance):
 
     def placers(self):
@@ -364,18 +379,38 @@ class AccumulateCandidatesTest(support.HandleBalance):
         self.assertIs(type(along), line.IAlongLinePlacer)
         return ((CURVED, curved), (PARALLEL, parallel), (ALONG, along))
 
-    def test_a_python_list_or_sequence_is_refused_before_dotnet(self):
+    def test_a_python_list_or_sequence_reaches_dotnet_as_itself(self):
         coordinates = [common.Coordinate(0.0, 0.0), common.Coordinate(1.0, 1.0)]
         for interop, placer in self.placers():
-            for candidates in ([], [simple_position()], (), (simple_position(),), Candidates()):
-                with self.subTest(placer=type(placer).__name__, candidates=candidates):
+            for candidates, kind in (([], 2), ([simple_position()], 2), (Candidates([simple_position()]), 2),
+                                     ((), 3), ((simple_position(),), 3), (SizedCandidates(simple_position()), 3)):
+                with self.subTest(placer=type(placer).__name__, candidates=type(candidates).__name__):
                     clear()
-                    with self.assertRaises(TypeError) as caught:
-                        placer.accumulate_candidates(candidates, coordinates)
-                    self.assertEqual(str(caught.exception), (
-                        "accumulate_candidates() adds its candidates to a .NET list of LabelPosition, which a "
-                        "Python '%s' cannot receive: pass such a list or None") % type(candidates).__name__)
-                    self.assertEqual(calls(interop), [])
+                    self.assertIsNone(placer.accumulate_candidates(candidates, coordinates))
+                    self.assertEqual(calls(interop), ["call_000_AccumulateCandidates(%d, {%d,%d}, {2,%d})" % (
+                        support.handle_of(placer), kind, id(candidates), id(coordinates))])
+
+    def test_a_candidate_that_is_no_label_position_fails_the_call(self):
+        coordinates = [common.Coordinate(0.0, 0.0)]
+        answers = support.Answers(runtime)
+        for interop, placer in self.placers():
+            dotnet = NET + "Line." + ("IAlongLinePlacer" if interop == ALONG else type(placer).__name__)
+            for candidates, name in (([simple_position(), 5], "int"), ((simple_position(), "x"), "str"),
+                                     (SizedCandidates(None, rectangle()), "velmora.terrik.common.Rectangle")):
+                with self.subTest(placer=type(placer).__name__, candidates=type(candidates).__name__):
+                    answers.queue(dotnet, "call_000_AccumulateCandidates", "raise",
+                                  ("System.InvalidOperationException", "not reached"))
+                    clear()
+                    try:
+                        with self.assertRaises(TypeError) as caught:
+                            placer.accumulate_candidates(candidates, coordinates)
+                        # .NET was reached and stopped on the item, before
+                        # the placer's own work.
+                        self.assertEqual(len(calls(interop, "call_000_AccumulateCandidates")), 1)
+                        self.assertEqual(answers.queued(dotnet, "call_000_AccumulateCandidates"), 1)
+                    finally:
+                        answers.clear(dotnet, "call_000_AccumulateCandidates")
+                    self.assertEqual(str(caught.exception), "can't build LabelPosition value from '%s'" % name)
 
     def test_none_and_a_dotnet_list_reach_dotnet(self):
         generic = support.generic_runtime()

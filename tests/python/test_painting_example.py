@@ -3,7 +3,8 @@ interpreter and prints what a user would see: the options it set, the
 classes results are wrapped as, the drawing types the adapter makes, and
 the stroke templates' multipliers compared with a pattern; then the labels
 it hands to the placer, the positions and tetragons, the measured line
-with its segments and the along-line placer refusing a Python list."""
+with its segments and the along-line placer given a Python list of
+candidates, whose items the .NET side reads (a wrong one fails)."""
 import unittest
 
 import support
@@ -34,7 +35,8 @@ class PaintingWalkTest(unittest.TestCase):
             "a compound position of 3 symbols is a label position: True",
             "measured line: total 0, closed False; 2 segments of lengths [0.0, 0.0]",
             "angle of the first segment: 0",
-            "candidates into a Python list: TypeError",
+            "candidates after the curved placer: 1",
+            "a candidate that is no position: can't build LabelPosition value from 'int'",
             "curved placer over a label 40 wide",
         ])
 

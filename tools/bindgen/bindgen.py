@@ -758,9 +758,11 @@ def generate_module_source(module, source_name, header_include, output_dir):
 # ---------------------------------------------------------------------------
 # The stand-in side
 
-STANDIN_PRELUDE = ("// Delegates without behaviour of their own ignore their arguments.\n"
+STANDIN_PRELUDE = ("// Delegates without behaviour of their own read their collection arguments\n"
+                   "// and ignore the others.\n"
                    "#pragma GCC diagnostic ignored \"-Wunused-parameter\"\n\n"
-                   "#include <cstring>\n#include <limits>\n#include <type_traits>\n#include <variant>\n\n"
+                   "#include <cstring>\n#include <limits>\n#include <type_traits>\n#include <utility>\n"
+                   "#include <variant>\n\n"
                    "#include %s\n#include %s\n"
                    "#include \"standin/interop/class_support.h\"\n"
                    "#include \"standin/interop/delegates.h\"\n"
@@ -875,8 +877,10 @@ def generate_standin_source(module, source_name, forms_include, behaviour_includ
 
 def generate_standin_class_source(cls, source_name, forms_include, behaviour_include):
     out = [HEADER_NOTE % source_name, STANDIN_PRELUDE % (c_string(forms_include), c_string(behaviour_include))]
+    if cls.writable_points or classgen.standin_reads_collections(cls):
+        out.append("#include \"generic/generic_catalogue.h\"\n")
     if cls.writable_points:
-        out.append("#include \"generic/generic_catalogue.h\"\n#include \"standin/interop/point_list.h\"\n")
+        out.append("#include \"standin/interop/point_list.h\"\n")
     out.append("\n")
     emitter = classgen.Emitter()
     classgen.generate_standin_class(emitter, cls)

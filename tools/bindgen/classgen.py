@@ -141,6 +141,9 @@ class TypeUse(object):
         # fills it from a Value (%(value)s, %(out)s) and the one that clears it
         self.standin_fill = fields.get("standin_fill")
         self.standin_clear = fields.get("standin_clear", "*%(out)s = {};")
+        # stand-in, collection words: (element code constant, CollectionWord)
+        # of an argument read on entry, or None
+        self.standin_read = None
 
     @property
     def is_void(self):
@@ -230,10 +233,11 @@ def _drawing_word(word, where):
 
 
 # The generic collection words, "<collection>:<element word>", and the
-# names their converters show.  Until the generic catalogue binds them they
-# are pending: a parameter takes None only, a result is None for a null
-# handle and NotImplementedError otherwise; both already have the C form of
-# the real converters and results (a HandleArg in, a trailing ResultRecord
+# names their converters show.  Their converters and result types are those
+# the generic catalogue has for the element (generic/catalogue.gen); a word
+# whose element the catalogue lacks takes None only as a parameter, and as a
+# result gives None for a null handle and NotImplementedError otherwise,
+# with the C form of the real ones (a HandleArg in, a trailing ResultRecord
 # out).
 COLLECTIONS = {
     "list": "List",
@@ -333,7 +337,26 @@ def _collection_word(word, index, where):
     if entry is not None and collection == "readonly_collection" and "IReadOnlyCol" in entry.python_kinds:
         # No parameter takes a read-only collection: results only.
         use.generic_result = ("kIReadOnlyCol", entry.code, True)
+    # The stand-in reads a Python container handed over for a parameter of
+    # the word as .NET does, through the item callbacks of the element's
+    # code (STANDIN_READ_WORDS); only a word whose converter hands Python
+    # objects over has any to read.
+    use.standin_read = None
+    if entry is not None and use.generic_converter is not None and collection in STANDIN_READ_WORDS:
+        use.standin_read = (code, STANDIN_READ_WORDS[collection])
     return use
+
+
+# The collection words whose Python containers the stand-in's default
+# delegates read, and the stand-in's name of each
+# (standin/interop/class_support.h, CollectionWord).
+STANDIN_READ_WORDS = {
+    "list": "::standin::interop::classes::CollectionWord::list",
+    "array": "::standin::interop::classes::CollectionWord::array",
+    "readonly_list": "::standin::interop::classes::CollectionWord::readonly_list",
+    "enumerable": "::standin::interop::classes::CollectionWord::enumerable",
+    "collection": "::standin::interop::classes::CollectionWord::collection",
+}
 
 
 def resolve_word(word, index, where):
@@ -1335,6 +1358,37 @@ def ordered_for_lattice(classes):
     return done
 
 
+def standin_reads_collections(cls):
+    """True when a default delegate of the class reads a collection
+    argument (its source needs the element codes)."""
+    overloads = list(cls.constructors) + [o for m in cls.methods for o in m.overloads]
+    return (any(p.type.standin_read is not None for o in overloads for p in o.params)
+            or any(p.settable and p.type.standin_read is not None for p in cls.properties))
+
+
+def _standin_read_lines(use, arg, value):
+    """The statements that read a collection argument `arg` into the Value
+    `value` on entry: a failed item conversion returns the delegate's
+    failure value (@FAILED@) with the error pending, before anything is
+    stored or done."""
+    code, word = use.standin_read
+    return ["::standin::Value %s;" % value,
+            "if (!C::collection_value(%s, %s, %s, %s)) return@FAILED@;" % (code, word, arg, value)]
+
+
+def _standin_reads(params):
+    """The reading statements of a delegate's collection arguments, and the
+    Value each read argument's number is kept in."""
+    lines = []
+    read = {}
+    for number, param in enumerate(params):
+        if param.type.standin_read is None:
+            continue
+        read[number] = "read%d" % number
+        lines += _standin_read_lines(param.type, "a%d" % number, read[number])
+    return lines, read
+
+
 def _record_names(use):
     """The names of the trailing result parameters of a delegate."""
     if use.out_record is not None:
@@ -1355,13 +1409,19 @@ def generate_standin_class(e, cls):
     forms = dict((d[0], d[1:]) for d in cls.delegates)
     shapes = []
 
-    def delegate(name, names, body, answers=None):
+    def delegate(name, names, body, answers=None, reads=()):
         """One delegate in the C form of the class's table; `answers`, the
         result's word (or the class, for a constructor), makes it take a
-        scripted answer before its own behaviour."""
+        scripted answer before its own behaviour; `reads`, the statements
+        that read its collection arguments, go before everything else of a
+        delegate without hand-written behaviour (which reads them itself)."""
         result, c_params = forms[name]
         params = _standin_param_list(c_params, names)
         e("STANDIN_DELEGATE(kType, %s, %s, (%s), (%s)) {" % (name, result, params, ", ".join(names)))
+        if name not in cls.standin:
+            failed = "" if result == "void" else " {}"
+            for line in reads:
+                e("    " + line.replace("@FAILED@", failed))
         if answers is not None:
             shape, lines = _answer(answers, result)
             shapes.append((name,) + shape)
@@ -1386,10 +1446,12 @@ def generate_standin_class(e, cls):
         e()
 
     for overload in cls.constructors:
-        bag = ", ".join("{%s, %s}" % (c_string(camel_case(p.keyword)), p.type.standin_bag % ("a%d" % i))
+        reads, read = _standin_reads(overload.params)
+        bag = ", ".join("{%s, %s}" % (c_string(camel_case(p.keyword)),
+                                      read.get(i) or p.type.standin_bag % ("a%d" % i))
                         for i, p in enumerate(overload.params) if p.type.standin_bag)
         delegate(overload.delegate, param_names(overload.params, False),
-                 ["return C::construct(kDotnet, {%s});" % bag], cls)
+                 ["return C::construct(kDotnet, {%s});" % bag], cls, reads)
     for method in cls.methods:
         for overload in method.overloads:
             result = forms[overload.delegate][0]
@@ -1401,7 +1463,7 @@ def generate_standin_class(e, cls):
             body += _default_result(overload.result)
             delegate(overload.delegate,
                      param_names(overload.params, not overload.static) + _record_names(overload.result),
-                     body, overload.result)
+                     body, overload.result, _standin_reads(overload.params)[0])
     for prop in cls.properties:
         use = prop.type
         if use.kind == "nullable":
@@ -1426,6 +1488,10 @@ def generate_standin_class(e, cls):
             delegate("set_" + prop.name, ["self", "has_value", "value"],
                      ["C::write(self, %s, has_value != 0 ? ::standin::Value(%s) : ::standin::Value());"
                       % (c_string(prop.name), use.element.standin_bag % "value")], VOID)
+        elif use.standin_read is not None:
+            delegate("set_" + prop.name, ["self", "value"],
+                     ["C::write(self, %s, std::move(read));" % c_string(prop.name)], VOID,
+                     _standin_read_lines(use, "value", "read"))
         else:
             delegate("set_" + prop.name, ["self", "value"],
                      ["C::write(self, %s, %s);" % (c_string(prop.name), use.standin_bag % "value")], VOID)

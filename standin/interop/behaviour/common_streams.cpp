@@ -198,20 +198,7 @@ void indexable_stream_reader_set_split_settings(ClrHandle self, const HandleArg*
     ObjectRef reader = standin::receiver(self);
     if (!reader) return;
     std::vector<Value> names;
-    if (words != nullptr && (words->kind == 2 || words->kind == 3)) {
-        if (!standin::read_python_items(velmora::generic::k7781FAA9, words->kind,
-                                        reinterpret_cast<PyObjectRef>(words->value), names)) {
-            return;
-        }
-    } else if (words != nullptr && words->value != 0) {
-        ObjectRef array = standin::object_of(static_cast<ClrHandle>(words->value));
-        if (!array) {
-            standin::raise_invalid_handle(static_cast<ClrHandle>(words->value));
-            return;
-        }
-        Lock lock(runtime_mutex());
-        names = array->items;
-    }
+    if (!C::collection_items(velmora::generic::k7781FAA9, C::CollectionWord::array, words, names)) return;
     standin::set_property(reader, "SplitNames",
                           standin::new_collection(standin::generic_types(velmora::generic::k7781FAA9)->array,
                                                   std::move(names)));

@@ -69,20 +69,7 @@ void xml_index2_build_names(ClrHandle self, ClrHandle, const HandleArg* split_na
         return;
     }
     std::vector<Value> names;
-    if (split_names->kind == 2 || split_names->kind == 3) {
-        if (!standin::read_python_items(velmora::generic::k7781FAA9, split_names->kind,
-                                        reinterpret_cast<PyObjectRef>(split_names->value), names)) {
-            return;
-        }
-    } else {
-        ObjectRef array = standin::object_of(static_cast<ClrHandle>(split_names->value));
-        if (!array) {
-            standin::raise_invalid_handle(static_cast<ClrHandle>(split_names->value));
-            return;
-        }
-        standin::Lock lock(standin::runtime_mutex());
-        names = array->items;
-    }
+    if (!C::collection_items(velmora::generic::k7781FAA9, C::CollectionWord::array, split_names, names)) return;
     keep_split_names(index, std::move(names));
 }
 

@@ -24,15 +24,11 @@ namespace {
 
 ClrHandle open_with(const HandleArg* columns) {
     const char* const reader = ::standin::names::Common::Formats::MapInfo::TabFormat::DatReader;
-    if (columns == nullptr || (columns->kind != 2 && columns->kind != 3)) {
-        return C::construct(reader, {{"Columns", C::arg_value(columns)}});
-    }
-    const int code = velmora::generic::k049D6E78;
-    std::vector<Value> items;
-    if (!standin::read_python_items(code, columns->kind, reinterpret_cast<PyObjectRef>(columns->value), items))
-        return 0;
-    return C::construct(reader, {{"Columns", Value(standin::new_collection(standin::generic_types(code)->list,
-                                                                           std::move(items)))}});
+    // Python columns are copied into a List`1, read as a list is (Column
+    // has no list reader: by its sequence reader).
+    Value kept;
+    if (!C::collection_value(velmora::generic::k049D6E78, C::CollectionWord::list, columns, kept)) return 0;
+    return C::construct(reader, {{"Columns", kept}});
 }
 
 }  // namespace

@@ -21,17 +21,12 @@ namespace C = ::standin::interop::classes;
 void kml_list_style_set_item_icons(ClrHandle self, const HandleArg* item_icons) {
     ObjectRef style = standin::receiver(self);
     if (!style) return;
-    if (item_icons == nullptr || item_icons->kind != 2) {
-        standin::set_property(style, "ItemIcons", C::arg_value(item_icons));
+    // Kind 2 is any sized sequence here, read with the sequence reader,
+    // into a read-only list.
+    Value icons;
+    if (!C::collection_value(velmora::generic::kEF4B6B6A, C::CollectionWord::readonly_list, item_icons, icons))
         return;
-    }
-    // Kind 2 is a sized sequence here, read with the sequence reader (3).
-    std::vector<Value> icons;
-    if (!standin::read_python_items(velmora::generic::kEF4B6B6A, 3,
-                                    reinterpret_cast<PyObjectRef>(item_icons->value), icons))
-        return;
-    const TypeInfo* list = standin::generic_types(velmora::generic::kEF4B6B6A)->readonly_list_class;
-    standin::set_property(style, "ItemIcons", Value(standin::new_collection(list, std::move(icons))));
+    standin::set_property(style, "ItemIcons", std::move(icons));
 }
 
 }  // namespace standin::behaviour

@@ -39,14 +39,7 @@ ClrHandle multipliers(int which) {
 // or sequence read through the item callbacks of the code; false after
 // raising.  A null array is empty.
 bool numbers_of(const HandleArg* arg, int code, std::vector<Value>& out) {
-    if (arg == nullptr || (arg->kind == 0 && arg->value == 0)) return true;
-    if (arg->kind == 2 || arg->kind == 3)
-        return read_python_items(code, arg->kind, reinterpret_cast<PyObjectRef>(arg->value), out);
-    ObjectRef array = receiver(static_cast<ClrHandle>(arg->value));
-    if (!array) return false;
-    Lock lock(runtime_mutex());
-    out = array->items;
-    return true;
+    return C::collection_items(code, C::CollectionWord::array, arg, out);
 }
 
 double number(const Value& value) {

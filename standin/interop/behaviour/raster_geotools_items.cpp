@@ -19,7 +19,8 @@ namespace {
 void read_iterable(int code, const HandleArg* items) {
     if (items == nullptr || items->kind < 2 || items->kind > 4) return;
     std::vector<Value> read;
-    standin::read_python_iteration(code, reinterpret_cast<PyObjectRef>(items->value), read);
+    ::standin::interop::classes::collection_items(code, ::standin::interop::classes::CollectionWord::enumerable,
+                                                  items, read);
 }
 
 }  // namespace

@@ -23,14 +23,9 @@ namespace {
 void set_options_array(ClrHandle self, const HandleArg* value, int code, const char* property) {
     ObjectRef options = standin::receiver(self);
     if (!options) return;
-    if (value == nullptr || (value->kind != 2 && value->kind != 3)) {
-        standin::set_property(options, property, C::arg_value(value));
-        return;
-    }
-    std::vector<Value> items;
-    if (!standin::read_python_items(code, value->kind, reinterpret_cast<PyObjectRef>(value->value), items)) return;
-    standin::set_property(options, property,
-                          Value(standin::new_collection(standin::generic_types(code)->array, std::move(items))));
+    Value kept;
+    if (!C::collection_value(code, C::CollectionWord::array, value, kept)) return;
+    standin::set_property(options, property, std::move(kept));
 }
 
 }  // namespace

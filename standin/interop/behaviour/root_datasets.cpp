@@ -168,17 +168,7 @@ PyObjectRef location_part(ClrHandle self, std::u16string (*part)(const std::u16s
 // items), a Python list (2) or sequence (3) through the item callbacks;
 // null gives none.  False after raising.
 bool read_array(int code, const HandleArg* arg, std::vector<Value>& out) {
-    if (arg == nullptr || ((arg->kind == 0 || arg->kind == 1) && arg->value == 0)) return true;
-    if (arg->kind == 2 || arg->kind == 3) {
-        return standin::read_python_items(code, arg->kind, reinterpret_cast<PyObjectRef>(arg->value), out);
-    }
-    ObjectRef array = standin::object_of(static_cast<ClrHandle>(arg->value));
-    if (!array) {
-        standin::raise_invalid_handle(static_cast<ClrHandle>(arg->value));
-        return false;
-    }
-    out = items_of(array);
-    return true;
+    return C::collection_items(code, C::CollectionWord::array, arg, out);
 }
 
 // ---------------------------------------------------------------------------

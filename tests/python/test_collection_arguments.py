@@ -1,0 +1,235 @@
+"""Collection arguments on the .NET side: a Python list, sequence or
+iterable handed over for a list, array, read-only list, enumerable or
+collection parameter is read by .NET on entry to the member, each item
+through the module's converter of the element.  A wrong item fails the call
+with that converter's TypeError before the member does anything (a setter
+stores nothing, a constructor makes no object, a method takes no answer);
+good items are kept as the .NET collection the member holds, which its
+getter gives back."""
+import unittest
+
+import support
+
+terrik = None
+runtime = None
+answers = None
+
+
+def setUpModule():
+    global terrik, runtime, answers
+    terrik, _, _, runtime = support.package_modules()
+    answers = support.Answers(runtime)
+
+
+def gdbtable():
+    return terrik.common.formats.gdbtable
+
+
+def graphics():
+    return terrik.common.formats.mapinfo.graphicalobjects
+
+
+def labeling():
+    return terrik.labeling
+
+
+def coordinate(x=1.0, y=2.0):
+    return terrik.common.Coordinate(x, y)
+
+
+def position():
+    return labeling().SimpleLabelPosition(terrik.common.Rectangle(0.0, 0.0, 10.0, 5.0), 0.0, 1.0)
+
+
+def tetragon(index=0):
+    return labeling().line.SymbolTetragon(0, 0, 10, 5, 0, index)
+
+
+def chain():
+    return terrik.topology.Chain([coordinate(0.0, 0.0), coordinate(1.0, 1.0)])
+
+
+def dynamic_feature():
+    """A wrapper of a new .NET DynamicFeature (the class has no constructor)."""
+    from velmora import mirrant
+    handle = support.class_runtime().standin_new_object(b"Velmora.Terrik.DynamicFeature")
+    return terrik.DynamicFeature._reinterpret_obj(mirrant.Object(handle))
+
+
+def axis():
+    srs = terrik.spatialreferencing
+    return srs.Axis("E", srs.AxisDirection.EAST)
+
+
+class Setter(object):
+    """A property set to a list with a wrong item: `owner` makes the
+    receiver; `good` is set first, `bad` must then fail."""
+
+    def __init__(self, owner, name, dotnet, delegate, good, bad):
+        self.owner, self.name, self.dotnet, self.delegate = owner, name, dotnet, delegate
+        self.good, self.bad = good, bad
+
+    def attempt(self, test):
+        receiver = self.owner()
+        setattr(receiver, self.name, self.good())
+        before = len(getattr(receiver, self.name))
+        answers.queue(self.dotnet, self.delegate, "raise", ("System.InvalidOperationException", "not reached"))
+        try:
+            with test.assertRaises(TypeError) as caught:
+                setattr(receiver, self.name, self.bad())
+            # The setter stopped before its answer and stored nothing: the
+            # good list is still there.
+            test.assertEqual(answers.queued(self.dotnet, self.delegate), 1)
+        finally:
+            answers.clear(self.dotnet, self.delegate)
+        test.assertEqual(len(getattr(receiver, self.name)), before)
+        return caught.exception
+
+
+class Call(object):
+    """A constructor, method or static method given a list with a wrong
+    item: no answer taken, no object made.  `make` gives the arguments (made
+    before the handles are counted), `call` calls the member with them."""
+
+    def __init__(self, dotnet, delegate, make, call):
+        self.dotnet, self.delegate, self.make, self.call = dotnet, delegate, make, call
+
+    def attempt(self, test):
+        arguments = self.make()
+        answers.queue(self.dotnet, self.delegate, "raise", ("System.InvalidOperationException", "not reached"))
+        try:
+            live = runtime.standin_live_handles()
+            with test.assertRaises(TypeError) as caught:
+                self.call(*arguments)
+            test.assertEqual(answers.queued(self.dotnet, self.delegate), 1)
+            test.assertEqual(runtime.standin_live_handles(), live)
+        finally:
+            answers.clear(self.dotnet, self.delegate)
+        return caught.exception
+
+
+GDB = "Velmora.Terrik.Common.Formats.GdbTable."
+GRAPHICS = "Velmora.Terrik.Common.Formats.MapInfo.GraphicalObjects."
+
+# One row per element whose items only a default delegate read: the element,
+# how the member is reached, and the text of the element's converter.
+ROWS = [
+    ("GdbCurveSegment, array setter",
+     Setter(lambda: gdbtable().GdbMultiPartShape(), "curves", GDB + "GdbMultiPartShape", "set_Curves",
+            lambda: [gdbtable().GdbBezierSegment()], lambda: [gdbtable().GdbBezierSegment(), 1]),
+     "can't build GdbCurveSegment value from 'int'"),
+    ("int32, array setter from a tuple",
+     Setter(lambda: gdbtable().GdbMultiPartShape(), "parts_sizes", GDB + "GdbMultiPartShape", "set_PartsSizes",
+            lambda: [1, 2], lambda: (3, "4")),
+     "integer argument expected, got 'str'"),
+    ("GraphicalObject, list setter",
+     Setter(lambda: graphics().GraphicalCollection(), "elements", GRAPHICS + "GraphicalCollection", "set_Elements",
+            lambda: [graphics().Point()], lambda: [graphics().Point(), coordinate()]),
+     "can't build GraphicalObject value from 'velmora.terrik.common.Coordinate'"),
+    ("MapInfo Polygon, list setter",
+     Setter(lambda: graphics().Region(), "polygons", GRAPHICS + "Region", "set_Polygons",
+            lambda: [graphics().Polygon()], lambda: [graphics().Polygon(), graphics().Region()]),
+     "can't build Polygon value from 'velmora.terrik.common.formats.mapinfo.graphicalobjects.Region'"),
+    ("list of Coordinate, list setter",
+     Setter(lambda: graphics().Polyline(), "lines", GRAPHICS + "Polyline", "set_Lines",
+            lambda: [[coordinate()]], lambda: [[coordinate()], 5]),
+     "can't build List value from 'int'"),
+    ("Coordinate inside a list of lists",
+     Setter(lambda: graphics().Polyline(), "lines", GRAPHICS + "Polyline", "set_Lines",
+            lambda: [[coordinate()]], lambda: [(coordinate(), "x")]),
+     "can't build Coordinate value from 'str'"),
+    ("LabelPosition, list constructor argument",
+     Call("Velmora.Terrik.Labeling.Label", "ctor_000_Label",
+          lambda: ([position(), 5],), lambda positions: labeling().Label("A", None, positions, 1)),
+     "can't build LabelPosition value from 'int'"),
+    ("SymbolTetragon, read-only list constructor argument from a tuple",
+     Call("Velmora.Terrik.Labeling.Line.CompoundLabelPosition", "ctor_000_CompoundLabelPosition",
+          lambda: ((tetragon(), 5),), lambda parts: labeling().line.CompoundLabelPosition(parts, 1.5)),
+     "can't build SymbolTetragon value from 'int'"),
+    ("PlacedCharacter, array method argument",
+     Call("Velmora.Terrik.Painting.Painter", "call_000_DrawCharacters",
+          lambda: (terrik.painting.Painter(None), [terrik.painting.PlacedCharacter(), 2.5]),
+          lambda painter, path: painter.draw_characters(path)),
+     "can't build PlacedCharacter value from 'float'"),
+    ("Coordinate, enumerable method argument from a generator",
+     Call("Velmora.Terrik.Painting.PolylinesShape", "call_000_AddPolyline",
+          lambda: (terrik.painting.PolylinesShape(), (c for c in (coordinate(), None))),
+          lambda shape, coordinates: shape.add_polyline(coordinates)),
+     "can't build Coordinate value from 'NoneType'"),
+    ("TopologyGeometry, list static method argument",
+     Call("Velmora.Terrik.Topology.Graph.PlanarGraph", "call_002_Build",
+          lambda: ([terrik.topology.TopologyGeometry(), "g"],),
+          lambda geometries: terrik.topology.graph.PlanarGraph.build(geometries)),
+     "can't build TopologyGeometry value from 'str'"),
+    ("Axis, collection static method argument",
+     Call("Velmora.Terrik.SpatialReferencing.SpatialReferenceSystem", "call_000_CreateLocal",
+          lambda: ([axis(), 3],),
+          lambda axes: terrik.spatialreferencing.SpatialReferenceSystem.create_local("n", None, None, axes, None)),
+     "can't build Axis value from 'int'"),
+    ("object, array method argument",
+     Call("Velmora.Terrik.DynamicFeature", "call_000_SetValues",
+          lambda: (dynamic_feature(), [1, "a", {1}]), lambda feature, values: feature.set_values(values)),
+     "unknown variant type"),
+    ("Chain, enumerable constructor argument",
+     Call("Velmora.Terrik.Topology.ContainmentTree", "ctor_000_ContainmentTree",
+          lambda: ([chain(), coordinate()],), lambda chains: terrik.topology.ContainmentTree(chains)),
+     "can't build Chain value from 'velmora.terrik.common.Coordinate'"),
+]
+
+
+class WrongItemTest(support.HandleBalance):
+
+    def test_a_wrong_item_fails_before_the_member_does_anything(self):
+        for name, row, text in ROWS:
+            with self.subTest(row=name):
+                error = row.attempt(self)
+                self.assertEqual(str(error), text)
+
+
+class GoodItemsTest(support.HandleBalance):
+
+    def test_a_setter_keeps_the_items_as_its_collection(self):
+        g = gdbtable()
+        part = g.GdbMultiPartShape()
+        segments = [g.GdbBezierSegment(), None, g.GdbCircularArcSegment()]
+        part.curves = segments
+        curves = part.curves
+        self.assertEqual(type(curves).__name__, "_ArrayWrapper_BAA65561")
+        self.assertEqual([c == s for c, s in zip(curves, segments)], [True, True, True])
+        self.assertIsNone(curves[1])
+        part.parts_sizes = (4, 5)
+        self.assertEqual(list(part.parts_sizes), [4, 5])
+        options = terrik.relationship.joins.JoinOptions()
+        options.join_attribute_names = ["id", "name"]
+        names = options.join_attribute_names
+        self.assertEqual(type(names).__name__, "_ListWrapper_CBE911FC")
+        self.assertEqual(list(names), ["id", "name"])
+
+    def test_a_nested_list_is_kept_as_lists(self):
+        line = graphics().Polyline()
+        line.lines = [[coordinate(1.0, 2.0)], (coordinate(3.0, 4.0), coordinate(5.0, 6.0))]
+        self.assertEqual([[(c.x, c.y) for c in inner] for inner in line.lines],
+                         [[(1.0, 2.0)], [(3.0, 4.0), (5.0, 6.0)]])
+
+    def test_a_constructor_keeps_what_it_read(self):
+        symbols = (tetragon(3), tetragon(4))
+        compound = labeling().line.CompoundLabelPosition(symbols, 1.5)
+        self.assertEqual([p == s for p, s in zip(compound.parts, symbols)], [True, True])
+        self.assertEqual(len(compound.parts), 2)
+
+    def test_none_and_a_dotnet_collection_are_kept_as_given(self):
+        g = gdbtable()
+        part = g.GdbMultiPartShape()
+        part.curves = [g.GdbBezierSegment()]
+        kept = part.curves
+        other = g.GdbMultiPartShape()
+        other.curves = kept
+        # The same .NET array: a write through one shows in the other.
+        kept[0] = None
+        self.assertEqual(list(other.curves), [None])
+        other.curves = None
+        self.assertIsNone(other.curves)
+
+
+if __name__ == "__main__":
+    unittest.main()
