@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "standin/common/missing_rules.h"
 #include "standin/common/utf8.h"
 
 namespace standin {
@@ -229,12 +230,7 @@ void check_environment_rules(const State& s, const Assembly& assembly, std::stri
         std::int32_t type_known = 0;
         assembly.lookup(type.c_str(), method.c_str(), &type_known);
         if (type_known) continue;
-        std::fprintf(stderr,
-                     "stand-in runtime: VELMORA_STANDIN_MISSING entry '%s::%s' names no type of the "
-                     "assembly %.*s and makes nothing missing; a rule takes the interop type name "
-                     "(PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries.PxrCs_Point_458F1F42, not "
-                     "Velmora.Terrik.Geometries.Point)\n",
-                     type.c_str(), method.c_str(), static_cast<int>(name.size()), name.data());
+        report_unknown_missing_rule("stand-in runtime", type, method, name);
     }
 }
 

@@ -35,13 +35,6 @@ ClrHandle multipliers(int which) {
     return new_handle(arrays[which]);
 }
 
-// The numbers of an array argument: a .NET array's items, or a Python list
-// or sequence read through the item callbacks of the code; false after
-// raising.  A null array is empty.
-bool numbers_of(const HandleArg* arg, int code, std::vector<Value>& out) {
-    return C::collection_items(code, C::CollectionWord::array, arg, out);
-}
-
 double number(const Value& value) {
     if (const double* d = std::get_if<double>(&value)) return *d;
     if (const std::int64_t* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
@@ -80,9 +73,12 @@ ClrHandle stroke_templates_dash_dot_multipliers() { return multipliers(2); }
 ClrHandle stroke_templates_dash_dot_dot_multipliers() { return multipliers(3); }
 
 std::uint8_t stroke_templates_is_equal_pattern(const HandleArg* multipliers, const HandleArg* pattern) {
+    // The numbers of each array: a .NET array's items, a Python list's read
+    // through the item callbacks; a null array is empty.
     std::vector<Value> left, right;
-    if (!numbers_of(multipliers, velmora::generic::k1BA766B5, left) ||
-        !numbers_of(pattern, velmora::generic::kFCB07591, right) || left.size() != right.size())
+    if (!C::collection_items(velmora::generic::k1BA766B5, C::CollectionWord::array, multipliers, left) ||
+        !C::collection_items(velmora::generic::kFCB07591, C::CollectionWord::array, pattern, right) ||
+        left.size() != right.size())
         return 0;
     for (std::size_t i = 0; i < left.size(); ++i) {
         // The pattern is float32: compared at its precision.

@@ -164,9 +164,8 @@ PyObjectRef location_part(ClrHandle self, std::u16string (*part)(const std::u16s
     return standin::build_py_str(part(text_property(path, "Location")));
 }
 
-// Reads a str or stream array argument: a .NET array (kind 0 or 1, its
-// items), a Python list (2) or sequence (3) through the item callbacks;
-// null gives none.  False after raising.
+// A str or stream array argument's items (C::collection_items): null gives
+// none.  False after raising.
 bool read_array(int code, const HandleArg* arg, std::vector<Value>& out) {
     return C::collection_items(code, C::CollectionWord::array, arg, out);
 }

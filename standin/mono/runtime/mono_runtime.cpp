@@ -9,6 +9,7 @@
 // on its first use; its Velmora.Interop.Resolver.Bootstrap(record) hands out
 // the resolver and the control functions as C function pointers, which every
 // later call uses (they attach the calling thread to Mono themselves).
+#include "standin/common/missing_rules.h"
 #include "standin/runtime/domain_properties.h"
 #include "standin/runtime/error_codes.h"
 
@@ -151,12 +152,7 @@ void check_environment_rules(const State& s, const Entries& entries, const char*
     for (const auto& [type, method] : s.environment_missing) {
         void* function = nullptr;
         if (entries.resolve(type.c_str(), method.c_str(), &function) != kTypeNotFound) continue;
-        std::fprintf(stderr,
-                     "Mono runtime: VELMORA_STANDIN_MISSING entry '%s::%s' names no type of the assembly %s "
-                     "and makes nothing missing; a rule takes the interop type name "
-                     "(PxrNs_Velmora.PxrNs_Terrik.PxrNs_Geometries.PxrCs_Point_458F1F42, not "
-                     "Velmora.Terrik.Geometries.Point)\n",
-                     type.c_str(), method.c_str(), name);
+        standin::report_unknown_missing_rule("Mono runtime", type, method, name);
     }
 }
 
