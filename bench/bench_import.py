@@ -6,37 +6,50 @@ figure comes from child interpreters started afresh (`sys.executable -c`),
 each timing one `import velmora.terrik` with time.perf_counter; the module
 `enum` is imported before the clock starts (3.11 imports it at start-up,
 the other interpreters would import it inside the first enumeration).
-Three kinds of child, --runs of each, the best (shortest) kept:
+Three kinds of child take turns, --runs rounds of one each:
 
-- import: the plain import.  It also counts the classes (types other than
-  enumerations) and the enumerations found by walking the package's modules.
+- import: the plain import, the best (shortest) kept: the import time.  It
+  also counts the classes (types other than enumerations) and the
+  enumerations found by walking the package's modules.
 - start-up: the same import stopped at the end of its host step: the
   runtime library reports the last delegate the host step binds
   (ObjectHost::Dispose) missing, so the import fails there with its -1007
   ImportError.  This is what the import spends before it makes any type:
   finding and loading the extension module, the interned strings, the
   siblings and their capsules, the runtime's start and the host's
-  delegates.
+  delegates.  The child also notes when the import of the last sibling
+  (velmora.holmgard, the step before the host's) returns, through
+  builtins.__import__, which the module's imports go through: what follows
+  is the host step alone.
+- enumerations: the plain import with `enum.IntEnum` and `enum.IntFlag`
+  replaced by a function that calls the real one and notes when the call
+  starts and ends, and the same note of the last sibling's import.  The
+  call in between is CPython's own functional call, `IntEnum(name, pairs,
+  module=...)`, with the enumeration's own members, made in the same run.
+  From the start of one enumeration's call to the start of the next one in
+  the same module is one whole enumeration: its call, its castable marker,
+  its eight casting members, its entry in the module, and the next one's
+  import of the factory and its pairs.  The enumeration ratio is the sum of
+  those spans over the sum of their calls (the enumerations followed by
+  another in their module); the last one of each module is counted at the
+  same ratio, never past the next reading of the import.  The function adds
+  two clock readings per call, which fall on the spans.
 
 --platform mono runs the children on the Mono platform instead of the
 stand-in (both read the missing-delegate rule from the environment).
-- enumerations: the plain import with `enum.IntEnum` and `enum.IntFlag`
-  replaced by a function that calls the real one and notes when the call
-  starts and ends.  The call in between is CPython's own functional call,
-  `IntEnum(name, pairs, module=...)`, with the enumeration's own members,
-  made in the same run.  From the start of one enumeration's call to the
-  start of the next one in the same module is one whole enumeration: its
-  call, its castable marker, its eight casting members, its entry in the
-  module, and the next one's import of the factory and its pairs.  The
-  enumeration ratio is the sum of those spans over the sum of their calls
-  (the enumerations followed by another in their module); the last one of
-  each module is counted at the same ratio.  The function adds two clock
-  readings per call, which fall on the spans.
 
-per class = (import - start-up - all enumerations) / classes: everything
-else the import does, the modules, the type readying, the registration,
-the interface sets, markers and statics, and the _plexor modules, charged
-to the classes.
+per class = (import - start-up - all enumerations) / classes, all three
+taken from the enumeration child's import, the one whole: everything else
+the import does, the modules, the type readying, the registration, the
+interface sets, markers and statics, and the _plexor modules, charged to
+the classes.  The part of the start-up before the host step and the
+enumerations are clock readings inside that import; the host step, which
+no reading inside an import can show, is the start-up child's of the same
+round.  The host step must fit between the last sibling's import and the
+first enumeration of that import, and the rest must be positive; a round
+where either fails is a failed measurement.  Of the others, the round
+whose import is the fastest gives the figures; with none left, the
+measurement failed, reported as such, never as a target met.
 """
 
 import argparse
@@ -55,6 +68,21 @@ HOST_STEP_END = "Velmora.Plexor.Interop.ObjectHost::Dispose"
 CHILD_COMMON = r"""
 import sys, time, enum
 clock = getattr(time, "perf_counter_ns", None) or (lambda: int(time.perf_counter() * 1e9))
+"""
+
+# Notes when the import of the last sibling returns (the module's imports go
+# through builtins.__import__); `sibling_done` stays None if it never does.
+CHILD_SIBLING_NOTE = r"""
+import builtins
+sibling_done = None
+real_import = builtins.__import__
+def noting_import(name, *args, **kwargs):
+    global sibling_done
+    module = real_import(name, *args, **kwargs)
+    if name == "velmora.holmgard":
+        sibling_done = clock()
+    return module
+builtins.__import__ = noting_import
 """
 
 CHILD_IMPORT = CHILD_COMMON + r"""
@@ -81,19 +109,21 @@ walk(velmora.terrik)
 print(elapsed, classes, enumerations)
 """
 
-CHILD_STARTUP = CHILD_COMMON + r"""
+CHILD_STARTUP = CHILD_COMMON + CHILD_SIBLING_NOTE + r"""
 start = clock()
 try:
     import velmora.terrik
     sys.exit("the import did not stop at its host step")
 except ImportError as error:
-    elapsed = clock() - start
+    ended = clock()
     if "(-1007)" not in str(error):
         sys.exit("the import stopped elsewhere: %s" % error)
-print(elapsed)
+if sibling_done is None:
+    sys.exit("the import never imported velmora.holmgard")
+print(ended - start, sibling_done - start)
 """
 
-CHILD_ENUMERATIONS = CHILD_COMMON + r"""
+CHILD_ENUMERATIONS = CHILD_COMMON + CHILD_SIBLING_NOTE + r"""
 calls = []
 def noting(factory):
     def call(*args, **kwargs):
@@ -108,10 +138,12 @@ start = clock()
 import velmora.terrik
 elapsed = clock() - start
 enum.IntEnum, enum.IntFlag = real
-print(elapsed)
+if sibling_done is None:
+    sys.exit("the import never imported velmora.holmgard")
+print(elapsed, sibling_done - start)
 for module, name, begun, ended in calls:
     if module is not None and module.startswith("velmora.terrik"):
-        print(module, name, begun, ended)
+        print(module, name, begun - start, ended - start)
 """
 
 
@@ -126,24 +158,68 @@ def run_child(code, environment=None):
     return child.stdout.split("\n")
 
 
-def enumeration_figures(lines):
-    """(import ns, total enumeration ns, ratio, worst ratio, spans counted, enumerations)."""
-    elapsed = int(lines[0])
-    calls = [line.split() for line in lines[1:] if line.strip()]
-    calls = [(module, name, int(begun), int(ended)) for module, name, begun, ended in calls]
-    spans, bare, worst = 0, 0, 0.0
-    counted = 0
-    for current, following in zip(calls, calls[1:]):
-        if current[0] != following[0]:
-            continue
-        span, call = following[2] - current[2], current[3] - current[2]
-        spans += span
-        bare += call
-        worst = max(worst, span / call)
-        counted += 1
-    ratio = spans / bare if bare else float("nan")
-    total = spans + sum(ended - begun for module, name, begun, ended in calls) * ratio - bare * ratio
-    return elapsed, total, ratio, worst, counted, len(calls)
+class Round(object):
+    """The figures of one round: an enumeration child's import (the whole)
+    and the start-up child run beside it.  Times in ns from the start of
+    each child's import."""
+
+    def __init__(self, enumeration_lines, startup_line):
+        elapsed, sibling_done = (int(word) for word in enumeration_lines[0].split())
+        self.elapsed = elapsed
+        self.sibling_done = sibling_done
+        calls = [line.split() for line in enumeration_lines[1:] if line.strip()]
+        self.calls = [(module, name, int(begun), int(ended)) for module, name, begun, ended in calls]
+        stopped, startup_sibling_done = (int(word) for word in startup_line.split())
+        # The host step alone, as the start-up child took it.
+        self.host = stopped - startup_sibling_done
+        self.built = len(self.calls)
+        self._enumerations()
+
+    def _enumerations(self):
+        calls = self.calls
+        spans, bare, worst = 0, 0, 0.0
+        counted = 0
+        for current, following in zip(calls, calls[1:]):
+            if current[0] != following[0]:
+                continue
+            span, call = following[2] - current[2], current[3] - current[2]
+            spans += span
+            bare += call
+            worst = max(worst, span / call if call else float("inf"))
+            counted += 1
+        ratio = spans / bare if bare else float("nan")
+        # The last of each module at the same ratio, never past the next
+        # reading of the import (the next module's first call, or the end).
+        lasts = 0
+        for index, current in enumerate(calls):
+            following = calls[index + 1] if index + 1 < len(calls) else None
+            if following is not None and following[0] == current[0]:
+                continue
+            call = current[3] - current[2]
+            limit = (following[2] if following is not None else self.elapsed) - current[2]
+            lasts += min(call * ratio, limit) if ratio == ratio else call
+        self.enumerations = spans + lasts
+        self.ratio, self.worst, self.counted = ratio, worst, counted
+
+    def startup(self):
+        """The start-up of this import: its reading of the last sibling's
+        import, then the host step."""
+        return self.sibling_done + self.host
+
+    def failure(self, classes):
+        """Why the parts of this round cannot be right, or None."""
+        if not self.calls:
+            return "the import made no enumeration through the factory"
+        room = self.calls[0][2] - self.sibling_done
+        if self.host < 0 or self.host > room:
+            return ("the host step of the start-up run (%.2f ms) does not fit between the last sibling's "
+                    "import and the first enumeration of the import (%.2f ms)" % (self.host / 1e6, room / 1e6))
+        if self.rest() <= 0 or classes <= 0:
+            return "the parts exceed the whole import"
+        return None
+
+    def rest(self):
+        return self.elapsed - self.startup() - self.enumerations
 
 
 def main():
@@ -157,22 +233,28 @@ def main():
     if runs < 1:
         parser.error("--runs must be at least 1")
 
-    imports, counts = [], None
-    startups, enumerations = [], []
+    imports, counts, rounds = [], None, []
     for _ in range(runs):
         # The kinds take turns, so a change of machine load falls on all alike.
         elapsed, classes, enums = (int(word) for word in run_child(CHILD_IMPORT)[0].split())
         imports.append(elapsed)
         counts = (classes, enums)
-        startups.append(int(run_child(CHILD_STARTUP, {"VELMORA_STANDIN_MISSING": HOST_STEP_END})[0]))
-        enumerations.append(enumeration_figures(run_child(CHILD_ENUMERATIONS)))
+        startup = run_child(CHILD_STARTUP, {"VELMORA_STANDIN_MISSING": HOST_STEP_END})[0]
+        rounds.append(Round(run_child(CHILD_ENUMERATIONS), startup))
     classes, enums = counts
-    best_import, best_startup = min(imports), min(startups)
-    # The enumeration figures of the fastest enumeration run.
-    _, enum_total, ratio, worst, counted, built = min(enumerations, key=lambda figures: figures[0])
-    per_class_us = (best_import - best_startup - enum_total) / classes / 1000.0
+    best_import = min(imports)
+    # The figures of the round whose (instrumented) import was the fastest
+    # among those whose parts fit their whole; with none, of the fastest.
+    sound = [figures for figures in rounds if figures.failure(classes) is None]
+    chosen = min(sound or rounds, key=lambda figures: figures.elapsed)
+    failure = chosen.failure(classes)
+    if failure is not None:
+        failure = "in every round; in the fastest, " + failure
+    per_class_us = chosen.rest() / classes / 1000.0 if classes else float("nan")
 
     def verdict(value, target):
+        if value != value:
+            return "not measured"
         return "met" if value <= target else "MISSED"
 
     print()
@@ -181,15 +263,21 @@ def main():
     print("  import time          %8.2f ms   (spread %.2f .. %.2f ms)"
           % (best_import / 1e6, best_import / 1e6, max(imports) / 1e6))
     print("  classes              %8d" % classes)
-    print("  enumerations         %8d      (%d built through the factory)" % (enums, built))
-    print("  start-up             %8.2f ms   (the import stopped after its host step)" % (best_startup / 1e6))
-    print("  enumerations, all    %8.2f ms" % (enum_total / 1e6))
-    print("  per class            %8.1f us   (target %.0f us: %s)"
-          % (per_class_us, CLASS_TARGET_US, verdict(per_class_us, CLASS_TARGET_US)))
+    print("  enumerations         %8d      (%d built through the factory)" % (enums, chosen.built))
+    print("  measured import      %8.2f ms   (the import the figures below come from)" % (chosen.elapsed / 1e6))
+    print("  start-up             %8.2f ms   (%.2f ms to the host step, %.2f ms the host step)"
+          % (chosen.startup() / 1e6, chosen.sibling_done / 1e6, chosen.host / 1e6))
+    print("  enumerations, all    %8.2f ms" % (chosen.enumerations / 1e6))
+    if failure is None:
+        print("  per class            %8.1f us   (target %.0f us: %s)"
+              % (per_class_us, CLASS_TARGET_US, verdict(per_class_us, CLASS_TARGET_US)))
+    else:
+        print("  per class            FAILED      (target %.0f us: not measured; %s)" % (CLASS_TARGET_US, failure))
     print("  enumeration ratio    %8.3fx     (target %.2fx: %s; worst single %.3fx, %d enumerations measured)"
-          % (ratio, ENUM_TARGET, verdict(ratio, ENUM_TARGET), worst, counted))
+          % (chosen.ratio, ENUM_TARGET, verdict(chosen.ratio, ENUM_TARGET), chosen.worst, chosen.counted))
     print()
-    print("per class: (import - start-up - enumerations) / classes.  enumeration ratio: one whole")
+    print("per class: (measured import - start-up - enumerations) / classes, all of one import but")
+    print("the host step, taken from the start-up run beside it.  enumeration ratio: one whole")
     print("enumeration (its factory call, marker, casting members, module entry) over the factory")
     print("call alone, in the same import.  See bench/README.md.")
     sys.stdout.flush()
