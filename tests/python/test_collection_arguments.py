@@ -231,5 +231,82 @@ class GoodItemsTest(support.HandleBalance):
         self.assertIsNone(other.curves)
 
 
+
+def pixels(value):
+    rendering = terrik.rendering
+    return rendering.Measurement(value, rendering.Unit.PIXELS)
+
+
+def add_number(generic, handle, value):
+    return generic.standin_generic_add_double(handle, value)
+
+
+def add_measurement(generic, handle, value):
+    item = pixels(value)
+    return generic.standin_generic_add_object(handle, support.handle_of(item))
+
+
+SYMBOLIZERS = "Velmora.Terrik.Rendering.Symbolizers."
+
+# The enumerable setters of hand-written behaviour once: the receiver, the
+# property, its class and setter delegate, the element's code, a good item
+# of a number and the number of an item read back, how a number is added to
+# a .NET collection of the code, and the text of the element's converter.
+ENUMERABLE_SETTERS = [
+    ("PainterPenOptions.dash_pattern", lambda: terrik.painting.PainterPenOptions(), "dash_pattern",
+     "Velmora.Terrik.Painting.PainterPenOptions", "set_DashPattern", b"1BA766B5", float, float, add_number,
+     "numeric argument expected, got 'NoneType'"),
+    ("SimpleFill.stroke_dash_pattern", lambda: terrik.rendering.symbolizers.SimpleFill(), "stroke_dash_pattern",
+     SYMBOLIZERS + "SimpleFill", "set_StrokeDashPattern", b"D5792BD7", pixels, lambda m: m.value,
+     add_measurement, "can't build Measurement value from 'NoneType'"),
+    ("SimpleLine.dash_pattern", lambda: terrik.rendering.symbolizers.SimpleLine(), "dash_pattern",
+     SYMBOLIZERS + "SimpleLine", "set_DashPattern", b"D5792BD7", pixels, lambda m: m.value,
+     add_measurement, "can't build Measurement value from 'NoneType'"),
+    ("SimpleMarker.stroke_dash_pattern", lambda: terrik.rendering.symbolizers.SimpleMarker(), "stroke_dash_pattern",
+     SYMBOLIZERS + "SimpleMarker", "set_StrokeDashPattern", b"D5792BD7", pixels, lambda m: m.value,
+     add_measurement, "can't build Measurement value from 'NoneType'"),
+]
+
+CONTAINERS = [("list", list), ("tuple", tuple), ("generator", lambda items: (item for item in items))]
+
+
+class EnumerableSetterTest(support.HandleBalance):
+
+    def test_a_python_iterable_is_read_and_its_items_kept(self):
+        for label, owner, name, dotnet, delegate, _, item, number, _, text in ENUMERABLE_SETTERS:
+            for shape, make in CONTAINERS:
+                with self.subTest(setter=label, given=shape):
+                    receiver = owner()
+                    given = make([item(1.0), item(2.5)])
+                    setattr(receiver, name, given)
+                    self.assertIsNot(getattr(receiver, name), given)
+                    # Read twice: a kept generator would be spent after the first.
+                    for _ in range(2):
+                        self.assertEqual([number(x) for x in getattr(receiver, name)], [1.0, 2.5])
+                    answers.queue(dotnet, delegate, "raise", ("System.InvalidOperationException", "not reached"))
+                    try:
+                        with self.assertRaises(TypeError) as caught:
+                            setattr(receiver, name, make([item(3.0), None, "x"]))
+                        self.assertEqual(answers.queued(dotnet, delegate), 1)
+                    finally:
+                        answers.clear(dotnet, delegate)
+                    self.assertEqual(str(caught.exception), text)
+                    self.assertEqual([number(x) for x in getattr(receiver, name)], [1.0, 2.5])
+
+    def test_none_and_a_dotnet_enumerable_are_kept_as_given(self):
+        generic = support.generic_runtime()
+        for label, owner, name, _, _, code, _, number, add, _ in ENUMERABLE_SETTERS:
+            with self.subTest(setter=label):
+                receiver = owner()
+                iterable = getattr(terrik._plexor._generic, "_IterableWrapper_" + code.decode())
+                pattern = support.generic_wrapper(iterable, generic.standin_generic_new(code, support.GENERIC_LIST))
+                setattr(receiver, name, pattern)
+                # The same .NET collection: an item added to it later shows.
+                self.assertEqual(add(generic, support.handle_of(pattern), 4.0), 0)
+                self.assertEqual([number(x) for x in getattr(receiver, name)], [4.0])
+                setattr(receiver, name, None)
+                self.assertIsNone(getattr(receiver, name))
+
+
 if __name__ == "__main__":
     unittest.main()

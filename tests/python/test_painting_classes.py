@@ -476,7 +476,9 @@ class PenTest(Base):
         runtime.standin_journal_clear()
         options.dash_pattern = pattern
         self.assertTrue(calls_to(PEN_OPTIONS)[0].startswith("set_DashPattern(%d, {2," % handle))
-        self.assertIs(options.dash_pattern, pattern)
+        # The numbers read are kept, not the list.
+        self.assertIsNot(options.dash_pattern, pattern)
+        self.assertEqual(list(options.dash_pattern), pattern)
         with self.assertRaises(TypeError) as caught:
             options.dash_pattern = 5
         self.assertEqual(str(caught.exception), "can't build IEnumerable value from 'int'")

@@ -3,8 +3,8 @@ constructors and overload lists, colours through the drawing module's
 8-byte colour record both ways, measurements, enumerations, numbers and
 flags, the symbolizer-valued properties (read back as the declared
 VectorSymbolizer), the dash patterns (a Python iterable handed over as
-itself, read through the Measurement item callback and kept alive by the
-stand-in while the symbolizer lives), the static attributes and the rules."""
+itself, read through the Measurement item callback and kept as the .NET
+collection of what was read), the static attributes and the rules."""
 import gc
 import unittest
 import weakref
@@ -458,70 +458,75 @@ class DashPattern(list):
     """A list that can be watched with a weak reference."""
 
 
+def pixels(*values):
+    return [rendering.Measurement(v, rendering.Unit.PIXELS) for v in values]
+
+
+def values_of(pattern):
+    return [(m.value, m.unit) for m in pattern]
+
+
 class DashPatternTest(support.HandleBalance):
     """A dash pattern given as a Python iterable is handed over as itself
-    (kind 2), read by .NET during the call through the Measurement item
-    callback, and kept by the stand-in with a reference of its own until
-    the symbolizer goes."""
+    (kind 2) and read by .NET during the call through the Measurement item
+    callback; what is read is kept as a .NET collection, and the Python
+    object is not kept."""
 
     CASES = [("SimpleFill", "stroke_dash_pattern", "StrokeDashPattern"),
              ("SimpleLine", "dash_pattern", "DashPattern"),
              ("SimpleMarker", "stroke_dash_pattern", "StrokeDashPattern")]
 
-    def test_the_object_itself_is_handed_over_and_read_back(self):
+    def test_the_object_is_handed_over_and_its_items_read_back(self):
         for name, python, dotnet in self.CASES:
             with self.subTest(cls=name):
                 symbolizer = make(name)
                 h = handle_of(symbolizer)
                 self.assertIsNone(getattr(symbolizer, python))
-                pattern = [measurement(), measurement()]
+                pattern = pixels(1.0, 2.0)
                 runtime.standin_journal_clear()
                 setattr(symbolizer, python, pattern)
-                self.assertIs(getattr(symbolizer, python), pattern)
+                got = getattr(symbolizer, python)
                 self.assertEqual(calls_to(INTEROP[name]), ["set_%s(%d, {2,%d})" % (dotnet, h, id(pattern)),
                                                            "get_%s(%d, ptr)" % (dotnet, h)])
-                for other in ((measurement(),), iter([measurement()]), (m for m in [measurement()])):
+                self.assertIsNot(got, pattern)
+                self.assertEqual(values_of(got), [(1.0, rendering.Unit.PIXELS), (2.0, rendering.Unit.PIXELS)])
+                for other, value in ((tuple(pixels(3.0)), 3.0), (iter(pixels(4.0)), 4.0),
+                                     ((m for m in pixels(5.0)), 5.0)):
                     setattr(symbolizer, python, other)
-                    self.assertIs(getattr(symbolizer, python), other)
+                    self.assertEqual(values_of(getattr(symbolizer, python)), [(value, rendering.Unit.PIXELS)])
                 setattr(symbolizer, python, None)
                 self.assertIsNone(getattr(symbolizer, python))
 
-    def test_the_pattern_lives_while_the_symbolizer_keeps_it(self):
+    def test_the_python_object_is_not_kept(self):
         for name, python, _ in self.CASES:
             with self.subTest(cls=name):
                 symbolizer = make(name)
-                pattern = DashPattern([measurement()])
+                pattern = DashPattern(pixels(1.5))
                 watch = weakref.ref(pattern)
                 setattr(symbolizer, python, pattern)
                 del pattern
                 gc.collect()
-                self.assertIsNotNone(watch())
-                self.assertIs(getattr(symbolizer, python), watch())
-                del symbolizer
-                gc.collect()
                 self.assertIsNone(watch())
+                self.assertEqual(values_of(getattr(symbolizer, python)), [(1.5, rendering.Unit.PIXELS)])
 
-    def test_a_replaced_pattern_is_released(self):
+    def test_a_replaced_pattern_reads_back_the_new_items(self):
         line = s.SimpleLine()
-        pattern = DashPattern([])
-        watch = weakref.ref(pattern)
-        line.dash_pattern = pattern
-        del pattern
-        line.dash_pattern = [measurement()]
-        gc.collect()
-        self.assertIsNone(watch())
+        line.dash_pattern = pixels(1.0, 2.0)
+        line.dash_pattern = DashPattern([])
+        self.assertEqual(values_of(line.dash_pattern), [])
+        line.dash_pattern = pixels(7.0)
+        self.assertEqual(values_of(line.dash_pattern), [(7.0, rendering.Unit.PIXELS)])
 
     def test_an_item_that_is_no_measurement_fails_while_dotnet_reads_it(self):
         line = s.SimpleLine()
-        kept = [measurement()]
-        line.dash_pattern = kept
+        line.dash_pattern = pixels(1.0)
         bad = DashPattern([measurement(), "dash"])
         watch = weakref.ref(bad)
         with self.assertRaises(TypeError) as caught:
             line.dash_pattern = bad
         self.assertEqual(str(caught.exception), "can't build Measurement value from 'str'")
         # The old pattern stays; the refused one is not kept.
-        self.assertIs(line.dash_pattern, kept)
+        self.assertEqual(values_of(line.dash_pattern), [(1.0, rendering.Unit.PIXELS)])
         del bad
         gc.collect()
         self.assertIsNone(watch())

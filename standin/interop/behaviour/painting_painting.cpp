@@ -1,8 +1,7 @@
 // Stand-in behaviour of velmora.terrik.painting.
 //
 // Nothing is painted or measured: these functions give the mechanisms of
-// the module something to carry.  A dash pattern handed over as a Python
-// object is kept as that object.  A view box never set answers "no value"
+// the module something to carry.  A view box never set answers "no value"
 // with a live handle of a default rectangle, which the caller owns; the
 // stroke templates' multiplier arrays are four static .NET double arrays,
 // handed out by new handles of the same objects; the adapter's conversions
@@ -55,16 +54,6 @@ ClrHandle svg_options_get_view_box(ClrHandle self, std::int32_t* present) {
     const bool has = value && !std::holds_alternative<std::monostate>(*value);
     if (present != nullptr) *present = has ? 1 : 0;
     return has ? C::handle_of(value) : C::new_object_handle(kRectangle);
-}
-
-void pen_options_set_dash_pattern(ClrHandle self, const HandleArg* dash_pattern) {
-    if (!C::live_receiver(self)) return;
-    if (dash_pattern == nullptr || (dash_pattern->kind != 2 && dash_pattern->kind != 3)) {
-        C::write(self, "DashPattern", C::arg_value(dash_pattern));
-        return;
-    }
-    ObjectRef held = python_value(reinterpret_cast<PyObjectRef>(dash_pattern->value));
-    if (held) C::write(self, "DashPattern", Value(held));
 }
 
 ClrHandle stroke_templates_dot_multipliers() { return multipliers(0); }
