@@ -29,6 +29,14 @@ def graphics():
     return terrik.common.formats.mapinfo.graphicalobjects
 
 
+def kml_styles():
+    return terrik.formats.kml.styles
+
+
+def layersmap():
+    return terrik.geotools.layersmap
+
+
 def labeling():
     return terrik.labeling
 
@@ -109,6 +117,7 @@ class Call(object):
 
 
 GDB = "Velmora.Terrik.Common.Formats.GdbTable."
+LAYERSMAP = "Velmora.Terrik.GeoTools.LayersMap."
 GRAPHICS = "Velmora.Terrik.Common.Formats.MapInfo.GraphicalObjects."
 
 # One row per element whose items only a default delegate read: the element,
@@ -138,6 +147,18 @@ ROWS = [
      Setter(lambda: graphics().Polyline(), "lines", GRAPHICS + "Polyline", "set_Lines",
             lambda: [[coordinate()]], lambda: [(coordinate(), "x")]),
      "can't build Coordinate value from 'str'"),
+    ("KmlItemIcon, read-only list setter from a tuple",
+     Setter(lambda: kml_styles().KmlListStyle(), "item_icons", "Velmora.Terrik.Formats.Kml.Styles.KmlListStyle",
+            "set_ItemIcons", lambda: [kml_styles().KmlItemIcon()], lambda: (kml_styles().KmlItemIcon(), 7)),
+     "can't build KmlItemIcon value from 'int'"),
+    ("MapLayerOptions, array setter",
+     Setter(lambda: layersmap().MapOptions(), "layers", LAYERSMAP + "MapOptions", "set_Layers",
+            lambda: [layersmap().MapLayerOptions()], lambda: [layersmap().MapLayerOptions(), "x"]),
+     "can't build MapLayerOptions value from 'str'"),
+    ("MapRasterOptions, array setter from a tuple",
+     Setter(lambda: layersmap().MapOptions(), "rasters", LAYERSMAP + "MapOptions", "set_Rasters",
+            lambda: [layersmap().MapRasterOptions()], lambda: (layersmap().MapLayerOptions(),)),
+     "can't build MapRasterOptions value from 'velmora.terrik.geotools.layersmap.MapLayerOptions'"),
     ("LabelPosition, list constructor argument",
      Call("Velmora.Terrik.Labeling.Label", "ctor_000_Label",
           lambda: ([position(), 5],), lambda positions: labeling().Label("A", None, positions, 1)),
