@@ -63,6 +63,12 @@ foreach(_path IN LISTS _velmora_bindgen_reads)
   endif()
 endforeach()
 set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELMORA_BINDGEN_INPUTS})
+# The list of inputs, rewritten only when it changes: a removed input (a
+# stand-in behaviour file deleted) leaves every remaining one older than the
+# last run, so the run depends on this list too and runs again.
+string(REPLACE ";" "\n" _velmora_bindgen_input_text "${VELMORA_BINDGEN_INPUTS}")
+set(VELMORA_BINDGEN_INPUT_LIST "${CMAKE_BINARY_DIR}/CMakeFiles/velmora_bindgen_inputs.txt")
+file(CONFIGURE OUTPUT "${VELMORA_BINDGEN_INPUT_LIST}" CONTENT "${_velmora_bindgen_input_text}\n")
 
 _velmora_bindgen_query(--list VELMORA_GENERATED_OUTPUTS)
 set(VELMORA_GENERATED_MODULE_SOURCES "")
@@ -184,7 +190,7 @@ add_custom_command(
   COMMAND "${VELMORA_BINDGEN_PYTHON}" "${VELMORA_BINDGEN}"
           --output-dir "${VELMORA_GENERATED_DIR}" --stamp "${_velmora_bindgen_stamp}"
           ${VELMORA_BIND_DESCRIPTIONS}
-  DEPENDS ${VELMORA_BINDGEN_INPUTS}
+  DEPENDS ${VELMORA_BINDGEN_INPUTS} "${VELMORA_BINDGEN_INPUT_LIST}"
   COMMENT "Generating the bindings"
   VERBATIM)
 add_custom_target(velmora_bindgen DEPENDS "${_velmora_bindgen_stamp}")
