@@ -332,6 +332,21 @@ const char* standin_collection_item_text(std::int64_t handle, std::int32_t index
     });
 }
 
+std::int64_t standin_collection_item_handle(std::int64_t handle, std::int32_t index) {
+    return standin::shielded(std::int64_t{0}, [&]() -> std::int64_t {
+        ObjectRef collection = collection_of(handle);
+        if (!collection) return 0;
+        ObjectRef element;
+        {
+            Lock lock(runtime_mutex());
+            if (index < 0 || static_cast<std::size_t>(index) >= collection->items.size()) return 0;
+            if (auto* object = std::get_if<ObjectRef>(&collection->items[static_cast<std::size_t>(index)]))
+                element = *object;
+        }
+        return element ? new_handle(element) : 0;
+    });
+}
+
 std::int64_t standin_new_stream(const char* type_name, const std::uint8_t* data, std::int32_t length,
                                 std::int32_t caps) {
     return standin::shielded(std::int64_t{0}, [&]() -> std::int64_t {

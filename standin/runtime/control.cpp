@@ -329,4 +329,14 @@ const char* standin_property_text(std::int64_t handle, const char* name) {
     });
 }
 
+std::int64_t standin_property_handle(std::int64_t handle, const char* name) {
+    return standin::shielded(std::int64_t{0}, [&]() -> std::int64_t {
+        standin::ObjectRef object = standin::object_of(handle);
+        if (!name || !object) return 0;
+        std::optional<standin::Value> value = standin::get_property(object, name);
+        const standin::ObjectRef* held = value ? std::get_if<standin::ObjectRef>(&*value) : nullptr;
+        return held && *held ? standin::new_handle(*held) : 0;
+    });
+}
+
 }  // extern "C"

@@ -17,6 +17,7 @@
 
 #include "generic/generic_catalogue.h"
 #include "standin/runtime/python_access.h"
+#include "standin/runtime/python_streams.h"
 #include "standin/runtime/state.h"
 
 namespace standin {
@@ -266,9 +267,10 @@ std::int32_t last_item_result = 0;
 bool python_items(int code, std::int32_t kind, PyObjectRef object, std::vector<Value>& out, int depth);
 
 // The .NET value of one converted form of an element of `code`, as a
-// collection of the code holds it: a value type as its own copy, a nested
-// list handed over as a Python container read into a new List of the inner
-// code.  Called while the item the form was read from is still held.
+// collection of the code holds it: a value type as its own copy, a Python
+// stream as a new PythonStream over it, a nested list handed over as a
+// Python container read into a new List of the inner code.  Called while
+// the item the form was read from is still held.
 bool converted_value(int code, const Converted& converted, Value& out, int depth) {
     auto object_at = [](ClrHandle handle, ObjectRef& object) {
         if (handle == 0) return true;
@@ -307,9 +309,24 @@ bool converted_value(int code, const Converted& converted, Value& out, int depth
         if (!object_at(converted.handle, object)) return false;
         out = object ? Value(object) : Value(std::monostate{});
         return true;
+    case ElementKind::stream:
+        // A Python stream comes as kind 2, as a stream argument does: the
+        // collection keeps the PythonStream over it, which holds a
+        // reference of its own (the item itself is only lent).
+        if (converted.argument.kind == 2) {
+            auto* python = reinterpret_cast<PyObjectRef>(converted.argument.value);
+            if (!python) {
+                raise("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
+                return false;
+            }
+            ObjectRef stream = new_python_stream(python);
+            if (!stream) return false;
+            out = stream;
+            return true;
+        }
+        [[fallthrough]];
     case ElementKind::value_type:
     case ElementKind::interface_type:
-    case ElementKind::stream:
         if (converted.argument.kind != 0 && converted.argument.kind != 1) {
             raise("System.InvalidCastException", "The element is no .NET object.");
             return false;

@@ -514,6 +514,9 @@ STANDIN_API void standin_set_property_str(std::int64_t handle, const char* name,
 // kind).
 STANDIN_API void standin_set_property_object(std::int64_t handle, const char* name, std::int64_t element);
 STANDIN_API const char* standin_property_text(std::int64_t handle, const char* name);
+// A new handle of an object-valued property (a value type's own copy); 0
+// when never set, null, of another kind or not a live handle.
+STANDIN_API std::int64_t standin_property_handle(std::int64_t handle, const char* name);
 
 // Collections and streams (standin/README.md, "Interop tables").
 STANDIN_API std::int64_t standin_new_collection(const char* type_name);
@@ -524,6 +527,9 @@ STANDIN_API std::int32_t standin_collection_length(std::int64_t handle);  // -1 
 // The element's text (ToString of numbers, strings, objects; "null" for
 // null; "<python>" for a Python object); null when out of range.
 STANDIN_API const char* standin_collection_item_text(std::int64_t handle, std::int32_t index);
+// A new handle of an object element (the element itself, not a copy); 0
+// for null, a number or string, an index out of range or no collection.
+STANDIN_API std::int64_t standin_collection_item_handle(std::int64_t handle, std::int32_t index);
 STANDIN_API std::int64_t standin_new_stream(const char* type_name, const std::uint8_t* data, std::int32_t length,
                                             std::int32_t caps);
 STANDIN_API void standin_stream_set_chunk(std::int64_t handle, std::int32_t chunk);

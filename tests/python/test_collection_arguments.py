@@ -6,18 +6,37 @@ with that converter's TypeError before the member does anything (a setter
 stores nothing, a constructor makes no object, a method takes no answer);
 good items are kept as the .NET collection the member holds, which its
 getter gives back."""
+import ctypes
+import gc
+import io
+import sys
 import unittest
 
 import support
+from support import calls_to, handle_of
 
 terrik = None
+interop = None
+mirrant = None
 runtime = None
 answers = None
 
+# The stand-in's controls that reach the objects a member kept.
+KEPT_PROTOTYPES = (
+    ("standin_property_handle", ctypes.c_int64, [ctypes.c_int64, ctypes.c_char_p]),
+    ("standin_collection_length", ctypes.c_int32, [ctypes.c_int64]),
+    ("standin_collection_item_handle", ctypes.c_int64, [ctypes.c_int64, ctypes.c_int32]),
+    ("standin_new_stream", ctypes.c_int64, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]),
+)
+
+# A stand-in stream's capabilities: read, seek, write.
+ALL_CAPS = 7
+
 
 def setUpModule():
-    global terrik, runtime, answers
-    terrik, _, _, runtime = support.package_modules()
+    global terrik, interop, mirrant, runtime, answers
+    terrik, interop, mirrant, runtime = support.package_modules()
+    support.declare(runtime, KEPT_PROTOTYPES)
     answers = support.Answers(runtime)
 
 
@@ -252,7 +271,6 @@ class GoodItemsTest(support.HandleBalance):
         self.assertIsNone(other.curves)
 
 
-
 def pixels(value):
     rendering = terrik.rendering
     return rendering.Measurement(value, rendering.Unit.PIXELS)
@@ -327,6 +345,79 @@ class EnumerableSetterTest(support.HandleBalance):
                 self.assertEqual([number(x) for x in getattr(receiver, name)], [4.0])
                 setattr(receiver, name, None)
                 self.assertIsNone(getattr(receiver, name))
+
+
+MULTI = "PxrNs_Velmora.PxrNs_Terrik.PxrCs_MultiStr_5B067C50"
+
+
+class StreamElementTest(support.HandleBalance):
+    """The stream elements of MultiStreamPath's stream array: a Python
+    stream crosses as itself (kind 2), as a stream argument does, and is
+    kept as the stand-in's PythonStream over it, which holds a reference of
+    its own until the array goes; .NET streams and None are kept as given."""
+
+    def kept(self, path):
+        """The elements of the path's Streams array: None for null, else
+        (the element's .NET type, a stream wrapper of the element)."""
+        handle = runtime.standin_property_handle(handle_of(path), b"Streams")
+        self.assertNotEqual(handle, 0)
+        array = mirrant.Object(handle)
+        self.assertEqual(runtime.standin_type_name_of(handle), b"Velmora.Standin.Array`1[D28651D3]")
+        elements = []
+        for index in range(runtime.standin_collection_length(handle)):
+            element = runtime.standin_collection_item_handle(handle, index)
+            if element == 0:
+                elements.append(None)
+                continue
+            name = runtime.standin_type_name_of(element).decode()
+            elements.append((name, interop._StreamWrapper._reinterpret_obj(mirrant.Object(element))))
+        del array
+        return elements
+
+    def test_python_streams_are_kept_beside_dotnet_streams(self):
+        for container, kind in ((list, 2), (tuple, 3)):
+            with self.subTest(container=container.__name__):
+                python = io.BytesIO(b"py")
+                dotnet = interop._StreamWrapper._reinterpret_obj(
+                    mirrant.Object(runtime.standin_new_stream(None, b"net", 3, ALL_CAPS)))
+                streams = container([python, dotnet, None])
+                before = sys.getrefcount(python)
+                runtime.standin_journal_clear()
+                path = terrik.MultiStreamPath("a.shp", ["a.shp"], streams)
+                entries = calls_to(MULTI)
+                self.assertEqual(len(entries), 1, entries)
+                self.assertRegex(entries[0], r'^ctor_000_MultiStreamPath\("a.shp", \{2,\d+\}, \{%d,\d+\}\)$' % kind)
+                # One reference more: the PythonStream's own.
+                self.assertEqual(sys.getrefcount(python), before + 1)
+                kept = self.kept(path)
+                self.assertEqual([element and element[0] for element in kept],
+                                 ["Velmora.Standin.PythonStream", "System.IO.MemoryStream", None])
+                # The .NET view reads the very Python stream; the .NET
+                # stream is the one handed in (its position is shared).
+                self.assertEqual(kept[0][1].read(), b"py")
+                self.assertEqual(python.tell(), 2)
+                self.assertEqual(kept[1][1].read(), b"net")
+                self.assertEqual(dotnet.tell(), 3)
+                del kept, path
+                gc.collect()
+                self.assertEqual(sys.getrefcount(python), before)
+
+    def test_a_wrong_element_fails_and_keeps_nothing(self):
+        python = io.BytesIO(b"py")
+        for streams in ([python, 5], (python, 5), [5, python]):
+            with self.subTest(streams=repr(streams)):
+                before = sys.getrefcount(python)
+                live = runtime.standin_live_handles()
+                runtime.standin_journal_clear()
+                with self.assertRaises(TypeError) as caught:
+                    terrik.MultiStreamPath("a.shp", ["a.shp"], streams)
+                self.assertEqual(str(caught.exception), "can't build Stream from 'int'")
+                # .NET was reached, and made nothing.
+                self.assertEqual(len(calls_to(MULTI)), 1)
+                self.assertEqual(runtime.standin_live_handles(), live)
+                # The PythonStream made for a good element before the wrong
+                # one went with its reference.
+                self.assertEqual(sys.getrefcount(python), before)
 
 
 if __name__ == "__main__":

@@ -1389,6 +1389,20 @@ def _standin_reads(params):
     return lines, read
 
 
+def _standin_stored(use, name):
+    """The property-bag value a default constructor keeps of an argument
+    passed as `name` (a nullable one as `<name>_has_value`, `<name>`: null
+    without a value), or None for a parameter that hands nothing in: an
+    out parameter (a place the call writes its answer to) and the clean-up
+    record of a hand-written member."""
+    if use.kind == "nullable":
+        if use.element.standin_bag is None:
+            return None
+        return ("%s_has_value != 0 ? ::standin::Value(%s) : ::standin::Value()"
+                % (name, use.element.standin_bag % name))
+    return use.standin_bag % name if use.standin_bag else None
+
+
 def _record_names(use):
     """The names of the trailing result parameters of a delegate."""
     if use.out_record is not None:
@@ -1447,9 +1461,9 @@ def generate_standin_class(e, cls):
 
     for overload in cls.constructors:
         reads, read = _standin_reads(overload.params)
-        bag = ", ".join("{%s, %s}" % (c_string(camel_case(p.keyword)),
-                                      read.get(i) or p.type.standin_bag % ("a%d" % i))
-                        for i, p in enumerate(overload.params) if p.type.standin_bag)
+        stored = [(p, read.get(i) or _standin_stored(p.type, "a%d" % i)) for i, p in enumerate(overload.params)]
+        bag = ", ".join("{%s, %s}" % (c_string(camel_case(p.keyword)), value)
+                        for p, value in stored if value is not None)
         delegate(overload.delegate, param_names(overload.params, False),
                  ["return C::construct(kDotnet, {%s});" % bag], cls, reads)
     for method in cls.methods:
