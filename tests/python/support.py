@@ -42,6 +42,7 @@ MONO_LACKS = (
     ("standin_answer", "scripted answers"),
     ("standin_clear_answers", "scripted answers"),
     ("standin_set_raise", "raise rules"),
+    ("standin_raise_objects", "callback drivers"),
     ("standin_raise", "raise rules"),
     ("standin_generic_", "generic collection controls"),
     ("standin_read_items", "item callback drivers"),
