@@ -768,6 +768,23 @@ def overload_messages(test, caught):
     return messages
 
 
+def too_many_arguments_text(at_most, given, keywords=False):
+    """The interpreter's refusal of more arguments than a parse without a
+    function name takes; from 3.7 on it says "keyword arguments" when only
+    keywords were given."""
+    keyword = "keyword " if keywords and sys.version_info >= (3, 7) else ""
+    return "function takes at most %d %sargument%s (%d given)" % (at_most, keyword, "" if at_most == 1 else "s",
+                                                                  given)
+
+
+def missing_argument_text(name, position):
+    """The interpreter's refusal of a parse without a function name that
+    lacks a required argument."""
+    if sys.version_info < (3, 7):
+        return "Required argument '%s' (pos %d) not found" % (name, position)
+    return "function missing required argument '%s' (pos %d)" % (name, position)
+
+
 def class_journal():
     """The process's Journal over a declared stand-in runtime."""
     global _journal

@@ -3,11 +3,10 @@ holds one message per overload, in overload order.  An overload that takes
 fewer arguments than were given holds the interpreter's own argument-count
 refusal in its place, whether the overloads before or after it failed on a
 converter or on a missing argument."""
-import sys
 import unittest
 
 import support
-from support import overload_messages
+from support import overload_messages, missing_argument_text as missing, too_many_arguments_text as too_many
 
 terrik = None
 
@@ -18,21 +17,6 @@ COORDINATE = "can't build Coordinate value from '%s'"
 def setUpModule():
     global terrik
     terrik, _, _, _ = support.package_modules()
-
-
-def too_many(at_most, given, keywords=False):
-    """The interpreter's refusal of more arguments than a parse takes; from
-    3.7 on it says "keyword arguments" when only keywords were given."""
-    keyword = "keyword " if keywords and sys.version_info >= (3, 7) else ""
-    return "function takes at most %d %sargument%s (%d given)" % (at_most, keyword, "" if at_most == 1 else "s",
-                                                                  given)
-
-
-def missing(name, position):
-    """The interpreter's refusal of a parse that lacks a required argument."""
-    if sys.version_info < (3, 7):
-        return "Required argument '%s' (pos %d) not found" % (name, position)
-    return "function missing required argument '%s' (pos %d)" % (name, position)
 
 
 def rectangle(*args, **kwargs):
