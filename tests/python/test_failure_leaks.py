@@ -3,8 +3,9 @@ interpreter, leaves the interpreter's memory and the stand-in's live
 handles where they were.  A reference kept by mistake on a path (the text
 of a .NET exception, an overload's message, a refused item, a read buffer,
 an element MoveNext handed over with its error) grows them by one object
-per call, far beyond the bound; the bound leaves room for what the
-interpreter itself may keep now and then."""
+per call, or the count of an object that outlives the calls by one, far
+beyond the bound; the bound leaves room for what the interpreter itself
+may keep now and then."""
 import json
 import os
 import unittest
@@ -18,7 +19,8 @@ WARM_UP = 200
 # (and what it should), warmed up, then repeated ROUNDS times between two
 # counts of the interpreter's allocated blocks, of the bytes traced since
 # start-up (the read buffers are too large for the blocks, and a sanitizer
-# run has none) and of the live handles.
+# run has none), of the live handles and of the references to the objects
+# that outlive the calls.
 CHILD = """
 import ctypes, gc, io, json, sys, tracemalloc
 sys.path.insert(0, %(tests)r)
@@ -94,6 +96,12 @@ objects = support.array_list_wrapper()
 objects.append("an element")
 raising("Velmora.Plexor.Interop.SiApiEnumerator", "MoveNext", after_body=True)
 
+# What the paths reach and outlives them: a reference kept on one of these
+# grows its count, not the memory.
+WATCHED = [TypeError, RuntimeError, OSError, SystemError, StopIteration, sys.intern("<unknown>"), rectangle,
+           painter, corner, size, geometry, build, shape, unreadable, python_stream, floats, texts, coordinates,
+           objects]
+
 INVALID = "RuntimeError: Proxy error(System.InvalidOperationException): "
 UNREADABLE = "RuntimeError: Proxy error(System.NotSupportedException): Stream does not support reading."
 
@@ -137,7 +145,8 @@ def attempt(call):
 
 def counts():
     gc.collect()
-    return [sys.getallocatedblocks(), tracemalloc.get_traced_memory()[0], runtime.standin_live_handles()]
+    return [sys.getallocatedblocks(), tracemalloc.get_traced_memory()[0], runtime.standin_live_handles(),
+            sum(sys.getrefcount(watched) for watched in WATCHED)]
 
 
 tracemalloc.start()
@@ -161,14 +170,16 @@ class FailurePathLeakTest(unittest.TestCase):
                                             "rounds": ROUNDS, "warm_up": WARM_UP})
         self.assertEqual(result.returncode, 0, result)
         found = json.loads(result.stdout.splitlines()[-1])
-        for name, (outcome, expected, blocks, traced, handles) in sorted(found.items()):
+        for name, (outcome, expected, blocks, traced, handles, references) in sorted(found.items()):
             with self.subTest(path=name):
                 self.assertEqual(outcome, expected)
                 # One object kept per call is ROUNDS blocks, and at least
-                # 16 bytes each; a handle kept per call ROUNDS handles.
+                # 16 bytes each; a handle or a reference kept per call
+                # ROUNDS of them.
                 self.assertLess(blocks, ROUNDS // 4, "allocated blocks")
                 self.assertLess(traced, ROUNDS * 8, "traced bytes")
                 self.assertLess(handles, ROUNDS // 4, "live handles")
+                self.assertLess(references, ROUNDS // 4, "references to what outlives the calls")
 
 
 if __name__ == "__main__":
