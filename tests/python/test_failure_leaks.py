@@ -159,6 +159,8 @@ for name, expected, call in PATHS:
     for _ in range(%(rounds)d):
         attempt(call)
     found[name] = [outcome, expected] + [after - start for after, start in zip(counts(), before)]
+# Tracing stopped frees what it kept (a leak checker at exit finds it else).
+tracemalloc.stop()
 print(json.dumps(found))
 """
 
