@@ -19,10 +19,12 @@
 // The macro defines `GetHashOfObj` (the registered entry) and the body
 // after it; the method name is the C++ identifier, so keep each .NET type's
 // delegates in a namespace of their own.  When a raise rule matches, the
-// entry returns the zero value of the result without running the body.  No
-// C++ exception leaves the entry: one thrown by the journal or the body
-// becomes a .NET exception (standin::raise_current_exception) and the zero
-// value.
+// entry returns the zero value of the result without running the body; a
+// rule may give the number a number result takes instead, and may raise
+// only after the body has run (the body's result is returned then, unless
+// the rule gives one).  No C++ exception leaves the entry: one thrown by
+// the journal or the body becomes a .NET exception
+// (standin::raise_current_exception) and the zero value.
 //
 // STANDIN_REGISTER(type, "Method", function) registers a function written
 // by hand (it should call standin::enter itself, and catch what it throws);
@@ -132,25 +134,55 @@ std::string format_args(const A&... args) {
     return out;
 }
 
+// What a delegate returns when its raise rule says so: the rule's number
+// for a number result, else the zero value.
+template <class R>
+R ruled_result(const ::standin::RuleOutcome& rule) {
+    if constexpr (std::is_arithmetic_v<R> || std::is_enum_v<R>) {
+        if (rule.result) return static_cast<R>(*rule.result);
+    }
+    return zero_value<R>();
+}
+
+// The entry of every delegate: journals the call (`journal_text` gives its
+// decoded arguments, asked only while journaling), applies the raise rules
+// (before the body, or after it) and runs the body, turning a C++
+// exception into a .NET exception and the zero value.
+template <class R, class JournalText, class Body>
+R enter_and_run(const char* type_name, const char* method, JournalText&& journal_text, Body&& body) noexcept {
+    try {
+        ::standin::RuleOutcome rule;
+        if (::standin::enter(type_name, method, ::standin::journaling() ? journal_text() : std::string(), &rule))
+            return ruled_result<R>(rule);
+        if (!rule.raise_after) return body();
+        if constexpr (std::is_void_v<R>) {
+            body();
+            ::standin::raise_rule(rule);
+            return;
+        } else {
+            R result = body();
+            ::standin::raise_rule(rule);
+            if constexpr (std::is_arithmetic_v<R> || std::is_enum_v<R>) {
+                if (rule.result) return static_cast<R>(*rule.result);
+            }
+            return result;
+        }
+    } catch (...) {
+        ::standin::raise_current_exception();
+    }
+    return zero_value<R>();
+}
+
 // The entry of a delegate written as a function (a template's member, for
 // delegates that exist once per generic code), as STANDIN_DELEGATE writes
-// it: journals the call with its decoded arguments, applies the raise
-// rules (the zero value of the result when one matches) and runs the body,
-// turning a C++ exception into a .NET exception and the zero value.
+// it.
 //
 //     static std::int32_t MoveNext(ClrHandle self, void* out) {
 //         return run_delegate<std::int32_t>(kName, "MoveNext", [&] { return body(self, out); }, self, out);
 //     }
 template <class R, class Body, class... A>
 R run_delegate(const char* type_name, const char* method, Body&& body, const A&... args) noexcept {
-    try {
-        if (::standin::enter(type_name, method, ::standin::journaling() ? format_args(args...) : std::string()))
-            return zero_value<R>();
-        return body();
-    } catch (...) {
-        ::standin::raise_current_exception();
-    }
-    return zero_value<R>();
+    return enter_and_run<R>(type_name, method, [&] { return format_args(args...); }, body);
 }
 
 }  // namespace standin::interop
@@ -165,16 +197,9 @@ R run_delegate(const char* type_name, const char* method, Body&& body, const A&.
 #define STANDIN_DELEGATE(TYPE, NAME, RESULT, PARAMS, ARGS)                                     \
     static RESULT standin_body_##NAME PARAMS;                                                  \
     static RESULT NAME PARAMS {                                                                \
-        try {                                                                                  \
-            if (::standin::enter(TYPE, #NAME,                                                  \
-                                 ::standin::journaling() ? ::standin::interop::format_args ARGS \
-                                                         : std::string()))                      \
-                return ::standin::interop::zero_value<RESULT>();                               \
-            return standin_body_##NAME ARGS;                                                   \
-        } catch (...) {                                                                        \
-            ::standin::raise_current_exception();                                              \
-        }                                                                                      \
-        return ::standin::interop::zero_value<RESULT>();                                       \
+        return ::standin::interop::enter_and_run<RESULT>(                                      \
+            TYPE, #NAME, [&] { return ::standin::interop::format_args ARGS; },                 \
+            [&]() -> RESULT { return standin_body_##NAME ARGS; });                              \
     }                                                                                          \
     static const ::standin::interop::Registrar standin_registrar_##NAME(TYPE, #NAME,            \
                                                                         reinterpret_cast<void*>(&NAME)); \

@@ -40,6 +40,20 @@ std::string& buffer_of(std::string*& slot) {
     return *slot;
 }
 
+// Changes the raise rule of a pair: 0, or -1 when no rule names it.
+template <class Change>
+std::int32_t change_raise_rule(const char* type, const char* method, Change&& change) {
+    return standin::shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        if (!type || !method) return -1;
+        auto& s = state();
+        Lock lock(s.mutex);
+        auto found = s.raises.find(standin::detail::rule_key(type, method));
+        if (found == s.raises.end()) return -1;
+        change(found->second);
+        return 0;
+    });
+}
+
 }  // namespace
 
 extern "C" {
@@ -115,6 +129,14 @@ void standin_set_raise(const char* type, const char* method, const char* excepti
     });
 }
 
+std::int32_t standin_set_raise_result(const char* type, const char* method, std::int64_t result) {
+    return change_raise_rule(type, method, [&](standin::detail::RaiseRule& rule) { rule.result = result; });
+}
+
+std::int32_t standin_set_raise_after_body(const char* type, const char* method, std::int32_t after) {
+    return change_raise_rule(type, method, [&](standin::detail::RaiseRule& rule) { rule.after_body = after != 0; });
+}
+
 void standin_reset_rules(void) {
     standin::shielded([&] {
         auto& s = state();
@@ -165,6 +187,18 @@ void standin_set_text(std::int64_t handle, const char* text) {
 void standin_raise(const char* exception_type, const char* message) {
     standin::shielded([&] {
         standin::raise_nullable(exception_type, message);
+    });
+}
+
+void standin_raise_objects(void* first, void* second) {
+    standin::shielded([&] {
+        RaiseProxyErrorFn fn = standin::callbacks().exception;
+        if (!fn) return;
+        // The callback takes over a reference to each part, as .NET hands
+        // over the texts it builds.
+        standin::py_incref(first);
+        standin::py_incref(second);
+        fn(first, second);
     });
 }
 

@@ -382,10 +382,27 @@ STANDIN_API ObjectRef receiver(ClrHandle handle);
 // ---------------------------------------------------------------------------
 // Journal and rules
 
+// What the raise rule that names a delegate asks of it (enter).
+struct RuleOutcome {
+    // The rule raises only once the body has run (standin_set_raise_after_body):
+    // the caller runs the body, then raise_rule(*this).
+    bool raise_after = false;
+    // The number the delegate returns instead of its zero value, or of the
+    // body's result (standin_set_raise_result).
+    std::optional<std::int64_t> result;
+    std::optional<std::string> exception_type;
+    std::optional<std::string> message;
+};
+
 // Appends "type::method(args)" to the call journal; when a raise rule names
 // the pair, raises its exception and returns true (the delegate then returns
-// the zero value of its result).
-STANDIN_API bool enter(std::string_view type, std::string_view method, std::string_view args);
+// the rule's result, or the zero value of its result).  With `outcome`, a
+// rule that raises after the body is not raised here: enter returns false
+// and sets outcome->raise_after; without it every rule raises at once.
+STANDIN_API bool enter(std::string_view type, std::string_view method, std::string_view args,
+                       RuleOutcome* outcome = nullptr);
+// Raises the exception of a rule that enter left for after the body.
+STANDIN_API void raise_rule(const RuleOutcome& rule);
 // Whether calls are journaled (VELMORA_STANDIN_JOURNAL, standin_journal_enable);
 // when not, delegates skip decoding their arguments.
 STANDIN_API bool journaling();
@@ -470,6 +487,9 @@ STANDIN_API const char* standin_journal_entry(std::int32_t index);
 STANDIN_API void standin_set_missing(const char* type, const char* method, std::int32_t missing);
 STANDIN_API void standin_set_raise(const char* type, const char* method, const char* exception_type,
                                    const char* message);
+// Change the pair's raise rule: 0, or -1 when no raise rule names the pair.
+STANDIN_API std::int32_t standin_set_raise_result(const char* type, const char* method, std::int64_t result);
+STANDIN_API std::int32_t standin_set_raise_after_body(const char* type, const char* method, std::int32_t after);
 STANDIN_API void standin_reset_rules(void);
 // Scripted answers: 0 queued, -1 refused (standin_answer_refusal says why).
 STANDIN_API std::int32_t standin_answer_null(const char* type, const char* delegate);
@@ -489,6 +509,8 @@ STANDIN_API std::int64_t standin_type_token(const char* name);
 STANDIN_API std::int64_t standin_new_object(const char* type_name);
 STANDIN_API void standin_set_text(std::int64_t handle, const char* text);
 STANDIN_API void standin_raise(const char* exception_type, const char* message);
+// Hands the two Python objects (either may be null) to the exception callback.
+STANDIN_API void standin_raise_objects(void* first, void* second);
 STANDIN_API std::int32_t standin_format_pending(char* buffer, std::int32_t capacity);
 STANDIN_API void* standin_build_str(const char16_t* data, std::int32_t length);
 STANDIN_API void* standin_build_str_unraisable(const char16_t* data, std::int32_t length);

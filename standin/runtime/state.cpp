@@ -457,7 +457,7 @@ ObjectRef receiver(ClrHandle handle) {
 
 bool journaling() { return state().journaling.load(std::memory_order_relaxed); }
 
-bool enter(std::string_view type, std::string_view method, std::string_view args) {
+bool enter(std::string_view type, std::string_view method, std::string_view args, RuleOutcome* outcome) {
     auto& s = state();
     std::optional<detail::RaiseRule> rule;
     if (!s.journaling.load(std::memory_order_relaxed) && !s.any_raises.load(std::memory_order_relaxed)) return false;
@@ -474,9 +474,20 @@ bool enter(std::string_view type, std::string_view method, std::string_view args
         if (found != s.raises.end()) rule = found->second;
     }
     if (!rule) return false;
+    if (outcome != nullptr) {
+        outcome->result = rule->result;
+        if (rule->after_body) {
+            outcome->raise_after = true;
+            outcome->exception_type = std::move(rule->exception_type);
+            outcome->message = std::move(rule->message);
+            return false;
+        }
+    }
     raise_texts(rule->exception_type, rule->message);
     return true;
 }
+
+void raise_rule(const RuleOutcome& rule) { raise_texts(rule.exception_type, rule.message); }
 
 void journal(std::string entry) {
     auto& s = state();

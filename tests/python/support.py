@@ -42,6 +42,7 @@ MONO_LACKS = (
     ("standin_answer", "scripted answers"),
     ("standin_clear_answers", "scripted answers"),
     ("standin_set_raise", "raise rules"),
+    ("standin_raise_objects", "callback drivers"),
     ("standin_raise", "raise rules"),
     ("standin_generic_", "generic collection controls"),
     ("standin_read_items", "item callback drivers"),
@@ -765,6 +766,23 @@ def overload_messages(test, caught):
     test.assertIsInstance(messages, list)
     test.assertTrue(all(isinstance(m, str) for m in messages), messages)
     return messages
+
+
+def too_many_arguments_text(at_most, given, keywords=False):
+    """The interpreter's refusal of more arguments than a parse without a
+    function name takes; from 3.7 on it says "keyword arguments" when only
+    keywords were given."""
+    keyword = "keyword " if keywords and sys.version_info >= (3, 7) else ""
+    return "function takes at most %d %sargument%s (%d given)" % (at_most, keyword, "" if at_most == 1 else "s",
+                                                                  given)
+
+
+def missing_argument_text(name, position):
+    """The interpreter's refusal of a parse without a function name that
+    lacks a required argument."""
+    if sys.version_info < (3, 7):
+        return "Required argument '%s' (pos %d) not found" % (name, position)
+    return "function missing required argument '%s' (pos %d)" % (name, position)
 
 
 def class_journal():

@@ -48,6 +48,8 @@ def setUpModule():
         ("standin_define_type", None, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p,
                                        ctypes.c_int32]),
         ("standin_is_disposed", ctypes.c_int32, [ctypes.c_int64]),
+        ("standin_set_raise_result", ctypes.c_int32, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int64]),
+        ("standin_set_raise_after_body", ctypes.c_int32, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]),
     ))
     host = ctypes.PyDLL(support.HOST_LIBRARY)
     host.nimbrel_create_delegate.restype = ctypes.c_int32
@@ -409,6 +411,35 @@ class IterationTest(support.HandleBalance):
                              "Proxy error(System.InvalidOperationException): not now")
         runtime.standin_reset_rules()
         self.assertEqual(list(it), [1.0, 2.0])
+
+    def test_move_next_raising_wins_over_its_answer(self):
+        # Whatever MoveNext answers with its exception, an element (0), the
+        # end (1) or a failure (2), the call gives the exception, never
+        # StopIteration.  Raising after its step, MoveNext has taken the
+        # element (which goes with the error) or met the end.
+        rule = ((ENUMERATOR + "1BA766B5").encode(), b"MoveNext")
+        cases = [
+            # elements, the answer (None: the zero value or the step's own),
+            # raised after the step, what the iterator gives afterwards
+            ([1.0, 2.0], 0, False, [1.0, 2.0]),
+            ([1.0, 2.0], 1, False, [1.0, 2.0]),
+            ([1.0, 2.0], 2, False, [1.0, 2.0]),
+            ([1.0, 2.0], None, True, [2.0]),
+            ([1.0], 1, True, []),
+            ([], None, True, []),
+        ]
+        for values, answer, after, left in cases:
+            with self.subTest(values=values, answer=answer, after=after):
+                it = iter(iterable("1BA766B5", values))
+                runtime.standin_set_raise(*(rule + (b"System.InvalidOperationException", b"not now")))
+                if answer is not None:
+                    self.assertEqual(runtime.standin_set_raise_result(*(rule + (answer,))), 0)
+                self.assertEqual(runtime.standin_set_raise_after_body(*(rule + (after,))), 0)
+                with self.assertRaises(RuntimeError) as caught:
+                    next(it)
+                self.assertEqual(str(caught.exception), "Proxy error(System.InvalidOperationException): not now")
+                runtime.standin_reset_rules()
+                self.assertEqual(list(it), left)
 
     def test_move_next_failing_on_a_changed_collection(self):
         wrapper = iterable("1BA766B5", [1.0])

@@ -155,6 +155,22 @@ class Unprintable(Exception):
         raise KeyError("no text for you")
 
 
+class Shown(object):
+    def __str__(self):
+        return "shown part"
+
+
+class Unshowable(object):
+    def __str__(self):
+        raise ValueError("no text for this part")
+
+
+def part_address(part):
+    """A part as the exception callback is handed it: its address, or null
+    for None."""
+    return None if part is None else id(part)
+
+
 class RaiseProxyError(unittest.TestCase):
     def test_texts_in_the_message(self):
         cases = [
@@ -171,6 +187,28 @@ class RaiseProxyError(unittest.TestCase):
                     runtime.standin_raise(first, second)
                 self.assertIs(type(caught.exception), RuntimeError)
                 self.assertEqual(str(caught.exception), message)
+
+    def test_parts_that_are_no_str(self):
+        # Another object shows as its str(); one whose str() fails, and a
+        # missing one, as "<unknown>".  Each part handed over is released.
+        runtime.standin_raise_objects.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        runtime.standin_raise_objects.restype = None
+        cases = [
+            (10 ** 20, "a message", "Proxy error(100000000000000000000): a message"),
+            ("System.Exception", 2.5, "Proxy error(System.Exception): 2.5"),
+            (Shown(), Unshowable(), "Proxy error(shown part): <unknown>"),
+            (Unshowable(), None, "Proxy error(<unknown>): <unknown>"),
+            (None, Shown(), "Proxy error(<unknown>): shown part"),
+        ]
+        for first, second, message in cases:
+            with self.subTest(first=type(first).__name__, second=type(second).__name__):
+                parts = [part for part in (first, second) if part is not None]
+                counts = [sys.getrefcount(part) for part in parts]
+                with self.assertRaises(RuntimeError) as caught:
+                    runtime.standin_raise_objects(part_address(first), part_address(second))
+                self.assertIs(type(caught.exception), RuntimeError)
+                self.assertEqual(str(caught.exception), message)
+                self.assertEqual([sys.getrefcount(part) for part in parts], counts)
 
 
 class FormatPendingError(unittest.TestCase):
