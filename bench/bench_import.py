@@ -6,7 +6,7 @@ figure comes from child interpreters started afresh (`sys.executable -c`),
 each timing one `import velmora.terrik` with time.perf_counter; the module
 `enum` is imported before the clock starts (3.11 imports it at start-up,
 the other interpreters would import it inside the first enumeration).
-Three kinds of child take turns, --runs rounds of one each:
+Three kinds of child take turns, --runs of each:
 
 - import: the plain import, the best (shortest) kept: the import time.  It
   also counts the classes (types other than enumerations) and the
@@ -39,17 +39,16 @@ Three kinds of child take turns, --runs rounds of one each:
 stand-in (both read the missing-delegate rule from the environment).
 
 per class = (import - start-up - all enumerations) / classes, all three
-taken from the enumeration child's import, the one whole: everything else
-the import does, the modules, the type readying, the registration, the
-interface sets, markers and statics, and the _plexor modules, charged to
-the classes.  The part of the start-up before the host step and the
-enumerations are clock readings inside that import; the host step, which
-no reading inside an import can show, is the start-up child's of the same
-round.  The host step must fit between the last sibling's import and the
-first enumeration of that import, and the rest must be positive; a round
-where either fails is a failed measurement.  Of the others, the round
-whose import is the fastest gives the figures; with none left, the
-measurement failed, reported as such, never as a target met.
+taken from the fastest enumeration child's import, the one whole:
+everything else the import does, the modules, the type readying, the
+registration, the interface sets, markers and statics, and the _plexor
+modules, charged to the classes.  The part of the start-up before the host
+step and the enumerations are clock readings inside that import; the host
+step, which no reading inside an import can show, is the shortest of the
+start-up children's (load only lengthens it), and it must fit in that
+import between the last sibling's import and the first enumeration, which
+keeps the rest positive.  Where it does not fit, the measurement failed,
+reported as such, never as a target met.
 """
 
 import argparse
@@ -158,20 +157,25 @@ def run_child(code, environment=None):
     return child.stdout.split("\n")
 
 
-class Round(object):
-    """The figures of one round: an enumeration child's import (the whole)
-    and the start-up child run beside it.  Times in ns from the start of
-    each child's import."""
+def host_step(startup_line):
+    """The host step alone, as a start-up child took it: from the return of
+    the last sibling's import to the failure at the step's end (ns)."""
+    stopped, sibling_done = (int(word) for word in startup_line.split())
+    return stopped - sibling_done
 
-    def __init__(self, enumeration_lines, startup_line):
+
+class Measured(object):
+    """The figures of one enumeration child's import (the whole), with the
+    host step of a start-up child.  Times in ns from the start of the
+    child's import."""
+
+    def __init__(self, enumeration_lines, host):
         elapsed, sibling_done = (int(word) for word in enumeration_lines[0].split())
         self.elapsed = elapsed
         self.sibling_done = sibling_done
         calls = [line.split() for line in enumeration_lines[1:] if line.strip()]
         self.calls = [(module, name, int(begun), int(ended)) for module, name, begun, ended in calls]
-        stopped, startup_sibling_done = (int(word) for word in startup_line.split())
-        # The host step alone, as the start-up child took it.
-        self.host = stopped - startup_sibling_done
+        self.host = host
         self.built = len(self.calls)
         self._enumerations()
 
@@ -212,8 +216,8 @@ class Round(object):
             return "the import made no enumeration through the factory"
         room = self.calls[0][2] - self.sibling_done
         if self.host < 0 or self.host > room:
-            return ("the host step of the start-up run (%.2f ms) does not fit between the last sibling's "
-                    "import and the first enumeration of the import (%.2f ms)" % (self.host / 1e6, room / 1e6))
+            return ("the host step (%.2f ms) does not fit between the last sibling's import and the first "
+                    "enumeration of the import (%.2f ms)" % (self.host / 1e6, room / 1e6))
         if self.rest() <= 0 or classes <= 0:
             return "the parts exceed the whole import"
         return None
@@ -233,23 +237,20 @@ def main():
     if runs < 1:
         parser.error("--runs must be at least 1")
 
-    imports, counts, rounds = [], None, []
+    imports, counts, hosts, measured = [], None, [], []
     for _ in range(runs):
         # The kinds take turns, so a change of machine load falls on all alike.
         elapsed, classes, enums = (int(word) for word in run_child(CHILD_IMPORT)[0].split())
         imports.append(elapsed)
         counts = (classes, enums)
-        startup = run_child(CHILD_STARTUP, {"VELMORA_STANDIN_MISSING": HOST_STEP_END})[0]
-        rounds.append(Round(run_child(CHILD_ENUMERATIONS), startup))
+        hosts.append(host_step(run_child(CHILD_STARTUP, {"VELMORA_STANDIN_MISSING": HOST_STEP_END})[0]))
+        measured.append(run_child(CHILD_ENUMERATIONS))
     classes, enums = counts
     best_import = min(imports)
-    # The figures of the round whose (instrumented) import was the fastest
-    # among those whose parts fit their whole; with none, of the fastest.
-    sound = [figures for figures in rounds if figures.failure(classes) is None]
-    chosen = min(sound or rounds, key=lambda figures: figures.elapsed)
+    # The fastest enumeration child's import, with the shortest host step
+    # (load only ever lengthens it), which must fit in that import.
+    chosen = min((Measured(lines, min(hosts)) for lines in measured), key=lambda figures: figures.elapsed)
     failure = chosen.failure(classes)
-    if failure is not None:
-        failure = "in every round; in the fastest, " + failure
     per_class_us = chosen.rest() / classes / 1000.0 if classes else float("nan")
 
     def verdict(value, target):
@@ -277,7 +278,7 @@ def main():
           % (chosen.ratio, ENUM_TARGET, verdict(chosen.ratio, ENUM_TARGET), chosen.worst, chosen.counted))
     print()
     print("per class: (measured import - start-up - enumerations) / classes, all of one import but")
-    print("the host step, taken from the start-up run beside it.  enumeration ratio: one whole")
+    print("the host step, the shortest of the stopped imports'.  enumeration ratio: one whole")
     print("enumeration (its factory call, marker, casting members, module entry) over the factory")
     print("call alone, in the same import.  See bench/README.md.")
     sys.stdout.flush()
