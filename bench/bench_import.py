@@ -176,7 +176,6 @@ class Measured(object):
         calls = [line.split() for line in enumeration_lines[1:] if line.strip()]
         self.calls = [(module, name, int(begun), int(ended)) for module, name, begun, ended in calls]
         self.host = host
-        self.built = len(self.calls)
         self._enumerations()
 
     def _enumerations(self):
@@ -211,7 +210,7 @@ class Measured(object):
         return self.sibling_done + self.host
 
     def failure(self, classes):
-        """Why the parts of this round cannot be right, or None."""
+        """Why the parts of this import cannot be right, or None."""
         if not self.calls:
             return "the import made no enumeration through the factory"
         room = self.calls[0][2] - self.sibling_done
@@ -249,7 +248,7 @@ def main():
     best_import = min(imports)
     # The fastest enumeration child's import, with the shortest host step
     # (load only ever lengthens it), which must fit in that import.
-    chosen = min((Measured(lines, min(hosts)) for lines in measured), key=lambda figures: figures.elapsed)
+    chosen = Measured(min(measured, key=lambda lines: int(lines[0].split()[0])), min(hosts))
     failure = chosen.failure(classes)
     per_class_us = chosen.rest() / classes / 1000.0 if classes else float("nan")
 
@@ -264,7 +263,7 @@ def main():
     print("  import time          %8.2f ms   (spread %.2f .. %.2f ms)"
           % (best_import / 1e6, best_import / 1e6, max(imports) / 1e6))
     print("  classes              %8d" % classes)
-    print("  enumerations         %8d      (%d built through the factory)" % (enums, chosen.built))
+    print("  enumerations         %8d      (%d built through the factory)" % (enums, len(chosen.calls)))
     print("  measured import      %8.2f ms   (the import the figures below come from)" % (chosen.elapsed / 1e6))
     print("  start-up             %8.2f ms   (%.2f ms to the host step, %.2f ms the host step)"
           % (chosen.startup() / 1e6, chosen.sibling_done / 1e6, chosen.host / 1e6))

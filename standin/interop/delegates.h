@@ -134,14 +134,14 @@ std::string format_args(const A&... args) {
     return out;
 }
 
-// What a delegate returns when its raise rule says so: the rule's number
-// for a number result, else the zero value.
+// What a delegate returns under its raise rule: the rule's number for a
+// number result, else `otherwise` (the zero value, or the body's result).
 template <class R>
-R ruled_result(const ::standin::RuleOutcome& rule) {
+R ruled_result(const ::standin::RaiseRule& rule, R otherwise) {
     if constexpr (std::is_arithmetic_v<R> || std::is_enum_v<R>) {
         if (rule.result) return static_cast<R>(*rule.result);
     }
-    return zero_value<R>();
+    return otherwise;
 }
 
 // The entry of every delegate: journals the call (`journal_text` gives its
@@ -151,21 +151,19 @@ R ruled_result(const ::standin::RuleOutcome& rule) {
 template <class R, class JournalText, class Body>
 R enter_and_run(const char* type_name, const char* method, JournalText&& journal_text, Body&& body) noexcept {
     try {
-        ::standin::RuleOutcome rule;
-        if (::standin::enter(type_name, method, ::standin::journaling() ? journal_text() : std::string(), &rule))
-            return ruled_result<R>(rule);
-        if (!rule.raise_after) return body();
+        ::standin::RaiseRule rule;
+        const bool raised =
+            ::standin::enter(type_name, method, ::standin::journaling() ? journal_text() : std::string(), &rule);
         if constexpr (std::is_void_v<R>) {
+            if (raised) return;
             body();
-            ::standin::raise_rule(rule);
-            return;
+            if (rule.after_body) ::standin::raise_rule(rule);
         } else {
+            if (raised) return ruled_result<R>(rule, zero_value<R>());
+            if (!rule.after_body) return body();
             R result = body();
             ::standin::raise_rule(rule);
-            if constexpr (std::is_arithmetic_v<R> || std::is_enum_v<R>) {
-                if (rule.result) return static_cast<R>(*rule.result);
-            }
-            return result;
+            return ruled_result<R>(rule, std::move(result));
         }
     } catch (...) {
         ::standin::raise_current_exception();

@@ -121,7 +121,7 @@ void standin_set_raise(const char* type, const char* method, const char* excepti
             s.any_raises = !s.raises.empty();
             return;
         }
-        standin::detail::RaiseRule rule;
+        standin::RaiseRule rule;
         rule.exception_type = std::string(exception_type);
         rule.message = message ? std::optional<std::string>(message) : std::nullopt;
         s.raises[key] = std::move(rule);
@@ -130,11 +130,11 @@ void standin_set_raise(const char* type, const char* method, const char* excepti
 }
 
 std::int32_t standin_set_raise_result(const char* type, const char* method, std::int64_t result) {
-    return change_raise_rule(type, method, [&](standin::detail::RaiseRule& rule) { rule.result = result; });
+    return change_raise_rule(type, method, [&](standin::RaiseRule& rule) { rule.result = result; });
 }
 
 std::int32_t standin_set_raise_after_body(const char* type, const char* method, std::int32_t after) {
-    return change_raise_rule(type, method, [&](standin::detail::RaiseRule& rule) { rule.after_body = after != 0; });
+    return change_raise_rule(type, method, [&](standin::RaiseRule& rule) { rule.after_body = after != 0; });
 }
 
 void standin_reset_rules(void) {

@@ -382,27 +382,31 @@ STANDIN_API ObjectRef receiver(ClrHandle handle);
 // ---------------------------------------------------------------------------
 // Journal and rules
 
-// What the raise rule that names a delegate asks of it (enter).
-struct RuleOutcome {
-    // The rule raises only once the body has run (standin_set_raise_after_body):
-    // the caller runs the body, then raise_rule(*this).
-    bool raise_after = false;
-    // The number the delegate returns instead of its zero value, or of the
-    // body's result (standin_set_raise_result).
-    std::optional<std::int64_t> result;
+// A raise rule (VELMORA_STANDIN_RAISE, standin_set_raise): the .NET
+// exception a delegate raises.
+struct RaiseRule {
     std::optional<std::string> exception_type;
     std::optional<std::string> message;
+    // What the delegate returns instead of its zero value (a number result
+    // only; standin_set_raise_result); none: the zero value, or the body's
+    // result after the body.
+    std::optional<std::int64_t> result;
+    // Raise once the body has run, instead of in its place
+    // (standin_set_raise_after_body).
+    bool after_body = false;
 };
 
 // Appends "type::method(args)" to the call journal; when a raise rule names
 // the pair, raises its exception and returns true (the delegate then returns
-// the rule's result, or the zero value of its result).  With `outcome`, a
-// rule that raises after the body is not raised here: enter returns false
-// and sets outcome->raise_after; without it every rule raises at once.
+// the rule's result, or the zero value of its result).  With `matched`, the
+// rule is copied there, and one that raises after the body is not raised
+// here: enter returns false with matched->after_body set, and the caller
+// runs the body, then raise_rule(*matched).  Without it every rule raises
+// at once.
 STANDIN_API bool enter(std::string_view type, std::string_view method, std::string_view args,
-                       RuleOutcome* outcome = nullptr);
+                       RaiseRule* matched = nullptr);
 // Raises the exception of a rule that enter left for after the body.
-STANDIN_API void raise_rule(const RuleOutcome& rule);
+STANDIN_API void raise_rule(const RaiseRule& rule);
 // Whether calls are journaled (VELMORA_STANDIN_JOURNAL, standin_journal_enable);
 // when not, delegates skip decoding their arguments.
 STANDIN_API bool journaling();

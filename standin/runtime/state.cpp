@@ -457,9 +457,9 @@ ObjectRef receiver(ClrHandle handle) {
 
 bool journaling() { return state().journaling.load(std::memory_order_relaxed); }
 
-bool enter(std::string_view type, std::string_view method, std::string_view args, RuleOutcome* outcome) {
+bool enter(std::string_view type, std::string_view method, std::string_view args, RaiseRule* matched) {
     auto& s = state();
-    std::optional<detail::RaiseRule> rule;
+    std::optional<RaiseRule> rule;
     if (!s.journaling.load(std::memory_order_relaxed) && !s.any_raises.load(std::memory_order_relaxed)) return false;
     {
         Lock lock(s.mutex);
@@ -474,20 +474,17 @@ bool enter(std::string_view type, std::string_view method, std::string_view args
         if (found != s.raises.end()) rule = found->second;
     }
     if (!rule) return false;
-    if (outcome != nullptr) {
-        outcome->result = rule->result;
-        if (rule->after_body) {
-            outcome->raise_after = true;
-            outcome->exception_type = std::move(rule->exception_type);
-            outcome->message = std::move(rule->message);
-            return false;
-        }
+    if (matched != nullptr) {
+        *matched = std::move(*rule);
+        if (matched->after_body) return false;
+        raise_rule(*matched);
+        return true;
     }
-    raise_texts(rule->exception_type, rule->message);
+    raise_rule(*rule);
     return true;
 }
 
-void raise_rule(const RuleOutcome& rule) { raise_texts(rule.exception_type, rule.message); }
+void raise_rule(const RaiseRule& rule) { raise_texts(rule.exception_type, rule.message); }
 
 void journal(std::string entry) {
     auto& s = state();

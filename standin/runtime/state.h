@@ -25,15 +25,7 @@ struct Assembly {
     std::string path;
 };
 
-struct RaiseRule {
-    std::optional<std::string> exception_type;
-    std::optional<std::string> message;
-    // What the delegate returns instead of its zero value (a number result
-    // only); none: the zero value, or the body's result after the body.
-    std::optional<std::int64_t> result;
-    // Raise once the body has run, instead of in its place.
-    bool after_body = false;
-};
+using ::standin::RaiseRule;
 
 struct State {
     std::recursive_mutex mutex;
