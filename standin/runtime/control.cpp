@@ -184,6 +184,19 @@ void standin_set_text(std::int64_t handle, const char* text) {
     });
 }
 
+std::int32_t standin_set_hash(std::int64_t handle, std::int32_t hash, std::int32_t set) {
+    return standin::shielded(std::int32_t{-1}, [&]() -> std::int32_t {
+        standin::ObjectRef object = standin::object_of(handle);
+        if (!object) return -1;
+        Lock lock(standin::runtime_mutex());
+        if (set != 0)
+            object->hash = hash;
+        else
+            object->hash.reset();
+        return 0;
+    });
+}
+
 void standin_raise(const char* exception_type, const char* message) {
     standin::shielded([&] {
         standin::raise_nullable(exception_type, message);

@@ -129,6 +129,7 @@ Value copy_for_store(const Value& value, int depth = 0);
 void copy_fields(const Object& from, Object& to, int depth = 0) {
     check_nesting(depth);
     to.text = from.text;
+    to.hash = from.hash;
     to.payload = copy_for_store(from.payload, depth + 1);
     for (const auto& [name, value] : from.properties) to.properties.emplace(name, copy_for_store(value, depth + 1));
     to.represents = from.represents;
@@ -351,6 +352,7 @@ std::u16string text_of(const Object& object) {
 std::int32_t hash_of(const Object& object) {
     auto& s = state();
     Lock lock(s.mutex);
+    if (object.hash) return *object.hash;
     return static_cast<std::int32_t>(object_hash(object));
 }
 

@@ -88,6 +88,7 @@ struct Object {
     bool boxed = false;  // a boxed value type: referenced by identity, compared by value
     bool disposed = false;
     std::optional<std::u16string> text;  // what ToString answers, when set
+    std::optional<std::int32_t> hash;  // what GetHashCode answers, when set
     Value payload;  // the value of a string or boxed primitive
     std::map<std::string, Value, std::less<>> properties;
     const TypeInfo* represents = nullptr;  // for System.Type objects: the type they stand for
@@ -121,7 +122,7 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 STANDIN_API ObjectRef new_object(const TypeInfo* type);
 // A System.String object holding the text.
 STANDIN_API ObjectRef new_string(std::u16string text);
-// An unboxed copy of a value (payload, properties and text copied).
+// An unboxed copy of a value (payload, properties, text and hash copied).
 STANDIN_API ObjectRef copy_value(const Object& value);
 // A boxed copy of a value.
 STANDIN_API ObjectRef box_value(const Object& value);
@@ -139,8 +140,8 @@ STANDIN_API std::optional<Value> get_property(const ObjectRef& object, std::stri
 // a bool payload as True/False, a number in decimal (doubles shortest
 // round-trip); else the full name of the object's type.
 STANDIN_API std::u16string text_of(const Object& object);
-// GetHashCode: stable per object for reference types, by value for value
-// types (boxed or not).
+// GetHashCode: the hash set for the object; else stable per object for
+// reference types, by value for value types (boxed or not).
 STANDIN_API std::int32_t hash_of(const Object& object);
 // Equals: identity for reference types; for value types the same type and
 // equal payloads and properties.
@@ -512,6 +513,9 @@ STANDIN_API void standin_define_type(const char* name, const char* base, const c
 STANDIN_API std::int64_t standin_type_token(const char* name);
 STANDIN_API std::int64_t standin_new_object(const char* type_name);
 STANDIN_API void standin_set_text(std::int64_t handle, const char* text);
+// The hash GetHashCode answers for the object (set: nonzero), or its own
+// hash again (set: 0).  0, or -1 for a handle of no live object.
+STANDIN_API std::int32_t standin_set_hash(std::int64_t handle, std::int32_t hash, std::int32_t set);
 STANDIN_API void standin_raise(const char* exception_type, const char* message);
 // Hands the two Python objects (either may be null) to the exception callback.
 STANDIN_API void standin_raise_objects(void* first, void* second);

@@ -54,6 +54,7 @@ MONO_LACKS = (
     ("standin_new_collection", "collections"),
     ("standin_set_property", "object properties"),
     ("standin_set_text", "object texts"),
+    ("standin_set_hash", "object hashes"),
     ("standin_new_stream", ".NET streams"),
     ("standin_stream_contents", ".NET streams"),
     ("standin_is_disposed", "disposal record"),

@@ -32,6 +32,8 @@ def setUpModule():
     runtime.standin_journal_entry.argtypes = [ctypes.c_int32]
     runtime.standin_set_raise.argtypes = [ctypes.c_char_p] * 4
     runtime.standin_set_raise.restype = None
+    runtime.standin_set_hash.argtypes = [ctypes.c_int64, ctypes.c_int32, ctypes.c_int32]
+    runtime.standin_set_hash.restype = ctypes.c_int32
     runtime.standin_define_type(b"WrapperObjects.Thing", b"System.Array", None, 0)
 
 
@@ -118,6 +120,62 @@ class EqualityAndHash(HandleCounting):
                                   b"System.InvalidOperationException", b"no equality")
         with self.assertRaisesRegex(RuntimeError, "no equality"):
             a == None  # noqa: B015,E711
+
+
+class HostHashes(HandleCounting):
+    """hash() of every kind of wrapper is the .NET hash code, sign-extended;
+    -1, which Python keeps for a failed hash (and .NET gives an Int32 of
+    -1), comes out as -2."""
+
+    # (the .NET hash code, the hash of the wrapper)
+    HASHES = [(-1, -2), (-2, -2), (0, 0), (-3, -3), (2 ** 31 - 1, 2 ** 31 - 1), (-2 ** 31, -2 ** 31)]
+
+    def wrappers(self):
+        """(what, a new wrapper, its handle) for each kind of wrapper."""
+        import velmora.terrik as terrik
+        generic = terrik._plexor._generic
+        lists = support.generic_runtime()
+        made = [
+            ("reference class", terrik.geometries.Point(1.0, 2.0)),
+            ("value type", terrik.common.Coordinate(1.0, 2.0)),
+            ("interop collection", self.wrapper_of(self.new_handle())),
+            ("generic list", support.generic_wrapper(generic._ListWrapper_A4A29720,
+                                                     lists.standin_generic_new(b"A4A29720", support.GENERIC_LIST))),
+        ]
+        return [(what, wrapper, self.handle_of(wrapper)) for what, wrapper in made]
+
+    def handle_of(self, wrapper):
+        return support.Journal(support.class_runtime()).handle_of(wrapper)
+
+    def set_hash(self, handle, value):
+        self.assertEqual(runtime.standin_set_hash(handle, value, 1), 0)
+
+    def test_the_net_hash_code_sign_extended_with_minus_one_as_minus_two(self):
+        for what, wrapper, handle in self.wrappers():
+            for net_hash, expected in self.HASHES:
+                with self.subTest(what, net_hash=net_hash):
+                    self.set_hash(handle, net_hash)
+                    self.assertEqual(hash(wrapper), expected)
+
+    def test_a_wrapper_hashed_minus_one_by_net_is_a_dict_key_and_a_set_member(self):
+        for what, wrapper, handle in self.wrappers():
+            with self.subTest(what):
+                self.set_hash(handle, -1)
+                table = {wrapper: what}
+                self.assertEqual(table[wrapper], what)
+                self.assertIn(wrapper, table)
+                self.assertIn(wrapper, {wrapper})
+                # Keyed beside the Python int -1, whose hash is -2 too.
+                table[-1] = "int"
+                self.assertEqual((table[wrapper], table[-1]), (what, "int"))
+
+    def test_two_equal_values_hashed_minus_one_find_each_other(self):
+        import velmora.terrik as terrik
+        first, second = terrik.common.Coordinate(1.0, 2.0), terrik.common.Coordinate(1.0, 2.0)
+        self.assertIsNot(first, second)
+        for coordinate in (first, second):
+            self.set_hash(self.handle_of(coordinate), -1)
+        self.assertEqual({first: "first"}[second], "first")
 
 
 class Release(HandleCounting):
