@@ -279,6 +279,25 @@ class ContainsTest(unittest.TestCase):
         self.assertEqual(call(CONTAINS_AXIS, [Probe("a", False, log), None], 0), (1, ""))
         self.assertEqual(log, ["a"])
 
+    @support.standin_only("journal")
+    def test_each_item_is_the_left_operand_of_its_comparison_with_the_axis(self):
+        # Wrappers compare through .NET, asked on the left operand's handle:
+        # the journal shows whose Equals ran.
+        import velmora.terrik as terrik
+        runtime = support.class_runtime()
+        journal = support.Journal(runtime)
+        point, coordinate = terrik.geometries.Point(1.0, 2.0), terrik.common.Coordinate(1.0, 2.0)
+        point_handle, coordinate_handle = journal.handle_of(point), journal.handle_of(coordinate)
+        axis = rt.standin_new_object(b"System.Object")
+        runtime.standin_journal_clear()
+        self.assertEqual(call(CONTAINS_AXIS, [point, coordinate], axis), (0, ""))
+        self.assertEqual(journal.entries(), [
+            "Velmora.Plexor.Interop.ObjectHost::IsEqualsOfObj(%d, {0,%d})" % (point_handle, axis),
+            "Velmora.Plexor.Interop.ObjectHost::IsEqualsOfStc(%d, {0,%d})" % (coordinate_handle, axis),
+            # the axis wrapper goes with the walk
+            "Velmora.Plexor.Interop.ExchangeHost::FreeInstance(%d)" % axis,
+        ])
+
     def test_no_reference_is_left_behind(self):
         class Iterator(object):
             def __init__(self, items):
