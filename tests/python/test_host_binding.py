@@ -13,6 +13,13 @@ EXCHANGE_ORDER = [
     "SetPyObjApiCallbacks", "SetPyStaticCallbacks", "SetPyGenericCallbacks", "FreePendingArgs",
     "FreeInstance", "FreeInstance", "InitServices", "BoxStcTarget",
 ]
+# The callbacks registered at start-up, in their order, with the journal
+# text of their argument: a callback, or a table of them.
+REGISTRATIONS = [
+    ("SetExceptionCallback", "fn"), ("SetCatchAndClearErrorCallback", "fn"), ("SetU16StrBuilderCallback", "fn"),
+    ("SetPyStrBuilderCallback", "fn"), ("SetPyUnraisableStrBuilderCallback", "fn"), ("SetPyObjApiCallbacks", "ptr"),
+    ("SetPyStaticCallbacks", "ptr"), ("SetPyGenericCallbacks", "ptr"), ("SetPyBytesBuilderCallback", "fn"),
+]
 OBJECT_ORDER = [
     "ToStringOfObj", "ToStringOfStc", "GetHashOfObj", "GetHashOfStc", "IsEqualsOfObj", "IsEqualsOfStc",
     "IsTypeOf", "GetTypeName", "GetObjType", "GetStcType", "Dispose",
@@ -202,6 +209,41 @@ class ErrorsRaisedWhileRegistering(unittest.TestCase):
                 self.assertIn("services are down", chain[1][1])
                 # Nothing after the failing call: ObjectHost is not bound.
                 self.assertEqual(hostenv.delegate_requests(run.log, OBJECT_HOST), [], run)
+
+    def test_the_start_stops_at_a_registration_that_raises(self):
+        # Each registration raises after its own work: the first can raise
+        # only once .NET holds the exception callback.
+        body = RUNTIME_API + '''
+runtime.standin_journal_entry.restype = ctypes.c_char_p
+def calls():
+    return [runtime.standin_journal_entry(i).decode() for i in range(runtime.standin_journal_size())]
+runtime.standin_journal_enable(1)
+method = os.environ["FAILING_REGISTRATION"].encode()
+runtime.standin_set_raise(%(type)r.encode(), method, b"System.InvalidOperationException", b"registration refused")
+runtime.standin_set_raise_after_body(%(type)r.encode(), method, 1)
+report("FIRST", attempt_import())
+report("FIRST_CALLS", calls())
+runtime.standin_set_raise(%(type)r.encode(), method, None, None)
+runtime.standin_journal_clear()
+report("SECOND", attempt_import())
+report("SECOND_CALLS", calls()[:len(%(registrations)r) + 1])
+''' % {"type": EXCHANGE_HOST, "registrations": REGISTRATIONS}
+        registered = ["%s::%s(%s)" % (EXCHANGE_HOST, method, argument) for method, argument in REGISTRATIONS]
+        texts_from = [method for method, _ in REGISTRATIONS].index("SetPyStrBuilderCallback")
+        for position, (method, _) in enumerate(REGISTRATIONS):
+            with self.subTest(method):
+                run = hostenv.run(body, env={"FAILING_REGISTRATION": method}, trace=False, log=False)
+                # The .NET side builds the texts once it holds the str builder.
+                cause = ("Proxy error(System.InvalidOperationException): registration refused"
+                         if position >= texts_from else "Proxy error(<unknown>): <unknown>")
+                self.assertEqual(run.report("FIRST")["chain"], hostenv.startup_chain(-1007, "RuntimeError", cause),
+                                 run)
+                # No host call after the failing registration: no later
+                # registration, no InitServices, no ObjectHost service.
+                self.assertEqual(run.report("FIRST_CALLS"), registered[:position + 1], run)
+                # The next import registers everything anew.
+                self.assertEqual(run.report("SECOND"), {"ok": True}, run)
+                self.assertEqual(run.report("SECOND_CALLS"), registered + [EXCHANGE_HOST + "::InitServices()"], run)
 
 
 if __name__ == "__main__":
