@@ -1,7 +1,6 @@
 // Hand-written .NET behaviour of class delegates (behaviour.h).
 #include "standin/interop/behaviour.h"
 
-#include "generic/generic_catalogue.h"
 #include "standin/interop/behaviour/geometries_objects.h"
 #include "standin/interop/behaviour/geometries_wkt.h"
 #include "standin/interop/class_support.h"
@@ -119,16 +118,6 @@ double geometry_distance_to(ClrHandle self, const HandleArg* other) {
     ObjectRef a, b;
     if (!pair_of(self, other, a, b)) return 0.0;
     return std::hypot(number(a, "X") - number(b, "X"), number(a, "Y") - number(b, "Y"));
-}
-
-// Union with a list: a Python list or sequence is read through its item
-// callbacks, each item converted as an IGeometry (the converter's error
-// fails the call); the union itself is not computed: null.
-void geometry_union_list(ClrHandle self, const HandleArg* other, InterfaceResult* out) {
-    if (out) *out = {};
-    if (!standin::receiver(self) || !other || (other->kind != 2 && other->kind != 3)) return;
-    std::vector<Value> items;
-    C::collection_items(velmora::generic::kA2577A3F, C::CollectionWord::list, other, items);
 }
 
 // Geometry.Null: a new, empty Velmora.Terrik.Geometries.Geometry.

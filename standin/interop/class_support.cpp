@@ -205,7 +205,56 @@ bool read_python(int code, CollectionWord word, const HandleArg* arg, std::vecto
     return standin::read_python_items(code, arg->kind, object, out);
 }
 
+// The innermost open CallReads of the thread.
+thread_local CallReads* innermost_reads = nullptr;
+
+// The items a Python container argument was read into by an open call
+// (appended to `out`), or false with `found` false when no call read it.
+// False with `found` true after raising: the call read it as another
+// element.
+bool read_before(int code, const HandleArg* arg, std::vector<Value>& out, bool& found) {
+    const CallReads::Read* read = CallReads::find(arg);
+    found = read != nullptr;
+    if (!read) return false;
+    if (read->code != code) {
+        standin::raise("System.InvalidOperationException",
+                       "The collection argument was read as a collection of another element.");
+        return false;
+    }
+    out.insert(out.end(), read->items.begin(), read->items.end());
+    return true;
+}
+
+// The items of a Python container argument: those an open call read, else
+// read now.
+bool python_items_of(int code, CollectionWord word, const HandleArg* arg, std::vector<Value>& out) {
+    bool found = false;
+    if (read_before(code, arg, out, found)) return true;
+    return !found && read_python(code, word, arg, out);
+}
+
 }  // namespace
+
+CallReads::CallReads() noexcept : outer_(innermost_reads) { innermost_reads = this; }
+
+CallReads::~CallReads() { innermost_reads = outer_; }
+
+bool CallReads::read(int code, CollectionWord word, const HandleArg* arg) {
+    if (!python_container(arg)) return true;
+    std::vector<Value> items;
+    if (!read_python(code, word, arg, items)) return false;
+    reads_.push_back(Read{arg, arg->kind, arg->value, code, std::move(items)});
+    return true;
+}
+
+const CallReads::Read* CallReads::find(const HandleArg* arg) {
+    for (const CallReads* call = innermost_reads; call != nullptr; call = call->outer_) {
+        for (const Read& read : call->reads_) {
+            if (read.arg == arg && read.kind == arg->kind && read.value == arg->value) return &read;
+        }
+    }
+    return nullptr;
+}
 
 bool collection_value(int code, CollectionWord word, const HandleArg* arg, Value& out) {
     if (!python_container(arg)) {
@@ -213,7 +262,7 @@ bool collection_value(int code, CollectionWord word, const HandleArg* arg, Value
         return true;
     }
     std::vector<Value> items;
-    if (!read_python(code, word, arg, items)) return false;
+    if (!python_items_of(code, word, arg, items)) return false;
     const GenericTypes* types = standin::generic_types(code);
     if (types == nullptr) {
         standin::raise("System.ArgumentException", "Unknown element code.");
@@ -227,7 +276,7 @@ bool collection_value(int code, CollectionWord word, const HandleArg* arg, Value
 }
 
 bool collection_items(int code, CollectionWord word, const HandleArg* arg, std::vector<Value>& out) {
-    if (python_container(arg)) return read_python(code, word, arg, out);
+    if (python_container(arg)) return python_items_of(code, word, arg, out);
     if (arg == nullptr || arg->value == 0) return true;
     const auto handle = static_cast<ClrHandle>(arg->value);
     ObjectRef collection = standin::object_of(handle);

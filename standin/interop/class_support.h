@@ -15,7 +15,8 @@
 // whose element the generic catalogue has (collection_value below): a
 // wrong item fails the call with its converter's error pending, before
 // anything is stored; a constructor keeps the collection read, a setter
-// stores it.
+// stores it.  A delegate with hand-written behaviour reads the same
+// arguments the same way, into its CallReads, before the behaviour runs.
 // A receiver that is not a live handle raises NullReferenceException (0) or
 // InvalidOperationException and the delegate returns the zero value.
 #pragma once
@@ -100,6 +101,45 @@ bool collection_value(int code, CollectionWord word, const HandleArg* arg, Value
 // a Python container's read as above.  False with the error pending (a
 // handle that is not live raises).
 bool collection_items(int code, CollectionWord word, const HandleArg* arg, std::vector<Value>& out);
+
+// The collection arguments of one call of a delegate with hand-written
+// behaviour.  The generated delegate opens it first and reads every
+// collection argument into it (read, the reading of collection_value)
+// before a scripted answer is taken and before the behaviour runs, so a
+// wrong item fails the call before anything is done, as in a default
+// delegate, and no behaviour can leave an argument unread.  While it is
+// open, collection_items and collection_value give the behaviour the items
+// read for that argument (the same HandleArg) instead of reading again: a
+// Python iterator cannot be read twice, and .NET reads its argument once.
+// Python code run during the call may reach other delegates: their
+// arguments are other HandleArgs, read afresh.  Asking for an argument read
+// as another element raises System.InvalidOperationException.
+class CallReads {
+public:
+    CallReads() noexcept;
+    ~CallReads();
+    CallReads(const CallReads&) = delete;
+    CallReads& operator=(const CallReads&) = delete;
+
+    // Reads a Python container (kinds 2 to 4) and keeps its items for the
+    // call; null and a .NET collection are read by the behaviour itself.
+    // False with the error pending.
+    bool read(int code, CollectionWord word, const HandleArg* arg);
+
+    struct Read {
+        const HandleArg* arg;
+        std::int32_t kind;
+        std::intptr_t value;
+        int code;
+        std::vector<Value> items;
+    };
+    // What an open call read of the argument, or null.
+    static const Read* find(const HandleArg* arg);
+
+private:
+    std::vector<Read> reads_;
+    CallReads* outer_;
+};
 
 // A value of `size` bytes (a decimal, a Guid) kept as it is, one UTF-16
 // unit per two bytes; an odd tail byte is dropped.

@@ -246,6 +246,12 @@ struct GenericTypes {
 STANDIN_API const GenericTypes* generic_types(int code);
 // A new enumerator of the code over a collection, before its first element.
 STANDIN_API ObjectRef new_generic_enumerator(int code, const ObjectRef& collection);
+// Behaviour sources (standin/interop/behaviour/, compiled with
+// STANDIN_BEHAVIOUR_SOURCE) do not see the two readers below: the delegate
+// reads every collection argument before its behaviour runs, and the
+// behaviour takes those items through collection_items or collection_value
+// (standin/interop/class_support.h, CallReads) instead of reading again.
+#ifndef STANDIN_BEHAVIOUR_SOURCE
 // The elements of a Python list (kind 2) or other sized sequence (kind 3)
 // handed over in place of a collection of the code, read through the item
 // callback table the module handed over (its list or sequence reader of
@@ -260,6 +266,7 @@ STANDIN_API bool read_python_items(int code, std::int32_t kind, PyObjectRef obje
 // item callbacks, each converted form appended as read_python_items does.
 // False after raising (or with the Python error of a callback pending).
 STANDIN_API bool read_python_iteration(int code, PyObjectRef object, std::vector<Value>& out);
+#endif
 
 // ---------------------------------------------------------------------------
 // Handles

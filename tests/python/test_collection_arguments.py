@@ -135,6 +135,30 @@ class Call(object):
         return caught.exception
 
 
+class Fill(Call):
+    """A method that fills the list it is handed, given one whose items .NET
+    reads first: a wrong item fails before anything is appended, the list
+    is left as it was."""
+
+    def attempt(self, test):
+        made = self.make
+        kept = []
+
+        def make():
+            arguments = made()
+            kept.append((arguments[1], list(arguments[1])))
+            return arguments
+        self.make = make
+        try:
+            error = Call.attempt(self, test)
+        finally:
+            self.make = made
+        given, before = kept[0]
+        test.assertEqual(len(given), len(before))
+        test.assertTrue(all(a is b for a, b in zip(given, before)))
+        return error
+
+
 GDB = "Velmora.Terrik.Common.Formats.GdbTable."
 LAYERSMAP = "Velmora.Terrik.GeoTools.LayersMap."
 GRAPHICS = "Velmora.Terrik.Common.Formats.MapInfo.GraphicalObjects."
@@ -217,6 +241,79 @@ ROWS = [
 ]
 
 
+def bezier():
+    return terrik.common.BezierCurve(coordinate(0.0, 0.0), coordinate(1.0, 1.0), coordinate(2.0, 1.0),
+                                     coordinate(3.0, 0.0))
+
+
+def arc():
+    return terrik.common.CircularArc(0.0, 0.0, 1.0, 1.0, 2.0, 0.0)
+
+
+def point(x=1.0, y=2.0):
+    return terrik.geometries.Point(x, y)
+
+
+def ring():
+    return terrik.geometries.LinearRing([point(0.0, 0.0), point(1.0, 0.0), point(0.0, 1.0), point(0.0, 0.0)])
+
+
+COMMON = "Velmora.Terrik.Common."
+GEOMETRIES = "Velmora.Terrik.Geometries."
+
+# The lists a linearisation fills, each with a wrong item, and the text of
+# the Coordinate converter: a str is a sized sequence of one-character strs.
+FILLED = [("a list", lambda: [None], "NoneType"), ("a list with a good item first", lambda: [coordinate(), None],
+                                                                        "NoneType"),
+          ("a str", lambda: "ab", "str"), ("a tuple", lambda: (None,), "NoneType")]
+
+# One row per member of hand-written behaviour: it reads its collection
+# arguments as the defaults do, before its scripted answer and before its
+# behaviour runs.
+HAND_WRITTEN_ROWS = [
+    ("BezierCurve.linearize, " + label,
+     Fill(COMMON + "BezierCurve", "call_000_Linearize", lambda make=make: (bezier(), make()),
+          lambda curve, items: curve.linearize(items, 1)),
+     "can't build Coordinate value from '%s'" % name)
+    for label, make, name in FILLED
+] + [
+    ("CircularArc.linearize, " + label,
+     Fill(COMMON + "CircularArc", "call_000_Linearize", lambda make=make: (arc(), make()),
+          lambda curve, items: curve.linearize(items, 0.5, True)),
+     "can't build Coordinate value from '%s'" % name)
+    for label, make, name in FILLED
+] + [
+    ("CircularArc.linearize with the index of mid, " + label,
+     Fill(COMMON + "CircularArc", "call_001_Linearize", lambda make=make: (arc(), make()),
+          lambda curve, items: curve.linearize(items, 0.5, True, [])),
+     "can't build Coordinate value from '%s'" % name)
+    for label, make, name in FILLED
+] + [
+    ("LineString, enumerable constructor argument from a generator",
+     Call(GEOMETRIES + "LineString", "ctor_001_LineString",
+          lambda: ((p for p in (point(), 1)),), lambda points: terrik.geometries.LineString(points)),
+     "can't build IPoint value from 'int'"),
+    ("Polygon, enumerable constructor argument from a tuple",
+     Call(GEOMETRIES + "Polygon", "ctor_002_Polygon",
+          lambda: (ring(), (ring(), "r")), lambda exterior, rings: terrik.geometries.Polygon(exterior, rings)),
+     "can't build ILinearRing value from 'str'"),
+    ("GeometryCollection.add_range, enumerable method argument",
+     Call(GEOMETRIES + "GeometryCollection", "call_000_AddRange",
+          lambda: (terrik.geometries.GeometryCollection(), [point(), 5]),
+          lambda collection, members: collection.add_range(members)),
+     "can't build IGeometry value from 'int'"),
+    ("Chain, read-only list constructor argument from a tuple",
+     Call("Velmora.Terrik.Topology.Chain", "ctor_000_Chain",
+          lambda: ((coordinate(), None),), lambda cs: terrik.topology.Chain(cs)),
+     "can't build Coordinate value from 'NoneType'"),
+    ("StrokeTemplates.is_equal_pattern, array static method arguments",
+     Call("Velmora.Terrik.Painting.StrokeTemplates", "call_000_IsEqualPattern",
+          lambda: ([1.0, 2.0], [1.0, "2"]),
+          lambda multipliers, pattern: terrik.painting.StrokeTemplates.is_equal_pattern(multipliers, pattern)),
+     "numeric argument expected, got 'str'"),
+]
+
+
 class WrongItemTest(support.HandleBalance):
 
     def test_a_wrong_item_fails_before_the_member_does_anything(self):
@@ -224,6 +321,54 @@ class WrongItemTest(support.HandleBalance):
             with self.subTest(row=name):
                 error = row.attempt(self)
                 self.assertEqual(str(error), text)
+
+    def test_hand_written_behaviour_reads_first_too(self):
+        for name, row, text in HAND_WRITTEN_ROWS:
+            with self.subTest(row=name):
+                error = row.attempt(self)
+                self.assertEqual(str(error), text)
+
+
+class CountedSequence(object):
+    """A sized sequence that counts the reads of its items."""
+
+    def __init__(self, items):
+        self.items, self.reads = list(items), 0
+
+    def __len__(self):
+        return len(self.items)
+
+    def __getitem__(self, index):
+        self.reads += 1
+        return self.items[index]
+
+
+class ReadOnceTest(support.HandleBalance):
+    """The items a delegate with hand-written behaviour read on entry are
+    the ones its behaviour works with: nothing is read twice, so a
+    generator's items all arrive."""
+
+    def test_a_generator_reaches_the_behaviour_whole(self):
+        line = terrik.geometries.LineString(p for p in (point(1.0, 2.0), point(3.0, 4.0)))
+        self.assertEqual([(p.x, p.y) for p in line], [(1.0, 2.0), (3.0, 4.0)])
+        collection = terrik.geometries.GeometryCollection()
+        collection.add_range(p for p in (point(), point()))
+        self.assertEqual(collection.count, 2)
+
+    def test_each_item_of_a_sequence_is_read_once(self):
+        given = CountedSequence([coordinate(1.0, 2.0), coordinate(3.0, 4.0)])
+        chain = terrik.topology.Chain(given)
+        self.assertEqual(given.reads, 2)
+        self.assertEqual([(c.x, c.y) for c in chain], [(1.0, 2.0), (3.0, 4.0)])
+        # A linearisation's sized sequence is read as a copy: its items are
+        # read, none added.
+        given = CountedSequence([coordinate(5.0, 6.0)])
+        index = []
+        arc().linearize(given, 0.5, True, index)
+        self.assertEqual(given.reads, 1)
+        self.assertEqual(len(given.items), 1)
+        # Start follows the one item of the copy, then Mid.
+        self.assertEqual(index, [2])
 
 
 class GoodItemsTest(support.HandleBalance):

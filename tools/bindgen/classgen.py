@@ -1366,27 +1366,39 @@ def standin_reads_collections(cls):
             or any(p.settable and p.type.standin_read is not None for p in cls.properties))
 
 
-def _standin_read_lines(use, arg, value):
-    """The statements that read a collection argument `arg` into the Value
-    `value` on entry: a failed item conversion returns the delegate's
-    failure value (@FAILED@) with the error pending, before anything is
-    stored or done."""
-    code, word = use.standin_read
-    return ["::standin::Value %s;" % value,
-            "if (!C::collection_value(%s, %s, %s, %s)) return@FAILED@;" % (code, word, arg, value)]
-
-
 def _standin_reads(params):
-    """The reading statements of a delegate's collection arguments, and the
-    Value each read argument's number is kept in."""
-    lines = []
+    """The collection arguments a delegate reads on entry, as (use, argument
+    name, name of the Value a default keeps it in), and that Value's name
+    by the parameter's number."""
+    reads = []
     read = {}
     for number, param in enumerate(params):
         if param.type.standin_read is None:
             continue
         read[number] = "read%d" % number
-        lines += _standin_read_lines(param.type, "a%d" % number, read[number])
-    return lines, read
+        reads.append((param.type, "a%d" % number, read[number]))
+    return reads, read
+
+
+def _standin_read_lines(reads, hand_written, failed):
+    """The statements that read a delegate's collection arguments on entry,
+    before a scripted answer and before anything is stored or done: a
+    failed item conversion returns the delegate's failure value `failed`
+    with the error pending.  A default reads each into the Value it keeps;
+    a delegate with hand-written behaviour into its CallReads, whose items
+    the behaviour's collection_items and collection_value then give back
+    (class_support.h)."""
+    if not reads:
+        return []
+    lines = ["C::CallReads call_reads;"] if hand_written else []
+    for use, arg, value in reads:
+        code, word = use.standin_read
+        if hand_written:
+            lines.append("if (!call_reads.read(%s, %s, %s)) return%s;" % (code, word, arg, failed))
+        else:
+            lines += ["::standin::Value %s;" % value,
+                      "if (!C::collection_value(%s, %s, %s, %s)) return%s;" % (code, word, arg, value, failed)]
+    return lines
 
 
 def _standin_stored(use, name):
@@ -1426,16 +1438,14 @@ def generate_standin_class(e, cls):
     def delegate(name, names, body, answers=None, reads=()):
         """One delegate in the C form of the class's table; `answers`, the
         result's word (or the class, for a constructor), makes it take a
-        scripted answer before its own behaviour; `reads`, the statements
-        that read its collection arguments, go before everything else of a
-        delegate without hand-written behaviour (which reads them itself)."""
+        scripted answer before its own behaviour; `reads`, its collection
+        arguments (_standin_reads), are read before everything else, by
+        the default and by hand-written behaviour alike."""
         result, c_params = forms[name]
         params = _standin_param_list(c_params, names)
         e("STANDIN_DELEGATE(kType, %s, %s, (%s), (%s)) {" % (name, result, params, ", ".join(names)))
-        if name not in cls.standin:
-            failed = "" if result == "void" else " {}"
-            for line in reads:
-                e("    " + line.replace("@FAILED@", failed))
+        for line in _standin_read_lines(reads, name in cls.standin, "" if result == "void" else " {}"):
+            e("    " + line)
         if answers is not None:
             shape, lines = _answer(answers, result)
             shapes.append((name,) + shape)
@@ -1505,7 +1515,7 @@ def generate_standin_class(e, cls):
         elif use.standin_read is not None:
             delegate("set_" + prop.name, ["self", "value"],
                      ["C::write(self, %s, std::move(read));" % c_string(prop.name)], VOID,
-                     _standin_read_lines(use, "value", "read"))
+                     [(use, "value", "read")])
         else:
             delegate("set_" + prop.name, ["self", "value"],
                      ["C::write(self, %s, %s);" % (c_string(prop.name), use.standin_bag % "value")], VOID)

@@ -2,12 +2,14 @@
 // common_curves.h).
 #include "standin/interop/behaviour.h"
 
+#include "generic/generic_catalogue.h"
 #include "standin/interop/class_support.h"
 #include "standin/interop/common_common_names.h"
 #include "standin/interop/common_common_behaviour.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace standin::behaviour {
 
@@ -58,58 +60,71 @@ Fn static_callback(std::int32_t sub_table, std::int32_t index) {
     return reinterpret_cast<Fn>(table->sub_tables[sub_table][index]);
 }
 
-// Appends the coordinate to the list of a linearisation: the list's new
-// count, or -1 after raising (or with the Python error of a callback
-// pending).  A sized sequence reaches .NET as a copy, so it keeps its items
-// and the count is that of the copy.
-std::int64_t append_coordinate(const HandleArg* list, const ObjectRef& coordinate, const char* parameter) {
-    if (!list || ((list->kind == 0 || list->kind == 1) && list->value == 0)) {
-        standin::interop::raise_null(parameter);
-        return -1;
+// The list a linearisation fills, its items read on entry as .NET reads
+// its argument (the delegate's CallReads): a .NET list gets the coordinates
+// as items, a Python list through the list callbacks' append; a sized
+// sequence reaches .NET as a copy, which gets them (its length counts, its
+// items stay).  Null raises ArgumentNullException.
+class Filled {
+public:
+    // False after raising.
+    bool open(const HandleArg* list, const char* parameter) {
+        list_ = list;
+        if (!list || ((list->kind == 0 || list->kind == 1) && list->value == 0)) {
+            standin::interop::raise_null(parameter);
+            return false;
+        }
+        if (list->kind == 0 || list->kind == 1) {
+            target_ = standin::object_of(static_cast<ClrHandle>(list->value));
+            if (!target_) standin::raise_invalid_handle(static_cast<ClrHandle>(list->value));
+            return target_ != nullptr;
+        }
+        std::vector<Value> items;
+        if (!C::collection_items(velmora::generic::k62BB5C86, C::CollectionWord::list, list, items)) return false;
+        count_ = static_cast<std::int64_t>(items.size());
+        return true;
     }
-    if (list->kind == 0 || list->kind == 1) {
-        ObjectRef target = standin::object_of(static_cast<ClrHandle>(list->value));
-        if (!target) {
-            standin::raise_invalid_handle(static_cast<ClrHandle>(list->value));
+
+    // Appends the coordinate: the list's new count, or -1 after raising
+    // (or with the Python error of a callback pending).
+    std::int64_t append(const ObjectRef& coordinate) {
+        if (target_) {
+            standin::Lock lock(standin::runtime_mutex());
+            target_->items.push_back(coordinate);
+            ++target_->version;
+            return static_cast<std::int64_t>(target_->items.size());
+        }
+        if (list_->kind != 2) return ++count_;
+        auto append = static_callback<ListItemFn>(kStaticListOps, kListAppend);
+        if (!append) {
+            standin::raise("System.NotSupportedException", "No list append callback.");
             return -1;
         }
-        standin::Lock lock(standin::runtime_mutex());
-        target->items.push_back(coordinate);
-        ++target->version;
-        return static_cast<std::int64_t>(target->items.size());
+        PyObjectRef item = standin::element_to_python(Value(coordinate));
+        if (!item) return -1;
+        return append(reinterpret_cast<PyObjectRef>(list_->value), item);  // consumes the item
     }
-    auto* object = reinterpret_cast<PyObjectRef>(list->value);
-    if (list->kind == 3) {
-        auto length = static_callback<Length32Fn>(kStaticCollectionQueries, kSequenceLength32);
-        if (!length) {
-            standin::raise("System.NotSupportedException", "No sequence length callback.");
-            return -1;
-        }
-        const std::int32_t count = length(object);
-        return count < 0 ? -1 : count + 1;
-    }
-    auto append = static_callback<ListItemFn>(kStaticListOps, kListAppend);
-    if (!append) {
-        standin::raise("System.NotSupportedException", "No list append callback.");
-        return -1;
-    }
-    PyObjectRef item = standin::element_to_python(Value(coordinate));
-    if (!item) return -1;
-    return append(object, item);  // consumes the item
-}
+
+private:
+    const HandleArg* list_ = nullptr;
+    ObjectRef target_;
+    std::int64_t count_ = 0;
+};
 
 // Start, Mid and End of the receiver into the list; the count after Mid,
 // or -1.
 std::int64_t linearize_arc(ClrHandle self, const HandleArg* result, std::uint8_t add_endpoints) {
     if (!C::live_receiver(self)) return -1;
+    Filled list;
+    if (!list.open(result, "result")) return -1;
     const auto point = [&](const char* name) {
         ObjectRef stored = object_value(C::read(self, name));
         return new_coordinate(coordinate_part(stored, "X"), coordinate_part(stored, "Y"));
     };
-    if (add_endpoints && append_coordinate(result, point("Start"), "result") < 0) return -1;
-    const std::int64_t after_mid = append_coordinate(result, point("Mid"), "result");
+    if (add_endpoints && list.append(point("Start")) < 0) return -1;
+    const std::int64_t after_mid = list.append(point("Mid"));
     if (after_mid < 0) return -1;
-    if (add_endpoints && append_coordinate(result, point("End"), "result") < 0) return -1;
+    if (add_endpoints && list.append(point("End")) < 0) return -1;
     return after_mid;
 }
 
@@ -213,12 +228,11 @@ ClrHandle ellipse_get_arc(ClrHandle self, const HandleArg* start, const HandleAr
 
 void bezier_linearize(ClrHandle self, const HandleArg* coordinates, double) {
     if (!C::live_receiver(self)) return;
+    Filled list;
+    if (!list.open(coordinates, "coordinates")) return;
     for (const char* name : {"C0", "C1", "C2", "C3"}) {
         ObjectRef stored = object_value(C::read(self, name));
-        if (append_coordinate(coordinates, new_coordinate(coordinate_part(stored, "X"), coordinate_part(stored, "Y")),
-                              "coordinates") < 0) {
-            return;
-        }
+        if (list.append(new_coordinate(coordinate_part(stored, "X"), coordinate_part(stored, "Y"))) < 0) return;
     }
 }
 

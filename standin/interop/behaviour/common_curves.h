@@ -24,6 +24,9 @@
 // The list of a linearisation: a .NET list gets the coordinates as items,
 // a Python list through the list callbacks (append), a sized sequence is
 // read as a copy and keeps its items; null raises ArgumentNullException.
+// A Python list or sequence is read first, as the delegate reads every
+// collection argument: a wrong item fails the call before anything is
+// appended.
 #pragma once
 
 #include "standin/runtime/standin_runtime.h"

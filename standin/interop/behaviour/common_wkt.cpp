@@ -373,10 +373,7 @@ ClrHandle wkt_composite_by_name_array(ClrHandle self, const HandleArg* other_nam
     if (!composite) return 0;
     std::vector<Value> read;
     if (other_names != nullptr && (other_names->kind == 2 || other_names->kind == 3)) {
-        if (!standin::read_python_items(velmora::generic::kCBE911FC, other_names->kind,
-                                        reinterpret_cast<PyObjectRef>(other_names->value), read)) {
-            return 0;
-        }
+        if (!C::collection_items(velmora::generic::kCBE911FC, C::CollectionWord::array, other_names, read)) return 0;
     } else if (other_names != nullptr && other_names->value != 0) {
         ObjectRef array = standin::object_of(static_cast<ClrHandle>(other_names->value));
         if (!array) {

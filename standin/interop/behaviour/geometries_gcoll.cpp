@@ -163,8 +163,7 @@ void collection_add_range(ClrHandle self, const HandleArg* geometries) {
         }
         Lock lock(standin::runtime_mutex());
         members = source->items;  // read first: the source may be the receiver
-    } else if (!standin::read_python_iteration(velmora::generic::kA2577A3F,
-                                              reinterpret_cast<PyObjectRef>(geometries->value), members)) {
+    } else if (!C::collection_items(velmora::generic::kA2577A3F, C::CollectionWord::enumerable, geometries, members)) {
         return;
     }
     for (const Value& member : members) {

@@ -79,9 +79,7 @@ bool read_enumerable(int code, const HandleArg* arg, const char* parameter, std:
         ::standin::interop::raise_null(parameter);
         return false;
     }
-    if (arg->kind >= 2 && arg->kind <= 4) {
-        return read_python_iteration(code, reinterpret_cast<PyObjectRef>(arg->value), out);
-    }
+    if (arg->kind >= 2 && arg->kind <= 4) return C::collection_items(code, C::CollectionWord::enumerable, arg, out);
     ObjectRef source;
     if (!argument_object(arg, source)) return false;
     const TypeInfo* enumerable = generic_types(code)->ienumerable;

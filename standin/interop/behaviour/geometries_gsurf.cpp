@@ -61,7 +61,7 @@ ObjectRef exterior_of(const ObjectRef& surface) {
 bool interior_rings(int code, const HandleArg* arg, std::vector<Value>& out) {
     if (arg == nullptr || ((arg->kind == 0 || arg->kind == 1) && arg->value == 0)) return true;
     if (arg->kind == 2 || arg->kind == 3 || arg->kind == 4) {
-        if (!standin::read_python_iteration(code, reinterpret_cast<PyObjectRef>(arg->value), out)) return false;
+        if (!C::collection_items(code, C::CollectionWord::enumerable, arg, out)) return false;
     } else {
         ObjectRef enumerable;
         if (!object_arg(arg, enumerable)) return false;

@@ -15,6 +15,8 @@ namespace standin::behaviour {
 
 namespace {
 
+namespace C = ::standin::interop::classes;
+
 constexpr const char* kChain = ::standin::names::Topology::Chain;
 constexpr int kCoordinates = velmora::generic::k62BB5C86;
 
@@ -58,12 +60,13 @@ bool items_behind(ClrHandle handle, const char* parameter, std::vector<Value>& o
 }  // namespace
 
 // Chain(cs): a read-only list or an array of Coordinate, a wrapper's handle
-// (kind 0) or the Python container itself (kinds 2 and 3: any sequence for
-// the read-only list, so it is read by iteration, as .NET enumerates it).
+// (kind 0) or the Python container itself (kinds 2 and 3), whose items the
+// delegate read on entry (any sequence for the read-only list, through the
+// sequence reader; a list or sequence for the array).
 ClrHandle chain_from_coordinates(const HandleArg* cs) {
     std::vector<Value> items;
     if (cs != nullptr && cs->kind >= 2 && cs->kind <= 4) {
-        if (!read_python_iteration(kCoordinates, reinterpret_cast<PyObjectRef>(cs->value), items)) return 0;
+        if (!C::collection_items(kCoordinates, C::CollectionWord::readonly_list, cs, items)) return 0;
     } else if (!items_behind(cs == nullptr ? 0 : static_cast<ClrHandle>(cs->value), "cs", items)) {
         return 0;
     }
