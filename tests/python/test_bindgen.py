@@ -1109,6 +1109,7 @@ class Velmora.Test.Ledger 00000010
     Face: drawing:Font {get; set}
     Corner: drawing:PointF {get}
     Items: list:IWidget {get; set}
+    Feed: stream {get; set}
 """
 
 
