@@ -1,6 +1,8 @@
 // The .NET side of the generated class delegates (class_support.h).
 #include "standin/interop/class_support.h"
 
+#include "standin/runtime/python_streams.h"
+
 #include <cstring>
 
 namespace standin::interop {
@@ -184,6 +186,13 @@ Value arg_value(const HandleArg* arg) {
     return handle_value(static_cast<ClrHandle>(arg->value));
 }
 
+Value stream_value(const HandleArg* arg) {
+    if (!arg || arg->kind != 2) return arg_value(arg);
+    ObjectRef stream = standin::new_python_stream(reinterpret_cast<PyObjectRef>(arg->value));
+    if (!stream) return std::monostate{};
+    return stream;
+}
+
 namespace {
 
 bool python_container(const HandleArg* arg) { return arg != nullptr && arg->kind >= 2; }
@@ -352,6 +361,19 @@ void fill_record(const std::optional<Value>& value, ResultRecord* out) {
     out->kind = object->type->is_value_type && !object->boxed ? 1 : 0;
     out->handle = standin::new_handle(object);
     out->type_token = object->type->token;
+}
+
+void fill_stream(const std::optional<Value>& value, ResultRecord* out) {
+    if (out == nullptr) return;
+    if (value && std::holds_alternative<ObjectRef>(*value)) {
+        if (PyObjectRef python = standin::python_stream_of(std::get<ObjectRef>(*value))) {
+            *out = {};
+            out->kind = 2;
+            out->handle = static_cast<ClrHandle>(reinterpret_cast<std::intptr_t>(python));
+            return;
+        }
+    }
+    fill_record(value, out);
 }
 
 double double_value(const std::optional<Value>& value) {

@@ -4,9 +4,11 @@
 // Default behaviour, documented for the tests in standin/README.md:
 //   constructor   a new object of the class's .NET type; every argument is
 //                 stored in its property bag under the .NET name of the
-//                 parameter (x -> X, quadrant_segments -> QuadrantSegments)
+//                 parameter (x -> X, quadrant_segments -> QuadrantSegments);
+//                 a Python stream as the PythonStream over it (stream_value)
 //   get_/set_     read and write the property bag; a property never set
-//                 reads as the zero value of its type
+//                 reads as the zero value of its type; a kept PythonStream
+//                 reads as its Python stream (fill_stream)
 //   method        the zero value of its result ("" for strings, an empty
 //                 byte array), a new object of its declared class for a
 //                 class or value-type result, null for an interface result
@@ -76,6 +78,11 @@ Value text_value(const StrView* view);
 Value bytes_value(const BufferSpan* span);
 Value handle_value(ClrHandle handle);
 Value arg_value(const HandleArg* arg);
+// A stream argument: null and a .NET stream (kinds 0 and 1) as arg_value, a
+// Python stream (kind 2) as a new Velmora.Standin.PythonStream over it,
+// which holds a reference of its own until the object keeping it goes
+// (null after raising when it cannot be made).
+Value stream_value(const HandleArg* arg);
 // An object argument: kinds 1 and 2 the handle's object, a Python object as
 // a PythonValue; null for kind 0.
 Value variant_value(const VariantArg* arg);
@@ -173,6 +180,10 @@ void fill_datetime(const std::optional<Value>& value, DateTimeResult* out);
 // PythonValue as kind 2 (borrowed, the property keeps it), else the
 // object's new handle, kind 1 for a value, 0 for a reference; null: all 0.
 void fill_record(const std::optional<Value>& value, ResultRecord* out);
+// A stream result from a property value: a PythonStream as its Python
+// stream, kind 2 (borrowed, the PythonStream keeps it), so that a Python
+// stream handed in comes back as itself; else as fill_record.
+void fill_stream(const std::optional<Value>& value, ResultRecord* out);
 
 // An interface result for an object (null: {0, 0}).
 void fill_interface(const ObjectRef& object, InterfaceResult* out);

@@ -457,6 +457,46 @@ class ClassGeneratorTest(GeneratorCase):
         self.assertIn('"PxrNs_Velmora.PxrNs_Test.PxrNs_Sub.PxrCs_LongWidg_000000AB"', module_side)
         self.assertIn("PyTypeObject LongWidgetName_Type", module_side)
 
+    def test_two_types_that_would_be_one_interop_type_are_refused(self):
+        # One namespace, one code and the same first eight characters make
+        # one interop type name; any of the three apart makes two.
+        first = "\nclass Velmora.Test.Gaugeline 000000C1\n"
+        accepted = [
+            ("another code", "class Velmora.Test.GaugelineSet 000000C2"),
+            ("another namespace", "class Velmora.Test.Sub.GaugelineSet 000000C1"),
+            ("another eighth character", "class Velmora.Test.GaugeLineSet 000000C1"),
+        ]
+        for label, header in accepted:
+            with self.subTest(accepted=label):
+                code, _, err = self.run_generator(widget(before=first + "\n" + header + "\n"))
+                self.assertEqual(code, 0, err)
+        shared = ("share the code 000000C1 and the first eight characters of their names in Velmora.Test: "
+                  "both would be the interop type PxrNs_Velmora.PxrNs_Test.PxrCs_Gaugelin_000000C1")
+        two_classes = widget(before=first + "\nclass Velmora.Test.GaugelineSet 000000C1\n")
+        enumeration = widget(before=first + "\nIntEnum Velmora.Test.GaugelineKind 000000C1\n    LOW = 0\n")
+        self.assert_refused([
+            ("two classes", two_classes, "GaugelineSet",
+             "GaugelineSet and Gaugeline (line %d) %s" % (line_of(two_classes, "Gaugeline "), shared)),
+            # A module keeps its enumerations apart from its classes: the
+            # later header is named all the same.
+            ("an enumeration after a class", enumeration, "GaugelineKind",
+             "GaugelineKind and Gaugeline (line %d) %s" % (line_of(enumeration, "Gaugeline "), shared)),
+        ])
+        # In two descriptions: the later one's line, and the other's file.
+        other_dir = os.path.join(self.directory, "bindings", "other")
+        os.makedirs(other_dir)
+        other = os.path.join(other_dir, "other.bind")
+        with open(other, "w") as handle:
+            handle.write("module velmora.test.other\n    init init_other_module\n\n"
+                         "class Velmora.Test.GaugelineSet 000000C1\n")
+        text = widget(before=first)
+        for query in ([], ["--list"]):
+            with self.subTest(modules=2, query=query):
+                code, _, err = self.run_generator(text, other, *query)
+                self.assertEqual(code, 1, err)
+                self.assertEqual(err, "bindgen: %s:4: GaugelineSet and Gaugeline (%s:%d) %s\n"
+                                 % (other, self.path, line_of(text, "Gaugeline "), shared))
+
     def test_hand_written_member_takes_the_place_of_the_generated_one(self):
         code, _, err = self.run_generator(widget("    hand_written paint = Widget_paint_by_hand"))
         self.assertEqual(code, 0, err)
@@ -1109,6 +1149,7 @@ class Velmora.Test.Ledger 00000010
     Face: drawing:Font {get; set}
     Corner: drawing:PointF {get}
     Items: list:IWidget {get; set}
+    Feed: stream {get; set}
 """
 
 

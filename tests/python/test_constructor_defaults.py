@@ -3,18 +3,38 @@ the new object's property bag under the parameter's name, which the getter
 of that name reads back: numbers, characters and enumerations as given,
 value types as copies, the drawing colour by its value, and a nullable
 argument as its value or, handed None, as null, which the getter gives
-back as None."""
+back as None.  A stream argument is kept as the stream .NET sees: a .NET
+stream as itself, a Python stream as the stand-in's .NET view of it, which
+holds a reference of its own until the object that keeps it goes."""
+import ctypes
+import gc
+import io
+import sys
 import unittest
 
 import support
+from support import handle_of
 
 terrik = None
+interop = None
+mirrant = None
+runtime = None
 brisken = None
+
+# The stand-in's controls that reach what a constructor kept.
+KEPT_PROTOTYPES = (
+    ("standin_property_handle", ctypes.c_int64, [ctypes.c_int64, ctypes.c_char_p]),
+    ("standin_new_stream", ctypes.c_int64, [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]),
+)
+
+# A stand-in stream's capabilities: read, seek, write.
+ALL_CAPS = 7
 
 
 def setUpModule():
-    global terrik, brisken
-    terrik = support.package_modules()[0]
+    global terrik, interop, mirrant, runtime, brisken
+    terrik, interop, mirrant, runtime = support.package_modules()
+    support.declare(runtime, KEPT_PROTOTYPES)
     from velmora import brisken as module
     brisken = module
 
@@ -106,6 +126,63 @@ class ConstructorArgumentsTest(support.HandleBalance):
         self.assertEqual(brush.back_color, color(9, 9, 9))
         self.assertNotEqual(brush.back_color, color(1, 2, 3))
         self.assertNotEqual(brush.back_color, color(9, 9, 8))
+
+
+# The constructors whose generated default keeps a stream argument under
+# `Stream`: what each is, and a function that makes one over a stream.
+STREAM_CONSTRUCTORS = [
+    ("XmlReplacedStreamReader(stream)",
+     lambda stream: terrik.common.io.XmlReplacedStreamReader(stream)),
+    ("XmlReplacedStreamReader(stream, encoding, detect)",
+     lambda stream: terrik.common.io.XmlReplacedStreamReader(stream, "utf-8", True)),
+    ("TrackingXmlReader(stream, dispose_stream)",
+     lambda stream: terrik.common.formats.xml.TrackingXmlReader(stream, True)),
+    ("XmlIndex2(stream)",
+     lambda stream: terrik.common.formats.xml.XmlIndex2(stream)),
+]
+
+
+class StreamArgumentTest(support.HandleBalance):
+
+    def kept_stream(self, made):
+        """(the .NET type name, a stream wrapper) of what the object keeps
+        under `Stream`, or None when it keeps nothing there."""
+        handle = runtime.standin_property_handle(handle_of(made), b"Stream")
+        if handle == 0:
+            return None
+        name = runtime.standin_type_name_of(handle).decode()
+        return name, interop._StreamWrapper._reinterpret_obj(mirrant.Object(handle))
+
+    def test_a_python_stream_is_kept_as_its_dotnet_view_until_the_object_goes(self):
+        for name, make in STREAM_CONSTRUCTORS:
+            with self.subTest(constructor=name):
+                python = io.BytesIO(b"xy")
+                before = sys.getrefcount(python)
+                made = make(python)
+                # One reference more: the view's own.
+                self.assertEqual(sys.getrefcount(python), before + 1)
+                kept = self.kept_stream(made)
+                self.assertIsNotNone(kept, "nothing kept under Stream")
+                self.assertEqual(kept[0], "Velmora.Standin.PythonStream")
+                # The view reads the very stream handed in.
+                self.assertEqual(kept[1].read(1), b"x")
+                self.assertEqual(python.tell(), 1)
+                del kept, made
+                gc.collect()
+                self.assertEqual(sys.getrefcount(python), before)
+
+    def test_a_dotnet_stream_and_none_are_kept_as_given(self):
+        for name, make in STREAM_CONSTRUCTORS:
+            with self.subTest(constructor=name):
+                dotnet = interop._StreamWrapper._reinterpret_obj(
+                    mirrant.Object(runtime.standin_new_stream(None, b"net", 3, ALL_CAPS)))
+                kept = self.kept_stream(make(dotnet))
+                self.assertEqual(kept[0], "System.IO.MemoryStream")
+                # The same stream: its position is shared.
+                self.assertEqual(kept[1].read(2), b"ne")
+                self.assertEqual(dotnet.tell(), 2)
+                del kept, dotnet
+                self.assertIsNone(self.kept_stream(make(None)))
 
 
 if __name__ == "__main__":

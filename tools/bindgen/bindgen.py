@@ -291,11 +291,40 @@ ALWAYS_QUALIFIED = {
 }
 
 
+def _header_line(entry):
+    """(description path, line) of a type's header, from the place its
+    description names ("<path>:<line>: <Name>"); the line is None for a
+    description that names no line."""
+    place = entry.where[:-len(": " + entry.name)] if entry.where.endswith(": " + entry.name) else entry.where
+    path, _, line = place.rpartition(":")
+    return (path, int(line)) if path and line.isdigit() else (place, None)
+
+
+def _refuse_shared_interop(first, entry):
+    """Two types of one namespace whose codes and first eight characters of
+    their names are the same would be one interop type (describe.interop_name):
+    refused at the later header, naming both."""
+    path, line = _header_line(entry)
+    first_path, first_line = _header_line(first)
+    at = "%s:%d" % (path, line) if line is not None else path
+    if first_line is None:
+        earlier = first_path
+    elif first_path == path:
+        earlier = "line %d" % first_line
+    else:
+        earlier = "%s:%d" % (first_path, first_line)
+    raise DescriptionError("%s: %s and %s (%s) share the code %s and the first eight characters of their "
+                           "names in %s: both would be the interop type %s"
+                           % (at, entry.name, first.name, earlier, entry.interop.rsplit("_", 1)[1],
+                              entry.dotnet.rsplit(".", 1)[0], entry.interop))
+
+
 class Index(object):
     """Every described class and enumeration, by simple and by full dotted
     name.  A simple name shared by several modules gets module-qualified C++
     symbols (`spatialreferencing_Projection_api`) and must be written with
-    its module in the type words of other modules."""
+    its module in the type words of other modules.  Two types of one
+    interop type name are refused."""
 
     def __init__(self, modules):
         self.by_full = {}
@@ -308,6 +337,13 @@ class Index(object):
                     raise DescriptionError("%s: %s described twice" % (module.path, full))
                 self.by_full[full] = entry
                 self.by_simple.setdefault(entry.name, []).append(entry)
+        # One interop type name per type, in the order of the headers.
+        by_interop = {}
+        for module in modules:
+            for entry in sorted(module.entries(), key=lambda e: _header_line(e)[1] or 0):
+                first = by_interop.setdefault(entry.interop, entry)
+                if first is not entry:
+                    _refuse_shared_interop(first, entry)
         for name, entries in self.by_simple.items():
             for entry in entries:
                 if len(entries) == 1 and (entry.name, entry.home.name) not in ALWAYS_QUALIFIED:

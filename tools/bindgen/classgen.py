@@ -398,7 +398,10 @@ def resolve_word(word, index, where):
                        out_record="ResultRecord",
                        converter="stream_from_py",
                        build="stream_result(%s, &StreamWrapper_Type)",
-                       standin_bag="::standin::interop::classes::arg_value(%s)",
+                       # A Python stream is kept as the .NET view of it
+                       # and given back as itself (class_support.h).
+                       standin_bag="::standin::interop::classes::stream_value(%s)",
+                       standin_fill="C::fill_stream(%(value)s, %(out)s);",
                        standin_zero="")
     if word == "char":
         return TypeUse(word, "char", c_param="char16_t", c_result="std::uint16_t", converter="char_from_py", build="char_result(%s)",

@@ -284,15 +284,8 @@ void binary_base_stream(ClrHandle self, ResultRecord* out) {
     if (out) *out = {};
     ObjectRef object = standin::receiver(self);
     if (!object || !out) return;
-    std::optional<Value> stream = standin::get_property(object, "BaseStream");
-    if (stream && std::holds_alternative<ObjectRef>(*stream)) {
-        if (PyObjectRef python = standin::python_stream_of(std::get<ObjectRef>(*stream))) {
-            out->kind = 2;  // lent: the reader keeps the Python stream
-            out->handle = static_cast<ClrHandle>(reinterpret_cast<std::intptr_t>(python));
-            return;
-        }
-    }
-    C::fill_record(stream, out);
+    // Lent: the reader keeps the Python stream.
+    C::fill_stream(standin::get_property(object, "BaseStream"), out);
 }
 
 // OutputBuffer: its bytes, Size their count.  A negative size or offset
