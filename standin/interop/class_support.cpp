@@ -217,14 +217,11 @@ bool read_python(int code, CollectionWord word, const HandleArg* arg, std::vecto
 // The innermost open CallReads of the thread.
 thread_local CallReads* innermost_reads = nullptr;
 
-// The items a Python container argument was read into by an open call
-// (appended to `out`), or false with `found` false when no call read it.
-// False with `found` true after raising: the call read it as another
-// element.
-bool read_before(int code, const HandleArg* arg, std::vector<Value>& out, bool& found) {
+// The items of a Python container argument: those an open call read (an
+// argument read as another element raises), else read now.
+bool python_items_of(int code, CollectionWord word, const HandleArg* arg, std::vector<Value>& out) {
     const CallReads::Read* read = CallReads::find(arg);
-    found = read != nullptr;
-    if (!read) return false;
+    if (!read) return read_python(code, word, arg, out);
     if (read->code != code) {
         standin::raise("System.InvalidOperationException",
                        "The collection argument was read as a collection of another element.");
@@ -232,14 +229,6 @@ bool read_before(int code, const HandleArg* arg, std::vector<Value>& out, bool& 
     }
     out.insert(out.end(), read->items.begin(), read->items.end());
     return true;
-}
-
-// The items of a Python container argument: those an open call read, else
-// read now.
-bool python_items_of(int code, CollectionWord word, const HandleArg* arg, std::vector<Value>& out) {
-    bool found = false;
-    if (read_before(code, arg, out, found)) return true;
-    return !found && read_python(code, word, arg, out);
 }
 
 }  // namespace
@@ -252,14 +241,14 @@ bool CallReads::read(int code, CollectionWord word, const HandleArg* arg) {
     if (!python_container(arg)) return true;
     std::vector<Value> items;
     if (!read_python(code, word, arg, items)) return false;
-    reads_.push_back(Read{arg, arg->kind, arg->value, code, std::move(items)});
+    reads_.push_back(Read{arg, code, std::move(items)});
     return true;
 }
 
 const CallReads::Read* CallReads::find(const HandleArg* arg) {
     for (const CallReads* call = innermost_reads; call != nullptr; call = call->outer_) {
         for (const Read& read : call->reads_) {
-            if (read.arg == arg && read.kind == arg->kind && read.value == arg->value) return &read;
+            if (read.arg == arg) return &read;
         }
     }
     return nullptr;

@@ -135,8 +135,6 @@ public:
 
     struct Read {
         const HandleArg* arg;
-        std::int32_t kind;
-        std::intptr_t value;
         int code;
         std::vector<Value> items;
     };

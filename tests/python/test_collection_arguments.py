@@ -122,7 +122,9 @@ class Call(object):
         self.dotnet, self.delegate, self.make, self.call = dotnet, delegate, make, call
 
     def attempt(self, test):
-        arguments = self.make()
+        return self.attempt_with(test, self.make())
+
+    def attempt_with(self, test, arguments):
         answers.queue(self.dotnet, self.delegate, "raise", ("System.InvalidOperationException", "not reached"))
         try:
             live = runtime.standin_live_handles()
@@ -141,19 +143,10 @@ class Fill(Call):
     is left as it was."""
 
     def attempt(self, test):
-        made = self.make
-        kept = []
-
-        def make():
-            arguments = made()
-            kept.append((arguments[1], list(arguments[1])))
-            return arguments
-        self.make = make
-        try:
-            error = Call.attempt(self, test)
-        finally:
-            self.make = made
-        given, before = kept[0]
+        arguments = self.make()
+        given = arguments[1]
+        before = list(given)
+        error = self.attempt_with(test, arguments)
         test.assertEqual(len(given), len(before))
         test.assertTrue(all(a is b for a, b in zip(given, before)))
         return error
@@ -263,30 +256,32 @@ GEOMETRIES = "Velmora.Terrik.Geometries."
 
 # The lists a linearisation fills, each with a wrong item, and the text of
 # the Coordinate converter: a str is a sized sequence of one-character strs.
-FILLED = [("a list", lambda: [None], "NoneType"), ("a list with a good item first", lambda: [coordinate(), None],
-                                                                        "NoneType"),
-          ("a str", lambda: "ab", "str"), ("a tuple", lambda: (None,), "NoneType")]
+FILLED = [
+    ("a list", lambda: [None], "NoneType"),
+    ("a list with a good item first", lambda: [coordinate(), None], "NoneType"),
+    ("a str", lambda: "ab", "str"),
+    ("a tuple", lambda: (None,), "NoneType"),
+]
+
+# The linearisations: the member, its class, its delegate, the receiver and
+# the call.
+LINEARIZATIONS = [
+    ("BezierCurve.linearize", "BezierCurve", "call_000_Linearize", bezier,
+     lambda curve, items: curve.linearize(items, 1)),
+    ("CircularArc.linearize", "CircularArc", "call_000_Linearize", arc,
+     lambda curve, items: curve.linearize(items, 0.5, True)),
+    ("CircularArc.linearize with the index of mid", "CircularArc", "call_001_Linearize", arc,
+     lambda curve, items: curve.linearize(items, 0.5, True, [])),
+]
 
 # One row per member of hand-written behaviour: it reads its collection
 # arguments as the defaults do, before its scripted answer and before its
 # behaviour runs.
 HAND_WRITTEN_ROWS = [
-    ("BezierCurve.linearize, " + label,
-     Fill(COMMON + "BezierCurve", "call_000_Linearize", lambda make=make: (bezier(), make()),
-          lambda curve, items: curve.linearize(items, 1)),
+    ("%s, %s" % (member, label),
+     Fill(COMMON + owner, delegate, lambda receiver=receiver, make=make: (receiver(), make()), call),
      "can't build Coordinate value from '%s'" % name)
-    for label, make, name in FILLED
-] + [
-    ("CircularArc.linearize, " + label,
-     Fill(COMMON + "CircularArc", "call_000_Linearize", lambda make=make: (arc(), make()),
-          lambda curve, items: curve.linearize(items, 0.5, True)),
-     "can't build Coordinate value from '%s'" % name)
-    for label, make, name in FILLED
-] + [
-    ("CircularArc.linearize with the index of mid, " + label,
-     Fill(COMMON + "CircularArc", "call_001_Linearize", lambda make=make: (arc(), make()),
-          lambda curve, items: curve.linearize(items, 0.5, True, [])),
-     "can't build Coordinate value from '%s'" % name)
+    for member, owner, delegate, receiver, call in LINEARIZATIONS
     for label, make, name in FILLED
 ] + [
     ("LineString, enumerable constructor argument from a generator",
